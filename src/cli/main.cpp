@@ -1,0 +1,19 @@
+#include "cli/Commands.hpp"
+
+namespace tq520::cli {
+int& exit_code() {
+  static int code = 0;
+  return code;
+}
+}  // namespace tq520::cli
+
+int main(int argc, char** argv) {
+  CLI::App app{"tq520: compile, check and inspect TQ520 configurations"};
+  app.require_subcommand(1);
+  tq520::cli::register_texts(app);
+  tq520::cli::register_compile(app);
+  tq520::cli::register_inspect(app);
+  tq520::cli::register_check(app);
+  CLI11_PARSE(app, argc, argv);
+  return tq520::cli::exit_code();
+}

@@ -1,0 +1,26 @@
+#include "core/app/Message.hpp"
+
+#include "core/text/TextTable.hpp"
+
+namespace tq520 {
+
+std::string format_message(std::string_view text, const std::vector<std::int64_t>& args) {
+  std::string out;
+  out.reserve(text.size() + 8 * args.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'd' && next < args.size()) {
+      out += std::to_string(args[next++]);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string format_message(const TextTable& table, const Message& m) {
+  return format_message(table.text(m.index), m.args);
+}
+
+}  // namespace tq520

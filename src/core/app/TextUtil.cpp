@@ -1,0 +1,67 @@
+#include "core/app/TextUtil.hpp"
+
+#include <limits>
+
+namespace tq520 {
+
+std::string_view trim_view(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string trim(std::string_view s) { return std::string(trim_view(s)); }
+
+std::string to_upper_ascii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+bool equals_ignore_case_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> parse_int64(std::string_view s) {
+  s = trim_view(s);
+  if (s.empty()) return std::nullopt;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  // Accumulate as a negative number so that INT64_MIN fits.
+  std::int64_t value = 0;
+  constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int d = c - '0';
+    if (value < (min + d) / 10) return std::nullopt;
+    value = value * 10 - d;
+  }
+  if (!negative) {
+    if (value == min) return std::nullopt;
+    value = -value;
+  }
+  return value;
+}
+
+std::optional<std::int32_t> parse_int32(std::string_view s) {
+  const auto v = parse_int64(s);
+  if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
+      *v > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(*v);
+}
+
+}  // namespace tq520

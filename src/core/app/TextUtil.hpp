@@ -1,0 +1,25 @@
+#pragma once
+// Small text helpers shared by the whole product: blanks, trimming, ASCII case,
+// and the one way numbers are read from text.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tq520 {
+
+// A blank is any character with a code of 32 or below (space and control characters).
+constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view trim_view(std::string_view s);
+std::string trim(std::string_view s);
+
+std::string to_upper_ascii(std::string_view s);
+bool equals_ignore_case_ascii(std::string_view a, std::string_view b);
+
+// Reads a whole number: blanks trimmed, then an optional '+' or '-' and one or more
+// ASCII digits, nothing else. A value that does not fit the width is not a number.
+std::optional<std::int32_t> parse_int32(std::string_view s);
+std::optional<std::int64_t> parse_int64(std::string_view s);
+
+}  // namespace tq520

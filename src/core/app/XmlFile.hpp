@@ -1,0 +1,40 @@
+#pragma once
+// Reading and writing the product's XML files with pugixml.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace tq520 {
+
+// Parse options that keep comments, declarations and processing instructions as
+// nodes, so that "the first node of the document" means what it says.
+constexpr unsigned int kXmlParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_declaration | pugi::parse_pi;
+
+struct XmlLoadResult {
+  bool ok = false;
+  bool missing = false;   // the file does not exist
+  std::string error;      // readable reason, with line and column for parse errors
+  explicit operator bool() const { return ok; }
+};
+
+// Loads a file into doc. On failure doc is left empty and error says why.
+XmlLoadResult load_xml_file(pugi::xml_document& doc, const std::filesystem::path& file);
+
+// The first node of the document, whatever its kind (may be a comment or declaration).
+pugi::xml_node first_node(const pugi::xml_document& doc);
+
+// Serialises doc without an XML declaration, UTF-8, indented with tabs.
+std::string xml_to_string(const pugi::xml_document& doc);
+
+// Writes bytes to a temporary file beside target and renames it over target, so the
+// target holds either the old or the new contents, never half a file.
+bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                       std::string* error = nullptr);
+
+bool save_xml_atomic(const pugi::xml_document& doc, const std::filesystem::path& target,
+                     std::string* error = nullptr);
+
+}  // namespace tq520

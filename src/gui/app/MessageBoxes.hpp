@@ -1,0 +1,25 @@
+#pragma once
+// Every message box of the product goes through this interface, so tests can
+// answer boxes instead of blocking on a real modal one.
+#include <QString>
+
+class QWidget;
+
+namespace tq520 {
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  virtual void error(QWidget* parent, const QString& text) = 0;
+  virtual void warning(QWidget* parent, const QString& text) = 0;
+  virtual void information(QWidget* parent, const QString& text) = 0;
+  // Yes and No buttons; true for Yes.
+  virtual bool yesNo(QWidget* parent, const QString& text) = 0;
+};
+
+// The boxes in use: real Qt boxes unless a test installed its own.
+MessageBoxes& messageBoxes();
+// Installs boxes (nullptr restores the real ones). The caller keeps ownership.
+void setMessageBoxes(MessageBoxes* boxes);
+
+}  // namespace tq520

@@ -1,0 +1,3 @@
+target_sources(tq520_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TFParGen.cpp
+)

@@ -1,0 +1,11 @@
+#pragma once
+class QWidget;
+
+namespace tq520 {
+struct AppState;
+class TFBoot;
+
+// Step 5 of the main window: compile the open configuration, write its bank files
+// and show the update dialog. A failed compilation shows its error and stops.
+void Update_Device(AppState& app, TFBoot& boot, QWidget* parent);
+}  // namespace tq520

@@ -1,0 +1,3 @@
+tq520_add_test(core_app_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextUtilTest.cpp
+  LIBS tq520_core)
