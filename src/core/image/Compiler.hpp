@@ -1,0 +1,30 @@
+#pragma once
+// The configuration image compiler: the three project files in, bank 1 and bank 2 out.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tq520::image {
+
+struct Banks {
+  std::vector<std::uint8_t> bank1;  // always 2048 bytes
+  std::vector<std::uint8_t> bank2;
+};
+
+struct CompileResult {
+  bool ok = false;
+  std::string error;  // why the compilation aborted (empty when ok)
+  Banks banks;
+};
+
+// Compiles ParGen.xml, LoRaWAN_Gateway.xml and ModbusTCPM_SetAccess.xml of a project
+// folder. Missing files give their reset values; any other failure aborts.
+CompileResult Compile_Banks(const std::filesystem::path& projectDir);
+
+// Writes projectDir/bin/bank1.bin and bank2.bin: both to temporary files first, then
+// renamed, so a failure leaves the files of the last good compilation untouched.
+bool Save_Banks(const Banks& banks, const std::filesystem::path& projectDir,
+                std::string* error = nullptr);
+
+}  // namespace tq520::image
