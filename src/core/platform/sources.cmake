@@ -1,3 +1,17 @@
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
 )
+
+# ICMP echo client and executable names: one implementation per operating system.
+if(WIN32)
+  target_sources(tq520_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/IcmpWindows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExecutableWindows.cpp
+  )
+  target_link_libraries(tq520_core PUBLIC iphlpapi ws2_32)
+else()
+  target_sources(tq520_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/IcmpLinux.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExecutableLinux.cpp
+  )
+endif()

@@ -1,9 +1,251 @@
 #include "gui/update/TFBoot.hpp"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/app/Common.hpp"
+#include "core/platform/Process.hpp"
+#include "core/update/UpdaterFile.hpp"
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/app/QtText.hpp"
+
 namespace tq520 {
+namespace {
 
-TFBoot::TFBoot(AppState& app, QWidget* parent) : QDialog(parent), app_(app) { Set_Lang(); }
+constexpr int kClientWidth = 449;
+constexpr int kTitleHeight = 69;
+constexpr int kAddressHeight = 49;
+constexpr int kOptionsHeight = 72;
+constexpr int kButtonHeight = 40;
 
-void TFBoot::Set_Lang() {}
+QWidget* make_panel(QWidget* parent, const char* name, int height) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
+  panel->setFixedSize(kClientWidth, height);
+  return panel;
+}
+
+template <typename W>
+W* make(QWidget* parent, const char* name, int left, int top, int width = -1, int height = -1) {
+  auto* w = new W(parent);
+  w->setObjectName(name);
+  if (width < 0) {
+    w->move(left, top);
+  } else {
+    w->setGeometry(left, top, width, height);
+  }
+  return w;
+}
+
+}  // namespace
+
+TFBoot::TFBoot(AppState& app, QWidget* parent)
+    : QDialog(parent),
+      app_(app),
+      echo_(make_system_icmp_echo_client()),
+      updaterLimit_(kStartProgramLimit) {
+  setObjectName("TFBoot");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+
+  P_Title = make_panel(this, "P_Title", kTitleHeight);
+  L_SW_Code = make<QLabel>(P_Title, "L_SW_Code", 8, 2, kClientWidth - 16, 40);
+  QFont codeFont(QStringLiteral("Verdana"));
+  codeFont.setPixelSize(32);
+  L_SW_Code->setFont(codeFont);
+  L_SW_Code->setStyleSheet(QStringLiteral("color: grey;"));
+  L_SW_Desc = make<QLabel>(P_Title, "L_SW_Desc", 8, 44, kClientWidth - 16, 20);
+  QFont bold = L_SW_Desc->font();
+  bold.setBold(true);
+  L_SW_Desc->setFont(bold);
+  L_SW_Desc->setStyleSheet(QStringLiteral("color: grey;"));
+
+  P_IP_Address = make_panel(this, "P_IP_Address", kAddressHeight);
+  L_IP_Address = make<QLabel>(P_IP_Address, "L_IP_Address", 8, 2, kClientWidth - 16, 18);
+  for (int i = 0; i < 4; ++i) {
+    const QByteArray name = "E_IP" + QByteArray::number(i + 1);
+    E_IP[i] = make<QLineEdit>(P_IP_Address, name.constData(), 8 + i * 56, 22, 44, 22);
+    E_IP[i]->setText(QStringLiteral("0"));
+    E_IP[i]->setAlignment(Qt::AlignCenter);
+    E_IP[i]->installEventFilter(this);
+    if (i < 3) {
+      auto* dot = make<QLabel>(P_IP_Address, "L_Dot", 8 + i * 56 + 46, 22, 8, 22);
+      dot->setText(QStringLiteral("."));
+      dot->setAlignment(Qt::AlignCenter);
+    }
+  }
+
+  P_Options = make_panel(this, "P_Options", kOptionsHeight);
+  L_Update_Option = make<QLabel>(P_Options, "L_Update_Option", 8, 2, kClientWidth - 16, 18);
+  CB_Update_Options = make<QComboBox>(P_Options, "CB_Update_Options", 8, 22, 260, 24);
+  CB_Update_Option_Read_Back =
+      make<QCheckBox>(P_Options, "CB_Update_Option_Read_Back", 8, 50, kClientWidth - 16, 20);
+  CB_Update_Option_Read_Back->setChecked(true);
+
+  P_Button = make_panel(this, "P_Button", kButtonHeight);
+  Btn_Cancel = make<QPushButton>(P_Button, "Btn_Cancel", 8, 6, 140, 28);
+  Btn_Update = make<QPushButton>(P_Button, "Btn_Update", kClientWidth - 8 - 220, 6, 220, 28);
+  Btn_Update->setDefault(false);
+  Btn_Update->setAutoDefault(false);
+  Btn_Cancel->setAutoDefault(false);
+  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Btn_Update, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(P_Title);
+  layout->addWidget(P_IP_Address);
+  layout->addWidget(P_Options);
+  layout->addWidget(P_Button);
+  setFixedSize(kClientWidth, kTitleHeight + kAddressHeight + kOptionsHeight + kButtonHeight);
+
+  // Tab order: title, address, options, buttons.
+  setTabOrder(E_IP[0], E_IP[1]);
+  setTabOrder(E_IP[1], E_IP[2]);
+  setTabOrder(E_IP[2], E_IP[3]);
+  setTabOrder(E_IP[3], CB_Update_Options);
+  setTabOrder(CB_Update_Options, CB_Update_Option_Read_Back);
+  setTabOrder(CB_Update_Option_Read_Back, Btn_Cancel);
+  setTabOrder(Btn_Cancel, Btn_Update);
+
+  Set_Lang();
+}
+
+TFBoot::~TFBoot() = default;
+
+void TFBoot::setEchoClient(std::unique_ptr<IcmpEchoClient> client) { echo_ = std::move(client); }
+
+void TFBoot::Set_Lang() {
+  const auto t = [this](int i) { return qs(app_.text(i)); };
+  if (Form_Type == 1) {
+    setWindowTitle(t(1602));
+    L_SW_Desc->setText(t(1603));
+  }
+  L_SW_Code->setText(qs(kSoftwareCode));
+  L_IP_Address->setText(t(1606));
+  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(t(1621 + i));
+  L_Update_Option->setText(t(1614));
+  CB_Update_Options->clear();
+  CB_Update_Options->addItems({t(1615), t(1616), t(1617)});
+  CB_Update_Options->setCurrentIndex(0);
+  CB_Update_Options->setToolTip(t(1632));
+  CB_Update_Option_Read_Back->setText(t(1618));
+  CB_Update_Option_Read_Back->setToolTip(t(1633));
+  Btn_Cancel->setText(t(1619));
+  Btn_Cancel->setToolTip(t(1634));
+  Btn_Update->setText(t(1620));
+  Btn_Update->setToolTip(t(1635));
+}
+
+void TFBoot::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFBoot::FormShow() {
+  Set_Lang();
+
+  // A saved address fills the edits only when all four parts are octets.
+  const std::string& last = app_.settings.lastIpAddress;
+  std::string octets[4];
+  if (!last.empty() && Split_IP_Address(last, octets[0], octets[1], octets[2], octets[3])) {
+    for (int i = 0; i < 4; ++i) E_IP[i]->setText(qs(octets[i]));
+  }
+
+  const int option = app_.settings.updateOptionIndex;
+  if (option >= 0 && option < CB_Update_Options->count())
+    CB_Update_Options->setCurrentIndex(option);
+  CB_Update_Option_Read_Back->setChecked(app_.settings.updateReadBack);
+  E_IP[0]->setFocus(Qt::OtherFocusReason);
+
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
+    // "." separates the octets: it is never typed into an edit; in the first three it
+    // moves on to the next one.
+    for (int i = 0; i < 3; ++i)
+      if (watched == E_IP[i]) E_IP[i + 1]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+std::string TFBoot::ipAddressText() const {
+  return ss(E_IP[0]->text()) + "." + ss(E_IP[1]->text()) + "." + ss(E_IP[2]->text()) + "." +
+         ss(E_IP[3]->text());
+}
+
+bool TFBoot::Send_Ping(const std::string& host) {
+  // The window keeps painting and answering between the short waits; closing it
+  // (Cancel, Escape, the close box) stops the check.
+  const auto pump = [this] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return isVisible();
+  };
+  const update::PingOutcome outcome = update::Send_Ping(*echo_, host, pingTiming_, pump);
+  ping_res = outcome.ping_res;
+  if (outcome.cancelled) return false;
+  const update::PingFailure failure = update::ping_failure(outcome);
+  if (failure.message.empty()) return true;
+  const QString text = qs(app_.text(failure.message.index));
+  if (failure.warning) {
+    messageBoxes().warning(this, text);
+  } else {
+    messageBoxes().error(this, text);
+  }
+  return false;
+}
+
+bool TFBoot::Btn_UpdateClick() {
+  if (busy_) return false;  // a check or an update is already running
+  busy_ = true;
+  Btn_Update->setEnabled(false);
+  struct Done {
+    TFBoot* self;
+    ~Done() {
+      self->busy_ = false;
+      self->Btn_Update->setEnabled(true);
+    }
+  } done{this};
+
+  // The address checked is the address handed to the updater, even if the edits
+  // change while the check runs.
+  const std::string host = ipAddressText();
+  if (!Send_Ping(host)) return false;
+
+  app_.settings.lastIpAddress = host;
+  app_.settings.updateOptionIndex = CB_Update_Options->currentIndex();
+  app_.settings.updateReadBack = CB_Update_Option_Read_Back->isChecked();
+
+  update::UpdateRequest request;
+  request.ipAddress = host;
+  request.option = app_.settings.updateOptionIndex;
+  request.readBack = app_.settings.updateReadBack;
+  request.masterDir = app_.masterDir;
+  request.projectDir = app_.projectDir;
+  std::string error;
+  if (!update::Compile_XML_Parameter_New_Boot(request, app_.exeDir, &error)) {
+    // Running the updater on an old parameter file would transfer the wrong things.
+    messageBoxes().error(this, qs(error));
+    return false;
+  }
+
+  // While the updater runs the windows repaint but take no input.
+  Start_Program(update::updater_program(app_.exeDir), std::string(), false, updaterLimit_,
+                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  return true;
+}
 
 }  // namespace tq520

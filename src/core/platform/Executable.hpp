@@ -1,0 +1,20 @@
+#pragma once
+// Names and places of executables on this operating system, and whether the
+// program runs in a graphical session.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tq520 {
+
+// The file name of a program called base here: base + ".exe" on Windows, base elsewhere.
+std::string executable_file_name(std::string_view base);
+
+// The full path of the running program's executable (empty when it cannot be told).
+std::filesystem::path current_executable_path();
+
+// True when windows can be shown: always on Windows; elsewhere when an X11 or Wayland
+// display is named in the environment.
+bool graphical_session_available();
+
+}  // namespace tq520
