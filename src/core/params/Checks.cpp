@@ -1,0 +1,79 @@
+#include "core/params/Checks.hpp"
+
+#include "core/app/TextUtil.hpp"
+#include "core/params/Layout.hpp"
+
+namespace tq520 {
+
+namespace {
+
+// A field's number; an empty text, a text that is not a number, or one too large
+// for 32 bits counts as -1 and so fails every range.
+long long number(const ParGen& v, P p) { return parse_int32(v[p]).value_or(-1); }
+
+bool in_range(const ParGen& v, P p, long long lo, long long hi) {
+  const long long n = number(v, p);
+  return n >= lo && n <= hi;
+}
+
+// Four octets starting at first; byte n that fails gives message firstMessage + n - 1.
+std::optional<Message> octets(const ParGen& v, P first, int firstMessage) {
+  for (int i = 0; i < 4; ++i)
+    if (!in_range(v, first + i, 0, 255)) return Message{firstMessage + i, {}};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Message> Controllo_Dati(const ParGen& v) {
+  const Layout layout = Move_GroupBoxs(v);
+  std::optional<Message> m;
+#define TQ520_CHECK(expr) \
+  if ((m = (expr))) return m
+
+  if (v.flag(P::Eth_Conn_Enable_DNS)) {
+    TQ520_CHECK(octets(v, P::Eth_Conn_Primary_DNS1, 1051));
+    TQ520_CHECK(octets(v, P::Eth_Conn_Secondary_DNS1, 1055));
+  }
+
+  if (trim_view(v[P::LoRaWAN_RF_Band]).empty()) return Message{1396, {}};
+  if (layout.shown(Row::NetworkType) && trim_view(v[P::LoRaWAN_Network_Type]).empty())
+    return Message{1397, {}};
+  if (layout.shown(Row::DiagnosticPosition) &&
+      !in_range(v, P::LoRaWAN_Diagostic_Position, 0, kDiagnosticPositionMax))
+    return Message{1408, {kDiagnosticPositionMax}};
+
+  // Checked even while cable DHCP has disabled the boxes.
+  TQ520_CHECK(octets(v, P::Modbus_TCP_Master_IP1, 1065));
+  TQ520_CHECK(octets(v, P::Modbus_TCP_Master_SM1, 1069));
+  if (v.flag(P::Modbus_TCP_Master_EN_GAT)) TQ520_CHECK(octets(v, P::Modbus_TCP_Master_GAT1, 1073));
+  if (!in_range(v, P::Modbus_TCP_Master_TimeOut, 0, 100000)) return Message{1077, {}};
+  if (!in_range(v, P::Modbus_TCP_Master_Cyclic, 0, 10000)) return Message{1078, {}};
+
+  // The Wi-Fi values are checked whatever the connection type is.
+  if (v.index(P::WiFi_Type) == 1) {
+    if (layout.shown(Row::WiFiIp) && layout.wifiAddressEnabled) {
+      TQ520_CHECK(octets(v, P::WiFi_IP1, 1205));
+      TQ520_CHECK(octets(v, P::WiFi_SM1, 1209));
+      if (v.flag(P::WiFi_EN_Gateway)) TQ520_CHECK(octets(v, P::WiFi_GAT1, 1213));
+    }
+    if (layout.shown(Row::WiFiIp2) && layout.wifiAddressEnabled) {
+      TQ520_CHECK(octets(v, P::WiFi_IP2_IP1, 1217));
+      TQ520_CHECK(octets(v, P::WiFi_IP2_SM1, 1221));
+      if (v.flag(P::WiFi_IP2_EN_Gateway)) TQ520_CHECK(octets(v, P::WiFi_IP2_GAT1, 1225));
+    }
+  } else if (v.index(P::WiFi_Type) == 0) {
+    TQ520_CHECK(octets(v, P::WiFi_IP1, 1184));
+    TQ520_CHECK(octets(v, P::WiFi_SM1, 1188));
+    if (v.flag(P::WiFi_EN_Gateway)) TQ520_CHECK(octets(v, P::WiFi_GAT1, 1192));
+    if (v.flag(P::WiFi_EN_DHCP)) {
+      TQ520_CHECK(octets(v, P::WiFi_DHCP_First_IP1, 1196));
+      TQ520_CHECK(octets(v, P::WiFi_DHCP_SM1, 1200));
+      if (!in_range(v, P::WiFi_Lease_Time, 1, 99999999)) return Message{1204, {}};
+    }
+  }
+#undef TQ520_CHECK
+  return std::nullopt;
+}
+
+}  // namespace tq520

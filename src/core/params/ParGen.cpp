@@ -1,0 +1,131 @@
+#include "core/params/ParGen.hpp"
+
+#include <system_error>
+
+#include "core/app/TextUtil.hpp"
+#include "core/app/XmlFile.hpp"
+#include "core/params/Region.hpp"
+
+namespace tq520 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::array<FieldSpec, kParGenCount> kSpecs{{
+#define TQ520_PARGEN_SPEC(name, enc, def) FieldSpec{#name, Encoding::enc, def},
+    TQ520_PARGEN_FIELDS(TQ520_PARGEN_SPEC)
+#undef TQ520_PARGEN_SPEC
+}};
+
+constexpr const char* kVersionComment = "SW_VERSION = 1.000";
+
+// Reads one element into its field; a missing element keeps the field as it is.
+void read_field(ParGen& v, P p, const pugi::xml_node& root) {
+  const FieldSpec& spec = field_spec(p);
+  if (spec.encoding == Encoding::Mode) {
+    v[p] = "Gateway";  // whatever the file holds, this device is a gateway
+    return;
+  }
+  const pugi::xml_node el = root.child(spec.element);
+  if (!el) return;
+  const std::string text = el.text().get();
+  switch (spec.encoding) {
+    case Encoding::Index: {
+      // Not a number counts as 0 (the channel as 1); a position outside the list
+      // falls back to the default so the list always has a selection.
+      const int fallback = p == P::WiFi_Channel ? 1 : 0;
+      const int n = parse_int32(text).value_or(fallback);
+      v[p] = (n >= 0 && n < index_list_size(p)) ? std::to_string(n) : spec.defaultValue;
+      break;
+    }
+    case Encoding::Item: {
+      const auto items = item_list(p, v[P::LoRaWAN_RF_Band]);
+      const int i = find_item(items, text);
+      v[p] = i >= 0 ? items[static_cast<std::size_t>(i)] : std::string();
+      break;
+    }
+    case Encoding::Flag: v.setFlag(p, text == "1"); break;
+    case Encoding::NFlag: v.setFlag(p, parse_int32(text) == 1); break;
+    case Encoding::Text: v[p] = text; break;
+    case Encoding::Hex: v[p] = to_upper_ascii(text); break;
+    case Encoding::Mode: break;
+  }
+}
+
+}  // namespace
+
+const std::array<FieldSpec, kParGenCount>& field_specs() { return kSpecs; }
+const FieldSpec& field_spec(P p) { return kSpecs[static_cast<std::size_t>(p)]; }
+
+static_assert(static_cast<int>(P::WiFi_Channel) + 1 == kParGenCount);
+
+ParGen::ParGen() {
+  for (std::size_t i = 0; i < kSpecs.size(); ++i) values[i] = kSpecs[i].defaultValue;
+  Change_LoRaWAN_DataRate(*this);
+}
+
+int ParGen::index(P p) const { return parse_int32((*this)[p]).value_or(-1); }
+
+ParGen read_par_gen(const pugi::xml_node& root) {
+  ParGen v;
+  // The band first: its lists decide what the stored data rate and RX2 can match.
+  read_field(v, P::LoRaWAN_RF_Band, root);
+  Change_LoRaWAN_DataRate(v);
+  for (int i = 0; i < kParGenCount; ++i) {
+    const P p = static_cast<P>(i);
+    if (p == P::LoRaWAN_RF_Band) continue;
+    read_field(v, p, root);
+  }
+  return v;
+}
+
+void write_par_gen(const ParGen& v, pugi::xml_document& doc) {
+  doc.reset();
+  pugi::xml_node root = doc.append_child("Par_Gen");
+  doc.append_child(pugi::node_comment).set_value(kVersionComment);
+  for (int i = 0; i < kParGenCount; ++i) {
+    const P p = static_cast<P>(i);
+    const FieldSpec& spec = field_spec(p);
+    const std::string& value = spec.encoding == Encoding::Mode ? std::string("Gateway") : v[p];
+    root.append_child(spec.element).text().set(value.c_str());
+  }
+}
+
+ParGenLoad load_par_gen(const fs::path& file) {
+  ParGenLoad r;
+  pugi::xml_document doc;
+  const XmlLoadResult lr = load_xml_file(doc, file);
+  if (lr.missing) {
+    r.missing = true;
+    return r;
+  }
+  if (!lr.ok) {
+    r.error = lr.error;
+    return r;
+  }
+  r.values = read_par_gen(first_node(doc));
+  r.ok = true;
+  return r;
+}
+
+bool save_par_gen(const ParGen& v, const fs::path& file, std::string* error) {
+  pugi::xml_document doc;
+  write_par_gen(v, doc);
+  return save_xml_atomic(doc, file, error);
+}
+
+bool keep_damaged_copy(const fs::path& file, std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;  // nothing left to keep
+  fs::path bak = file;
+  bak += ".bak";
+  fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    if (error) *error = "cannot copy " + file.string() + " to " + bak.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tq520

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+
+#include "core/params/Checks.hpp"
+#include "core/text/TextTable.hpp"
+
+namespace tq520 {
+namespace {
+
+struct Case {
+  const char* name;
+  std::vector<std::pair<P, std::string>> edits;
+  int expected;  // message index, -1 when every check passes
+};
+
+TEST(Controllo_Dati, FirstFailureInOrder) {
+  const Case cases[] = {
+      {"defaults pass", {}, -1},
+      {"DNS off lets 300 pass", {{P::Eth_Conn_Primary_DNS1, "300"}}, -1},
+      {"DNS on: primary byte 1",
+       {{P::Eth_Conn_Enable_DNS, "1"}, {P::Eth_Conn_Primary_DNS1, "300"}}, 1051},
+      {"DNS on: secondary byte 4",
+       {{P::Eth_Conn_Enable_DNS, "1"}, {P::Eth_Conn_Secondary_DNS4, "-1"}}, 1058},
+      {"DNS before Modbus",
+       {{P::Eth_Conn_Enable_DNS, "1"}, {P::Eth_Conn_Primary_DNS3, ""},
+        {P::Modbus_TCP_Master_IP1, "256"}},
+       1053},
+      {"no band", {{P::LoRaWAN_RF_Band, ""}}, 1396},
+      {"band before network type",
+       {{P::LoRaWAN_RF_Band, ""}, {P::LoRaWAN_Network_Type, ""}}, 1396},
+      {"no network type", {{P::LoRaWAN_Network_Type, ""}}, 1397},
+      {"diagnostic 1536", {{P::LoRaWAN_Diagostic_Position, "1536"}}, -1},
+      {"diagnostic 1537", {{P::LoRaWAN_Diagostic_Position, "1537"}}, 1408},
+      {"diagnostic -0", {{P::LoRaWAN_Diagostic_Position, "-0"}}, -1},
+      {"Modbus address byte 2", {{P::Modbus_TCP_Master_IP2, "a"}}, 1066},
+      {"Modbus mask byte 4 = 256", {{P::Modbus_TCP_Master_SM4, "256"}}, 1072},
+      {"Modbus mask checked under cable DHCP",
+       {{P::Eth_Conn_DHCP_Cable, "1"}, {P::Modbus_TCP_Master_SM3, "999"}}, 1071},
+      {"Modbus gateway off lets 999 pass", {{P::Modbus_TCP_Master_GAT1, "999"}}, -1},
+      {"Modbus gateway on", {{P::Modbus_TCP_Master_EN_GAT, "1"}, {P::Modbus_TCP_Master_GAT1, "999"}},
+       1073},
+      {"timeout empty", {{P::Modbus_TCP_Master_TimeOut, ""}}, 1077},
+      {"timeout 100001", {{P::Modbus_TCP_Master_TimeOut, "100001"}}, 1077},
+      {"timeout 0", {{P::Modbus_TCP_Master_TimeOut, "0"}}, -1},
+      {"timeout 100000", {{P::Modbus_TCP_Master_TimeOut, "100000"}}, -1},
+      {"timeout beyond 32 bits", {{P::Modbus_TCP_Master_TimeOut, "4294967296"}}, 1077},
+      {"cyclic 10001", {{P::Modbus_TCP_Master_Cyclic, "10001"}}, 1078},
+      {"AP address checked with only cable", {{P::WiFi_IP4, "256"}}, 1187},
+      {"AP mask byte 1", {{P::WiFi_SM1, "x"}}, 1188},
+      {"AP gateway off", {{P::WiFi_GAT2, "999"}}, -1},
+      {"AP gateway on", {{P::WiFi_EN_Gateway, "1"}, {P::WiFi_GAT2, "999"}}, 1193},
+      {"AP address checked even with Wi-Fi DHCP",
+       {{P::Eth_Conn_DHCP_WiFi, "1"}, {P::WiFi_IP1, "300"}}, 1184},
+      {"AP DHCP off: lease 0 not checked", {{P::WiFi_Lease_Time, "0"}}, -1},
+      {"AP DHCP on: lease 0", {{P::WiFi_EN_DHCP, "1"}, {P::WiFi_Lease_Time, "0"}}, 1204},
+      {"AP DHCP on: lease 99999999", {{P::WiFi_EN_DHCP, "1"}, {P::WiFi_Lease_Time, "99999999"}},
+       -1},
+      {"AP DHCP on: first address before lease",
+       {{P::WiFi_EN_DHCP, "1"}, {P::WiFi_DHCP_First_IP2, "300"}, {P::WiFi_Lease_Time, "0"}}, 1197},
+      {"AP DHCP on: mask", {{P::WiFi_EN_DHCP, "1"}, {P::WiFi_DHCP_SM4, "256"}}, 1203},
+      {"AP DHCP off: bad DHCP bytes pass", {{P::WiFi_DHCP_SM4, "256"}}, -1},
+      {"station: lease 0 not checked",
+       {{P::WiFi_Type, "1"}, {P::WiFi_EN_DHCP, "1"}, {P::WiFi_Lease_Time, "0"}}, -1},
+      {"station address", {{P::WiFi_Type, "1"}, {P::WiFi_IP3, "256"}}, 1207},
+      {"station mask", {{P::WiFi_Type, "1"}, {P::WiFi_SM2, ""}}, 1210},
+      {"station gateway on", {{P::WiFi_Type, "1"}, {P::WiFi_EN_Gateway, "1"}, {P::WiFi_GAT4, "-5"}},
+       1216},
+      {"station with Wi-Fi DHCP skips the block",
+       {{P::WiFi_Type, "1"}, {P::Eth_Conn_DHCP_WiFi, "1"}, {P::WiFi_IP1, "300"},
+        {P::WiFi_EN_Gateway, "1"}, {P::WiFi_GAT1, "300"}},
+       -1},
+      {"second block never checked", {{P::WiFi_Type, "1"}, {P::WiFi_IP2_IP1, "300"}}, -1},
+      {"host name, SSID and password are not checked",
+       {{P::Eth_Conn_Device_Name, std::string(40, 'x')}, {P::WiFi_SSID, ""}, {P::WiFi_PWD, ""}},
+       -1},
+      {"hidden LoRaWAN fields are not checked",
+       {{P::LoRaWAN_Server_Port_Up, "99999999"}, {P::LoRaWAN_Join_EUI, "xyz"}}, -1},
+  };
+  for (const Case& c : cases) {
+    ParGen v;
+    for (const auto& [p, text] : c.edits) v[p] = text;
+    const auto m = Controllo_Dati(v);
+    EXPECT_EQ(m ? m->index : -1, c.expected) << c.name;
+  }
+}
+
+TEST(Controllo_Dati, DiagnosticMessageCarriesItsUpperBound) {
+  ParGen v;
+  v[P::LoRaWAN_Diagostic_Position] = "1537";
+  const auto m = Controllo_Dati(v);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->index, 1408);
+  EXPECT_EQ(m->args, (std::vector<std::int64_t>{1536}));
+}
+
+}  // namespace
+}  // namespace tq520
