@@ -1,7 +1,49 @@
 #include "core/platform/Process.hpp"
 
-// Placeholder until the process starter lands.
+#include <thread>
+
+#include "core/app/TextUtil.hpp"
+
 namespace tq520 {
-void Start_Program(const std::filesystem::path&, const std::string&, bool,
-                   std::chrono::milliseconds, const std::function<void()>&) {}
+
+std::vector<std::string> split_parameter(const std::string& parameter) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  while (i < parameter.size()) {
+    while (i < parameter.size() && is_blank(parameter[i])) ++i;
+    const std::size_t start = i;
+    while (i < parameter.size() && !is_blank(parameter[i])) ++i;
+    if (i > start) args.emplace_back(parameter.substr(start, i - start));
+  }
+  return args;
+}
+
+StartProgramResult Start_Program(const std::filesystem::path& program,
+                                 const std::string& parameter, bool hidden,
+                                 std::chrono::milliseconds limit,
+                                 const std::function<void()>& pump) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kStep = std::chrono::milliseconds(10);
+
+  StartProgramResult result;
+  detail::SpawnedProcess process;
+  if (!detail::spawn_process(program, parameter, hidden, process)) return result;
+  result.started = true;
+  result.processId = process.id;
+
+  const auto start = Clock::now();
+  for (;;) {
+    if (detail::process_has_ended(process)) {
+      result.ended = true;
+      std::this_thread::sleep_for(kStep);
+      break;
+    }
+    if (Clock::now() - start >= limit) break;
+    if (pump) pump();
+    std::this_thread::sleep_for(kStep);
+  }
+  detail::release_process(process, result.ended);
+  return result;
+}
+
 }  // namespace tq520

@@ -1,0 +1,86 @@
+#include "core/app/Project.hpp"
+
+#include <system_error>
+
+#include "core/app/Settings.hpp"
+#include "core/app/TextUtil.hpp"
+
+namespace tq520 {
+
+namespace fs = std::filesystem;
+
+fs::path utf8_path(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string path_utf8(const fs::path& path) {
+  const std::u8string u = path.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+bool is_safe_project_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  return true;
+}
+
+namespace {
+fs::path project_dir_for(const AppState& app, std::string_view name) {
+  if (!is_safe_project_name(name)) return {};
+  return app.projectsDir / utf8_path(name);
+}
+}  // namespace
+
+void Activate_Project_At_Start(AppState& app) {
+  const fs::path dir = project_dir_for(app, app.settings.projectName);
+  std::error_code ec;
+  app.projectDir = (!dir.empty() && fs::is_directory(dir, ec)) ? dir : fs::path();
+  Set_Files(app.files, app.projectDir);
+}
+
+int Create_New_Project(AppState& app, std::string_view name) {
+  if (name.empty()) return kTextNameProjectEmpty;
+  const fs::path dir = project_dir_for(app, name);
+  if (dir.empty()) return kTextNameProjectInvalid;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dir, ec))) return kTextNameProjectExists;
+  if (!fs::create_directory(dir, ec)) {
+    if (!ec) return kTextNameProjectExists;  // appeared in the meantime
+    return kTextNameProjectInvalid;
+  }
+  fs::create_directories(dir / "bin", ec);
+  app.settings.projectName = std::string(name);
+  app.projectDir = dir;
+  Set_Files(app.files, app.projectDir);
+  return 0;
+}
+
+void Open_Project(AppState& app, std::string_view name) {
+  app.settings.projectName = std::string(name);
+  app.projectDir = project_dir_for(app, name);
+  Set_Files(app.files, app.projectDir);
+}
+
+std::vector<std::string> Load_Existing_Configuration(const fs::path& projectsDir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(projectsDir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (it->is_directory(sec)) names.push_back(path_utf8(it->path().filename()));
+  }
+  return names;
+}
+
+int Search_Open_Conf(const std::vector<std::string>& names, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (equals_ignore_case_ascii(names[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+std::string active_configuration_name(const AppState& app) {
+  if (app.projectDir.empty()) return {};
+  return path_utf8(app.projectDir.filename());
+}
+
+}  // namespace tq520

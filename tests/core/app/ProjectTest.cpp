@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/app/Project.hpp"
+#include "core/app/Settings.hpp"
+#include "TempDir.hpp"
+
+using namespace tq520;
+using tq520::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProjectFixture : ::testing::Test {
+  TempDir dir;
+  AppState app;
+  ProjectFixture() {
+    Set_Folders(app, dir.path() / "exe");
+    fs::create_directories(app.exeDir);
+    Create_Folders(app);
+  }
+  std::vector<std::string> tree() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      out.push_back(fs::relative(e.path(), dir.path()).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(ProjectFixture, NewConfigurationHoldsOnlyItsBinFolderAndBecomesActive) {
+  ASSERT_EQ(Create_New_Project(app, "Plant 1"), 0);
+  EXPECT_EQ(app.settings.projectName, "Plant 1");
+  EXPECT_EQ(app.projectDir, app.projectsDir / "Plant 1");
+  EXPECT_EQ(app.files.parGen(), app.projectsDir / "Plant 1" / "ParGen.xml");
+  EXPECT_TRUE(fs::is_directory(app.projectDir / "bin"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(app.projectDir), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProjectFixture, RefusedNamesCreateNothingAndKeepTheActiveConfiguration) {
+  ASSERT_EQ(Create_New_Project(app, "Open"), 0);
+  const auto before = tree();
+  struct Case {
+    std::string name;
+    int text;
+  } cases[] = {
+      {"", 107},           {"Open", 106},       {"..", 105},        {".", 105},
+      {"../escape", 105},  {"a/b", 105},        {"a\\b", 105},      {"/tmp/x", 105},
+      {"C:x", 105},        {std::string("a\0b", 3), 105},
+      {std::string(300, 'n'), 105},  // longer than a file name may be
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Create_New_Project(app, c.name), c.text) << c.name;
+    EXPECT_EQ(app.settings.projectName, "Open");
+    EXPECT_EQ(app.projectDir, app.projectsDir / "Open");
+  }
+  EXPECT_EQ(tree(), before);
+}
+
+TEST_F(ProjectFixture, NameIsTakenExactlyAsTyped) {
+  // Blanks are part of the name; an existing folder differing only in blanks is another.
+  ASSERT_EQ(Create_New_Project(app, "A"), 0);
+  EXPECT_EQ(Create_New_Project(app, " A "), 0);
+  EXPECT_TRUE(fs::is_directory(app.projectsDir / " A "));
+}
+
+TEST_F(ProjectFixture, StartOpensTheSettingsConfigurationOnlyInsideProjects) {
+  fs::create_directories(app.projectsDir / "Kept");
+  fs::create_directories(dir.path() / "outside");
+  struct Case {
+    std::string name;
+    bool open;
+  } cases[] = {
+      {"Kept", true}, {"Deleted", false}, {"", false}, {"../outside", false},
+      {"..", false},  {".", false},
+  };
+  for (const auto& c : cases) {
+    app.settings.projectName = c.name;
+    Activate_Project_At_Start(app);
+    EXPECT_EQ(app.projectOpen(), c.open) << c.name;
+    EXPECT_EQ(app.settings.projectName, c.name);  // written back unchanged
+    if (c.open) EXPECT_EQ(app.projectDir, app.projectsDir / c.name);
+  }
+}
+
+TEST_F(ProjectFixture, OpenListsFoldersAndFindsTheActiveOneIgnoringCase) {
+  for (const char* n : {"A", "b", "C"}) fs::create_directories(app.projectsDir / n);
+  tq520::test::write_file(app.projectsDir / "file.xml", "x");
+  auto names = Load_Existing_Configuration(app.projectsDir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "C", "b"}));
+  EXPECT_EQ(Search_Open_Conf(names, "B"), 2);
+  EXPECT_EQ(Search_Open_Conf(names, "c"), 1);
+  EXPECT_EQ(Search_Open_Conf(names, "D"), -1);
+  EXPECT_EQ(Search_Open_Conf({}, ""), -1);
+  EXPECT_TRUE(Load_Existing_Configuration(app.projectsDir / "none").empty());
+
+  Open_Project(app, "b");
+  EXPECT_EQ(active_configuration_name(app), "b");
+  EXPECT_EQ(app.files.modbusTCPMSetAccess(), app.projectsDir / "b" / "ModbusTCPM_SetAccess.xml");
+  Open_Project(app, "");
+  EXPECT_FALSE(app.projectOpen());
+  EXPECT_EQ(active_configuration_name(app), "");
+}
