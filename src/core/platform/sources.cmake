@@ -1,6 +1,14 @@
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
 )
+# Process start and wait: one implementation per operating system.
+if(WIN32)
+  target_sources(tq520_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ProcessWindows.cpp)
+else()
+  find_package(Threads REQUIRED)
+  target_sources(tq520_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ProcessPosix.cpp)
+  target_link_libraries(tq520_core PUBLIC Threads::Threads)
+endif()
 
 # ICMP echo client and executable names: one implementation per operating system.
 if(WIN32)
