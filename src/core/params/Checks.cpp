@@ -77,3 +77,19 @@ std::optional<Message> Controllo_Dati(const ParGen& v) {
 }
 
 }  // namespace tq520
+
+namespace tq520 {
+
+ParGenFileCheck check_par_gen_file(const std::filesystem::path& file) {
+  ParGenFileCheck r;
+  const ParGenLoad load = load_par_gen(file);
+  if (!load.ok && !load.missing) {
+    r.readable = false;
+    r.error = load.error;
+    return r;
+  }
+  r.failure = Controllo_Dati(load.values);
+  return r;
+}
+
+}  // namespace tq520
