@@ -1,17 +1,325 @@
+// Compile_Banks: the three project files in, bank 1 and bank 2 out; Save_Banks: both
+// files replaced together, or neither.
 #include "core/image/Compiler.hpp"
 
-// Placeholder until the compiler lands.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include "core/app/XmlFile.hpp"
+#include "core/image/ByteWriter.hpp"
+#include "core/image/Model.hpp"
+
 namespace tq520::image {
 
-CompileResult Compile_Banks(const std::filesystem::path&) {
-  CompileResult r;
-  r.error = "the image compiler is not built yet";
-  return r;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A parsed project file. The document is parsed in place over `buffer`, which therefore
+// lives as long as the document.
+struct XmlFile {
+  std::unique_ptr<char[]> buffer;
+  pugi::xml_document doc;
+};
+
+// Loads a project file. Returns false when it does not exist; a file that cannot be read
+// or is not well-formed aborts the compilation.
+bool load_project_file(XmlFile& f, const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CompileError("cannot open " + path.string());
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0) throw CompileError("cannot read " + path.string());
+  f.buffer = std::make_unique<char[]>(static_cast<std::size_t>(size) + 1);
+  if (size > 0 && !in.read(f.buffer.get(), size))
+    throw CompileError("cannot read " + path.string());
+  // Comments and declarations stay nodes, so that the first node of the document is
+  // what the file starts with; an element holding only blanks keeps them as its text.
+  const pugi::xml_parse_result r =
+      f.doc.load_buffer_inplace(f.buffer.get(), static_cast<std::size_t>(size),
+                                kXmlParseOptions | pugi::parse_ws_pcdata_single,
+                                pugi::encoding_auto);
+  if (!r) {
+    // The in-place parse has altered the buffer: let the common loader describe the
+    // error with its line and column from the file itself.
+    pugi::xml_document again;
+    const XmlLoadResult lr = load_xml_file(again, path);
+    throw CompileError(lr.ok ? path.filename().string() + ": " + r.description() : lr.error);
+  }
+  return true;
 }
 
-bool Save_Banks(const Banks&, const std::filesystem::path&, std::string* error) {
-  if (error) *error = "the image compiler is not built yet";
-  return false;
+void put_modbus_record(ByteWriter w, const ModbusRequestRecord& m) {
+  w.put_u16(modbus::kPosition, m.position);
+  w.put_u16(modbus::kBit, m.bit);
+  w.put_u32(modbus::kPollTime, m.poll_time);
+  w.put_u8(modbus::kSlaveId, m.slave_id);
+  w.put_u8(modbus::kFunction, m.function);
+  w.put_u16(modbus::kAddress, m.address);
+  w.put_u16(modbus::kPoints, m.points);
+  w.put_u16(modbus::kPort, m.port);
+  w.put_u32(modbus::kIpAddress, m.ip_address);
+  w.put_u16(modbus::kTopic, m.topic);
+  w.put_u32(modbus::kMaxError, m.max_error);
+  w.put_u8(modbus::kByteCount, m.byte_count);
+  w.put_u8(modbus::kFlags, m.flags);
+}
+
+void put_device(ByteWriter w, const TLoRaWAN_Device& d) {
+  w.put_bytes(lorawan::kDevEui, d.DevEUI);
+  w.put_bytes(lorawan::kJoinEui, d.JoinEUI);
+  w.put_bytes(lorawan::kDevName, d.DevNAME);
+  w.put_bytes(lorawan::kNwkSKey, d.NwkSKey);
+  w.put_bytes(lorawan::kAppSKey, d.AppSKey);
+  w.put_bytes(lorawan::kAppKey, d.AppKey);
+  w.put_bytes(lorawan::kDevAddr, d.DevADDR);
+  w.put_u32(lorawan::kDevOptions, d.options);
+  w.put_u32(lorawan::kDevTimeout, d.timeout);
+  w.put_u8(lorawan::kDevDlSettings, d.DL_settings);
+}
+
+void put_rule(ByteWriter w, const TLoRaWAN_Rule& r) {
+  w.put_u16(lorawan::kRuleDevice, r.num_device);
+  w.put_u16(lorawan::kRulePort, r.port);
+  w.put_u16(lorawan::kRuleStartTest, r.start_test);
+  w.put_u16(lorawan::kRuleLenTest, r.len_test);
+  w.put_u32(lorawan::kRuleDataTestAdd, r.data_test_add);
+  w.put_u32(lorawan::kRuleTimePoll, r.time_poll);
+  w.put_u16(lorawan::kRuleFrameOffset, r.byte_offset_frame);
+  w.put_u16(lorawan::kRuleMemoryOffset, r.byte_offset_memory);
+  w.put_u16(lorawan::kRuleNumBytes, r.num_bytes);
+  w.put_u16(lorawan::kRuleOptions, r.options);
+}
+
+// The address an item at bank 2 offset `offset` has in the device; the linked addresses
+// computed in advance must match the places the items are written to.
+void expect_address(std::uint32_t stored, std::size_t offset, const char* what) {
+  if (stored != kBank2DeviceAddress + offset)
+    throw std::logic_error(std::string("internal error: ") + what + " address mismatch");
+}
+
+std::vector<std::uint8_t> serialise_bank2(const std::vector<ModbusRequestRecord>& requests,
+                                          const TLoRaWAN_Infos& infos,
+                                          const std::vector<std::uint8_t>& text) {
+  std::uint64_t testBytes = 0;
+  for (const TLoRaWAN_Rule& r : infos.Rules_List) testBytes += r.data_test.size();
+  const std::uint64_t size = kModbusTableSize + lorawan::kHeaderSize +
+                             lorawan::kDeviceSize * infos.Devices_List.size() +
+                             lorawan::kRuleSize * infos.Rules_List.size() + testBytes + text.size();
+  if (size > kBank2MaxSize)
+    throw CompileError("bank 2 would hold " + std::to_string(size) +
+                       " bytes, more than its limit of " + std::to_string(kBank2MaxSize) +
+                       " bytes (" + std::to_string(infos.Devices_List.size()) +
+                       " LoRaWAN devices, " + std::to_string(infos.Rules_List.size()) +
+                       " rules, " + std::to_string(testBytes) + " bytes of test data)");
+  if (requests.size() > kModbusMaxRequests)
+    throw CompileError(std::to_string(requests.size()) +
+                       " enabled Modbus requests, more than the limit of " +
+                       std::to_string(kModbusMaxRequests));
+
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size), 0);
+  ByteWriter w(out);
+  for (std::size_t i = 0; i < requests.size(); ++i)
+    put_modbus_record(w.record(i * kModbusRecordSize, kModbusRecordSize), requests[i]);
+  // Records from the count up to the end of the table stay zero.
+
+  std::size_t o = kLoRaWANAreaOffset;
+  {
+    ByteWriter h = w.record(o, lorawan::kHeaderSize);
+    h.put_u32(lorawan::kNumDevices, infos.Num_Devices);
+    h.put_u32(lorawan::kNumRules, infos.Num_Rules);
+    h.put_u32(lorawan::kAddressDevList, infos.Address_DevList);
+    h.put_u32(lorawan::kAddressRuleList, infos.Address_RuleList);
+    h.put_u32(lorawan::kAddressConfFile, infos.Address_ConfFile);
+    h.put_u32(lorawan::kOperatingMode, infos.opzioni_funzionamento);
+    h.put_u8(lorawan::kRfBand, infos.RF_Band);
+    h.put_u8(lorawan::kDataRate, infos.DataRate);
+    h.put_u8(lorawan::kAdaptiveDataRate, infos.Adaptive_DataRate);
+    h.put_u8(lorawan::kTransmissionType, infos.Transmission_Type);
+    h.put_u32(lorawan::kPositionDiagnostic, infos.position_diagnostic);
+    h.put_u8(lorawan::kFreqSubBand, infos.Freq_SubBand);
+  }
+  o += lorawan::kHeaderSize;
+  expect_address(infos.Address_DevList, o, "device list");
+  for (const TLoRaWAN_Device& d : infos.Devices_List) {
+    put_device(w.record(o, lorawan::kDeviceSize), d);
+    o += lorawan::kDeviceSize;
+  }
+  expect_address(infos.Address_RuleList, o, "rule list");
+  for (const TLoRaWAN_Rule& r : infos.Rules_List) {
+    put_rule(w.record(o, lorawan::kRuleSize), r);
+    o += lorawan::kRuleSize;
+  }
+  for (const TLoRaWAN_Rule& r : infos.Rules_List) {
+    expect_address(r.data_test_add, o, "test data");
+    w.put_bytes(o, r.data_test);
+    o += r.data_test.size();
+  }
+  expect_address(infos.Address_ConfFile, o, "concentrator text");
+  w.put_bytes(o, text);
+  o += text.size();
+  if (o != out.size()) throw std::logic_error("internal error: bank 2 length mismatch");
+  return out;
+}
+
+}  // namespace
+
+CompileResult Compile_Banks(const fs::path& projectDir) {
+  CompileResult result;
+  try {
+    std::error_code ec;
+    if (!fs::is_directory(projectDir, ec))
+      throw CompileError("project folder not found: " + projectDir.string());
+
+    ParameterBlock block;
+    Reset_Parameters(block);
+    TLoRaWAN_ParGen pargen;  // what a parameter file without any element gives
+    TLoRaWAN_Infos infos;
+    ByteWriter w(block);
+
+    {
+      XmlFile f;
+      if (load_project_file(f, projectDir / "ParGen.xml")) Read_ParGen(f.doc, block, pargen, infos);
+    }
+    w.put_u32(bank1::kModbusTableAddr, kModbusTableAddress);
+    w.put_u32(bank1::kLoRaWANAreaAddr, kLoRaWANAreaAddress);
+    {
+      XmlFile f;
+      if (load_project_file(f, projectDir / "LoRaWAN_Gateway.xml"))
+        Read_LoRaWAN_Gateway(f.doc, pargen, infos);
+    }
+    Compute_LoRaWAN_Addresses(infos, kLoRaWANAreaAddress);
+    const std::vector<std::uint8_t> text =
+        Conf_File_Bytes(Build_Conf_File(pargen, infos.Freq_SubBand));
+
+    std::vector<ModbusRequestRecord> requests;
+    {
+      XmlFile f;
+      if (load_project_file(f, projectDir / "ModbusTCPM_SetAccess.xml"))
+        requests = Read_Modbus_Requests(f.doc);
+    }
+    w.put_u32(bank1::kModbusCount, static_cast<std::uint32_t>(requests.size()));
+    w.put_u32(bank1::kChecksum, Bank1_Checksum(block.data()));
+
+    result.banks.bank2 = serialise_bank2(requests, infos, text);
+    result.banks.bank1.assign(block.begin(), block.end());
+    result.ok = true;
+  } catch (const CompileError& e) {
+    result = CompileResult{};
+    result.error = e.what();
+  } catch (const std::bad_alloc&) {
+    result = CompileResult{};
+    result.error = "out of memory while compiling the project";
+  } catch (const std::exception& e) {
+    result = CompileResult{};
+    result.error = std::string("internal error: ") + e.what();
+  }
+  return result;
+}
+
+// ---- Saving -------------------------------------------------------------------------
+
+namespace {
+
+bool write_whole_file(const fs::path& path, const std::vector<std::uint8_t>& bytes,
+                      std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot create " + path.string();
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  out.close();
+  if (out.fail()) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return data;
+}
+
+}  // namespace
+
+bool Save_Banks(const Banks& banks, const fs::path& projectDir, std::string* error) {
+  std::string err;
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (banks.bank1.size() != kBank1Size)
+    return fail("bank 1 holds " + std::to_string(banks.bank1.size()) + " bytes instead of " +
+                std::to_string(kBank1Size));
+  if (banks.bank2.size() > kBank2MaxSize)
+    return fail("bank 2 holds " + std::to_string(banks.bank2.size()) +
+                " bytes, more than its limit of " + std::to_string(kBank2MaxSize) + " bytes");
+
+  std::error_code ec;
+  const fs::path bin = projectDir / "bin";
+  if (!fs::is_directory(bin, ec)) {
+    fs::create_directories(bin, ec);
+    if (ec) return fail("cannot create the folder " + bin.string() + ": " + ec.message());
+  }
+  const fs::path file1 = bin / "bank1.bin", file2 = bin / "bank2.bin";
+  const std::string tag = ".tmp" + std::to_string(std::random_device{}() % 1000000000u);
+  const fs::path tmp1 = bin / ("bank1.bin" + tag), tmp2 = bin / ("bank2.bin" + tag);
+  auto drop_temps = [&] {
+    std::error_code ignore;
+    fs::remove(tmp1, ignore);
+    fs::remove(tmp2, ignore);
+  };
+
+  if (!write_whole_file(tmp1, banks.bank1, err) || !write_whole_file(tmp2, banks.bank2, err)) {
+    drop_temps();
+    return fail(err);
+  }
+  // Kept to put bank 1 back should bank 2 fail to take its place: the two files must
+  // always come from the same compilation.
+  const bool hadBank1 = fs::exists(file1, ec);
+  const auto oldBank1 = hadBank1 ? read_whole_file(file1) : std::nullopt;
+  if (hadBank1 && !oldBank1) {
+    drop_temps();
+    return fail("cannot read " + file1.string());
+  }
+
+  fs::rename(tmp1, file1, ec);
+  if (ec) {
+    drop_temps();
+    return fail("cannot replace " + file1.string() + ": " + ec.message());
+  }
+  fs::rename(tmp2, file2, ec);
+  if (ec) {
+    const std::string why = "cannot replace " + file2.string() + ": " + ec.message();
+    drop_temps();
+    std::error_code ignore;
+    if (oldBank1) {
+      std::string restoreError;
+      const fs::path back = bin / ("bank1.bin" + tag);
+      if (write_whole_file(back, *oldBank1, restoreError)) fs::rename(back, file1, ignore);
+      fs::remove(back, ignore);
+    } else {
+      fs::remove(file1, ignore);
+    }
+    return fail(why);
+  }
+  return true;
 }
 
 }  // namespace tq520::image

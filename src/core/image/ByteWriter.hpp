@@ -1,0 +1,101 @@
+#pragma once
+// The one little-endian writer of the images, and its reading counterpart. Every access
+// is bounds-checked: a write that would leave the buffer (or the record it was cut to)
+// throws std::out_of_range instead of touching memory it does not own.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tq520::image {
+
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::span<std::uint8_t> buffer) : buf_(buffer) {}
+
+  std::size_t size() const { return buf_.size(); }
+
+  // A writer limited to [offset, offset + length): record fields use offsets of their own.
+  ByteWriter record(std::size_t offset, std::size_t length) const {
+    check(offset, length);
+    return ByteWriter(buf_.subspan(offset, length));
+  }
+
+  void put_u8(std::size_t offset, std::uint8_t v) {
+    check(offset, 1);
+    buf_[offset] = v;
+  }
+  void put_u16(std::size_t offset, std::uint16_t v) {
+    check(offset, 2);
+    buf_[offset] = static_cast<std::uint8_t>(v);
+    buf_[offset + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  void put_u32(std::size_t offset, std::uint32_t v) {
+    check(offset, 4);
+    for (int i = 0; i < 4; ++i) buf_[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  void put_bytes(std::size_t offset, std::span<const std::uint8_t> bytes) {
+    check(offset, bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) buf_[offset + i] = bytes[i];
+  }
+  // Copies an 8-bit text into a field of `width` bytes: at most `width` characters, the
+  // rest of the field zero-filled (so a text as long as the field has no terminator).
+  void put_text(std::size_t offset, std::size_t width, std::string_view text8) {
+    check(offset, width);
+    std::size_t i = 0;
+    for (; i < width && i < text8.size(); ++i)
+      buf_[offset + i] = static_cast<std::uint8_t>(text8[i]);
+    for (; i < width; ++i) buf_[offset + i] = 0;
+  }
+  void fill(std::size_t offset, std::size_t length, std::uint8_t v) {
+    check(offset, length);
+    for (std::size_t i = 0; i < length; ++i) buf_[offset + i] = v;
+  }
+
+ private:
+  void check(std::size_t offset, std::size_t length) const {
+    if (offset > buf_.size() || length > buf_.size() - offset)
+      throw std::out_of_range("image write of " + std::to_string(length) + " bytes at offset " +
+                              std::to_string(offset) + " outside a field of " +
+                              std::to_string(buf_.size()) + " bytes");
+  }
+  std::span<std::uint8_t> buf_;
+};
+
+// Reads little-endian values from a possibly short or damaged image: every read returns
+// nothing when it would leave the data.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+  std::size_t size() const { return data_.size(); }
+  bool has(std::size_t offset, std::size_t length) const {
+    return offset <= data_.size() && length <= data_.size() - offset;
+  }
+  std::optional<std::uint8_t> u8(std::size_t offset) const {
+    if (!has(offset, 1)) return std::nullopt;
+    return data_[offset];
+  }
+  std::optional<std::uint16_t> u16(std::size_t offset) const {
+    if (!has(offset, 2)) return std::nullopt;
+    return static_cast<std::uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+  }
+  std::optional<std::uint32_t> u32(std::size_t offset) const {
+    if (!has(offset, 4)) return std::nullopt;
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | data_[offset + static_cast<std::size_t>(i)];
+    return v;
+  }
+  std::span<const std::uint8_t> bytes(std::size_t offset, std::size_t length) const {
+    if (!has(offset, length)) return {};
+    return data_.subspan(offset, length);
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+};
+
+}  // namespace tq520::image

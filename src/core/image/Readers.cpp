@@ -1,0 +1,535 @@
+// The readers of the three project files: ParGen.xml into the parameter block and the
+// LoRaWAN settings, LoRaWAN_Gateway.xml into devices and rules, ModbusTCPM_SetAccess.xml
+// into the request table.
+#include <algorithm>
+#include <optional>
+
+#include "core/app/TextUtil.hpp"
+#include "core/image/ByteWriter.hpp"
+#include "core/image/Model.hpp"
+
+namespace tq520::image {
+
+namespace {
+
+// Text content of an element: its direct text and CDATA children, joined.
+std::string element_text(pugi::xml_node e) {
+  std::string s;
+  for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) s += c.value();
+  return s;
+}
+
+std::string quoted(std::string_view s) {
+  std::string r = "\"";
+  r.append(s);
+  r += '"';
+  return r;
+}
+
+// A hexadecimal text of a field of `digits` digits: 8-bit, trimmed, padded with leading
+// zeros. Longer than the field is an error, unless `cut` allows keeping the first digits.
+std::vector<std::uint8_t> hex_field(std::string_view text, std::size_t digits, bool cut,
+                                    const std::string& what) {
+  std::string t = trim(To_8Bit(text));
+  if (t.size() > digits) {
+    if (!cut)
+      throw CompileError(what + " " + quoted(t) + " has " + std::to_string(t.size()) +
+                         " characters, more than the " + std::to_string(digits) +
+                         " hexadecimal digits of its field");
+    t.resize(digits);
+  }
+  return Hex_Pairs(Pad_Hex(t, digits));
+}
+
+template <std::size_t N>
+void hex_written_order(std::array<std::uint8_t, N>& field, std::string_view text, bool cut,
+                       const std::string& what) {
+  const auto bytes = hex_field(text, N * 2, cut, what);
+  std::copy_n(bytes.begin(), N, field.begin());
+}
+
+template <std::size_t N>
+void hex_reversed(std::array<std::uint8_t, N>& field, std::string_view text,
+                  const std::string& what) {
+  const auto bytes = hex_field(text, N * 2, false, what);
+  for (std::size_t i = 0; i < N; ++i) field[i] = bytes[N - 1 - i];
+}
+
+template <std::size_t N>
+void text_field(std::array<std::uint8_t, N>& field, std::string_view utf8) {
+  ByteWriter(field).put_text(0, N, To_8Bit(utf8));
+}
+
+const std::string kOtaa = "OVER-THE-AIR ACTIVATION [OTAA]";
+
+bool yes_upper_trimmed(std::string_view v) { return to_upper_ascii(trim_view(v)) == "Y"; }
+
+}  // namespace
+
+// ---- Bank 1 reset values ----------------------------------------------------------
+
+void Reset_Parameters(ParameterBlock& block) {
+  block.fill(0);
+  ByteWriter w(block);
+  w.put_u32(bank1::kFixed0, bank1::kFixed0Value);
+  w.put_u32(bank1::kFixed4, bank1::kFixed4Value);
+  w.put_u32(bank1::kFixed8, bank1::kFixed8Value);
+  w.put_u32(bank1::kFixed12, bank1::kFixed12Value);
+  const std::uint8_t ip[4] = {192, 168, 2, 205};
+  const std::uint8_t mask[4] = {255, 255, 255, 0};
+  w.put_bytes(bank1::kCableIp, ip);
+  w.put_bytes(bank1::kCableMask, mask);
+  w.fill(bank1::kCableGateway, 4, 255);
+  w.put_u16(bank1::kFixed52, bank1::kFixed52Value);
+  w.put_u16(bank1::kFixed54, bank1::kFixed54Value);
+  w.put_u16(bank1::kFixed56, bank1::kFixed56Value);
+  w.fill(bank1::kFixed436, bank1::kFixed436Length, bank1::kFixed436Value);
+}
+
+// ---- ParGen.xml ---------------------------------------------------------------------
+
+void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_ParGen& pargen,
+                 TLoRaWAN_Infos& infos) {
+  ByteWriter w(block);
+  w.put_text(bank1::kVersionText, bank1::kVersionTextLength, bank1::kVersion);
+
+  // The first node of the document is the root, whatever its kind: a file that starts
+  // with anything else reads as if every element were missing.
+  const pugi::xml_node root = doc.first_child();
+  auto text = [&](const char* name) -> std::optional<std::string> {
+    const pugi::xml_node e = root.child(name);
+    if (!e) return std::nullopt;
+    return element_text(e);
+  };
+  auto number = [&](const char* name, std::int64_t def) -> std::int64_t {
+    const auto t = text(name);
+    if (!t) return def;
+    const auto v = parse_int64(*t);
+    return v ? *v : def;
+  };
+  auto is_one = [&](const char* name) { return text(name) == std::optional<std::string>("1"); };
+  auto octets = [&](std::size_t offset, const char* prefix, std::array<std::int64_t, 4> def) {
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = prefix + std::to_string(i + 1);
+      w.put_u8(offset + static_cast<std::size_t>(i),
+               static_cast<std::uint8_t>(number(name.c_str(), def[static_cast<std::size_t>(i)])));
+    }
+  };
+  auto packed = [&](std::size_t offset, const char* prefix, std::array<std::int64_t, 4> def) {
+    std::int64_t v = 0;
+    for (int i = 3; i >= 0; --i) {
+      const std::string name = prefix + std::to_string(i + 1);
+      v = v * 256 + number(name.c_str(), def[static_cast<std::size_t>(i)]);
+    }
+    w.put_u32(offset, static_cast<std::uint32_t>(v));
+  };
+
+  // Ethernet connection.
+  {
+    std::string name = To_8Bit(text("Eth_Conn_Device_Name").value_or(""));
+    if (name.size() > bank1::kDeviceNameMaxChars) name.resize(bank1::kDeviceNameMaxChars);
+    w.put_text(bank1::kDeviceName, bank1::kDeviceNameLength, name);
+  }
+  std::uint16_t dhcp = 0;
+  if (is_one("Eth_Conn_DHCP_Cable")) dhcp |= 0x01;
+  if (is_one("Eth_Conn_DHCP_WiFi")) dhcp |= 0x02;
+  w.put_u16(bank1::kDhcpFlags, dhcp);
+  if (is_one("Eth_Conn_Enable_DNS")) {
+    octets(bank1::kPrimaryDns, "Eth_Conn_Primary_DNS", {8, 8, 8, 8});
+    octets(bank1::kSecondaryDns, "Eth_Conn_Secondary_DNS", {8, 8, 4, 4});
+  }
+
+  // LoRaWAN.
+  {
+    const auto mode = text("LoRaWAN_Mode");
+    pargen.ModeMaster = !(mode && to_upper_ascii(*mode) == "END NODE");
+  }
+  {
+    const auto band = text("LoRaWAN_RF_Band");
+    pargen.RF_Band = kEU868;
+    if (band == std::optional<std::string>("US915")) pargen.RF_Band = kUS915;
+    else if (band == std::optional<std::string>("KR920")) pargen.RF_Band = kKR920;
+    else if (band == std::optional<std::string>("AS923")) pargen.RF_Band = kAS923;
+    infos.RF_Band = static_cast<std::uint8_t>(pargen.RF_Band);
+  }
+  infos.position_diagnostic =
+      static_cast<std::uint32_t>(number("LoRaWAN_Diagostic_Position", 0));
+  auto network_type = [&] {
+    const auto t = text("LoRaWAN_Network_Type");
+    pargen.NetworkType = t && to_upper_ascii(trim_view(*t)) == "PUBLIC" ? "true" : "false";
+  };
+
+  if (pargen.ModeMaster) {
+    infos.opzioni_funzionamento = lorawan::kModeGateway;
+    pargen.Server_Add = text("LoRaWAN_Server_Address").value_or(kDefaultServerAddress);
+    pargen.Server_Port_Up = text("LoRaWAN_Server_Port_Up").value_or(kDefaultServerPortUp);
+    pargen.Server_Port_Down = text("LoRaWAN_Server_Port_Down").value_or(kDefaultServerPortDown);
+    pargen.KA_Interval = text("LoRaWAN_KeepAlive_Interval").value_or(kDefaultKeepAliveInterval);
+    network_type();
+  } else {
+    infos.opzioni_funzionamento = lorawan::kModeEndNode;
+    pargen.Server_Add = kDefaultServerAddress;
+    pargen.Server_Port_Up = kDefaultServerPortUp;
+    pargen.Server_Port_Down = kDefaultServerPortDown;
+    pargen.KA_Interval = kDefaultKeepAliveInterval;
+    network_type();
+    infos.Adaptive_DataRate = static_cast<std::uint8_t>(number("LoRaWAN_Adaptive_DataRate", 0));
+    infos.Transmission_Type =
+        text("LoRaWAN_Transmission_Type") == std::optional<std::string>("Confirmed") ? 1 : 0;
+    pargen.JoinEUI.fill(0);
+    pargen.DevNAME.fill(0);
+    pargen.Dev_Address.fill(0);
+    pargen.NwkSKey.fill(0);
+    pargen.AppSKey.fill(0);
+    pargen.AppKey.fill(0);
+    hex_reversed(pargen.JoinEUI, text("LoRaWAN_Join_EUI").value_or(""),
+                 "ParGen.xml: LoRaWAN_Join_EUI");
+    const auto method = text("LoRaWAN_Activation_Method");
+    pargen.Activation_method = method && to_upper_ascii(trim_view(*method)) == kOtaa ? 1 : 0;
+    if (pargen.Activation_method == 1) {
+      if (const auto t = text("LoRaWAN_Application_Key"))
+        hex_written_order(pargen.AppKey, *t, false, "ParGen.xml: LoRaWAN_Application_Key");
+    } else {
+      if (const auto t = text("LoRaWAN_Device_Address"))
+        hex_reversed(pargen.Dev_Address, *t, "ParGen.xml: LoRaWAN_Device_Address");
+      if (const auto t = text("LoRaWAN_Network_Session_Key"))
+        hex_written_order(pargen.NwkSKey, *t, false, "ParGen.xml: LoRaWAN_Network_Session_Key");
+      if (const auto t = text("LoRaWAN_Application_Session_Key"))
+        hex_written_order(pargen.AppSKey, *t, false,
+                          "ParGen.xml: LoRaWAN_Application_Session_Key");
+    }
+    const std::string cls = to_upper_ascii(trim_view(text("LoRaWAN_Class").value_or("")));
+    pargen.LoRaWAN_Class = cls == "B" ? 1 : cls == "C" ? 2 : 0;
+  }
+
+  infos.position_diagnostic =
+      static_cast<std::uint32_t>(number("LoRaWAN_Diagostic_Position", 0));
+  infos.DataRate = DataRate_Code(text("LoRaWAN_RX2_Datarate").value_or(""), pargen.RF_Band, 0);
+  infos.Freq_SubBand = static_cast<std::uint8_t>(number("LoRaWAN_Frequency_Sub_Band", 1));
+
+  // Modbus TCP master side of the cable port.
+  octets(bank1::kCableIp, "Modbus_TCP_Master_IP", {192, 168, 0, 5});
+  octets(bank1::kCableMask, "Modbus_TCP_Master_SM", {255, 255, 255, 0});
+  octets(bank1::kCableGateway, "Modbus_TCP_Master_GAT", {192, 168, 0, 1});
+  if (!is_one("Modbus_TCP_Master_EN_GAT")) w.fill(bank1::kCableGateway, 4, 255);
+  w.put_u32(bank1::kModbusTimeout,
+            static_cast<std::uint32_t>(number("Modbus_TCP_Master_TimeOut", 1000)));
+  w.put_u32(bank1::kModbusCyclic,
+            static_cast<std::uint32_t>(number("Modbus_TCP_Master_Cyclic", 100)));
+
+  // Wi-Fi.
+  const auto role = static_cast<std::uint8_t>(number("WiFi_Type", 0));
+  w.put_u8(bank1::kWiFiRole, role);
+  octets(bank1::kWiFiIp, "WiFi_IP", {192, 168, 0, 100});
+  octets(bank1::kWiFiMask, "WiFi_SM", {255, 255, 255, 0});
+  octets(bank1::kWiFiGateway, "WiFi_GAT", {192, 168, 0, 1});
+  if (!is_one("WiFi_EN_Gateway")) w.fill(bank1::kWiFiGateway, 4, 255);
+  // The second Wi-Fi address is used only by devices with two protocols on Wi-Fi.
+  w.fill(bank1::kWiFiSecond, bank1::kWiFiSecondLength, 0);
+  w.put_text(bank1::kWiFiSsid, bank1::kWiFiSsidLength, To_8Bit(text("WiFi_SSID").value_or("")));
+  w.put_text(bank1::kWiFiPassword, bank1::kWiFiPasswordLength,
+             To_8Bit(text("WiFi_PWD").value_or("")));
+
+  if (role == 0) {  // access point
+    w.put_u8(bank1::kApSecurity, static_cast<std::uint8_t>(number("WiFi_Secure_Type", 0)));
+    w.put_u8(bank1::kApDhcpEnable, static_cast<std::uint8_t>(number("WiFi_EN_DHCP", 0)));
+    packed(bank1::kApDhcpFirst, "WiFi_DHCP_First_IP", {192, 168, 0, 200});
+    packed(bank1::kApDhcpMask, "WiFi_DHCP_SM", {255, 255, 255, 0});
+    w.put_u32(bank1::kApLeaseTime, static_cast<std::uint32_t>(number("WiFi_Lease_Time", 86400)));
+    // The file holds the number of clients minus one.
+    w.put_u8(bank1::kApMaxClients, static_cast<std::uint8_t>(number("WiFi_Max_Client", 9) + 1));
+    const auto channel = static_cast<std::uint8_t>(number("WiFi_Channel", 1));
+    w.put_u8(bank1::kApChannel, channel);
+    w.put_u8(bank1::kApAutoChannel, channel == 0 ? 1 : 0);
+  }
+}
+
+// ---- LoRaWAN_Gateway.xml ------------------------------------------------------------
+
+namespace {
+
+class RowReader {
+ public:
+  RowReader(pugi::xml_node row, std::string where) : row_(row), where_(std::move(where)) {}
+
+  std::optional<std::string_view> get(const char* name) const {
+    const pugi::xml_attribute a = row_.attribute(name);
+    if (!a) return std::nullopt;
+    return std::string_view(a.value());
+  }
+  std::string_view required(const char* name) const {
+    const auto v = get(name);
+    if (!v) throw CompileError(where_ + ": attribute " + name + " is missing");
+    return *v;
+  }
+  std::int64_t integer(const char* name) const {
+    const std::string_view v = required(name);
+    const auto n = parse_int64(v);
+    if (!n) throw CompileError(where_ + ": " + name + " " + quoted(v) + " is not a whole number");
+    return *n;
+  }
+  std::int64_t number_or(const char* name, std::int64_t def) const {
+    const auto v = get(name);
+    if (!v) return def;
+    const auto n = parse_int64(*v);
+    return n ? *n : def;
+  }
+  // Present but not a number gives the fallback; absent is an error.
+  std::int64_t required_number_or(const char* name, std::int64_t def) const {
+    const auto n = parse_int64(required(name));
+    return n ? *n : def;
+  }
+  const std::string& where() const { return where_; }
+
+ private:
+  pugi::xml_node row_;
+  std::string where_;
+};
+
+template <typename F>
+void for_each_element(pugi::xml_node parent, F&& f) {
+  std::size_t index = 0;
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) f(c, ++index);
+}
+
+const char* kLoRaFile = "LoRaWAN_Gateway.xml";
+
+}  // namespace
+
+void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& pargen,
+                          TLoRaWAN_Infos& infos) {
+  const pugi::xml_node root = doc.child("LoRaWAN_Gateway");
+  if (!root) throw CompileError(std::string(kLoRaFile) + ": the root element LoRaWAN_Gateway is missing");
+  const pugi::xml_node list = root.child("LoRaWAN_Devices_List");
+  if (!list)
+    throw CompileError(std::string(kLoRaFile) +
+                       ": LoRaWAN_Devices_List is missing below LoRaWAN_Gateway");
+
+  for_each_element(list, [&](pugi::xml_node dev, std::size_t devIndex) {
+    const std::string where = std::string(kLoRaFile) + ": device " + std::to_string(devIndex);
+    if (pargen.ModeMaster) {
+      const pugi::xml_attribute en = dev.attribute("Enable");
+      if (!en || std::string_view(en.value()) != "Y") return;  // not taken, nor its rules
+    }
+    TLoRaWAN_Device d;
+    if (pargen.ModeMaster) {
+      const RowReader r(dev, where);
+      if (r.get("Class") == std::optional<std::string_view>("C")) d.options += 2;
+      hex_reversed(d.DevEUI, r.required("DeviceEUI"), where + ": DeviceEUI");
+      hex_reversed(d.JoinEUI, r.required("JoinEUI"), where + ": JoinEUI");
+      text_field(d.DevNAME, r.required("DeviceName"));
+      const bool otaa = to_upper_ascii(trim_view(r.required("ActivationMethod"))) == kOtaa;
+      if (otaa) d.options |= lorawan::kDevOptionOtaa;
+      // A key the activation method does not use is never checked by the editor nor read
+      // by the device: it is cut to its field instead of rejected.
+      hex_written_order(d.NwkSKey, r.required("NetworkSessionKey"), otaa,
+                        where + ": NetworkSessionKey");
+      hex_written_order(d.AppSKey, r.required("ApplicationSessionKey"), otaa,
+                        where + ": ApplicationSessionKey");
+      hex_written_order(d.AppKey, r.required("ApplicationKey"), !otaa,
+                        where + ": ApplicationKey");
+      hex_reversed(d.DevADDR, r.required("DeviceAddress"), where + ": DeviceAddress");
+      d.timeout = static_cast<std::uint32_t>(r.number_or("DiagTimeOut", 0));
+      // An absent or unknown name is not in the table and gives the header's RX2 code.
+      d.DL_settings =
+          DataRate_Code(r.get("RX2_Datarate").value_or(""), pargen.RF_Band, infos.DataRate);
+    } else {
+      // An end node is one device whose identity comes from the parameter file.
+      d.options = pargen.LoRaWAN_Class;
+      d.JoinEUI = pargen.JoinEUI;
+      d.NwkSKey = pargen.NwkSKey;
+      d.AppSKey = pargen.AppSKey;
+      d.AppKey = pargen.AppKey;
+      d.DevADDR = pargen.Dev_Address;
+      if (pargen.Activation_method == 1) d.options |= lorawan::kDevOptionOtaa;
+    }
+    d.options |= lorawan::kDevOptionAlways;
+
+    const pugi::xml_node rules = dev.child("LoRaWAN_Rules");
+    if (!rules) throw CompileError(where + ": LoRaWAN_Rules is missing");
+    const pugi::xml_node up = rules.child("LoRaWAN_UpLink_Rules");
+    if (!up) throw CompileError(where + ": LoRaWAN_UpLink_Rules is missing");
+    const pugi::xml_node down = rules.child("LoRaWAN_DownLink_Rules");
+    if (!down) throw CompileError(where + ": LoRaWAN_DownLink_Rules is missing");
+
+    const auto deviceNumber = static_cast<std::uint16_t>(infos.Num_Devices);
+    infos.Devices_List.push_back(d);
+
+    for_each_element(up, [&](pugi::xml_node rule, std::size_t ruleIndex) {
+      const RowReader r(rule, where + ", uplink rule " + std::to_string(ruleIndex));
+      if (!yes_upper_trimmed(r.required("Enable"))) return;
+      TLoRaWAN_Rule u;
+      u.num_device = deviceNumber;
+      u.port = static_cast<std::uint16_t>(r.required_number_or("Port", 65535));
+      u.start_test = static_cast<std::uint16_t>(r.number_or("StartTest", 65535));
+      u.len_test = static_cast<std::uint16_t>(r.number_or("LenTest", 65535));
+      const std::string_view value = r.get("ValueTest").value_or("");
+      if (yes_upper_trimmed(r.get("HexTest").value_or(""))) {
+        std::string hex = trim(To_8Bit(value));
+        if (hex.size() % 2 != 0) hex.insert(hex.begin(), '0');
+        u.data_test = Hex_Pairs(hex);
+      } else {
+        const std::string bytes = To_8Bit(value);
+        u.data_test.assign(bytes.begin(), bytes.end());
+      }
+      u.byte_offset_frame = static_cast<std::uint16_t>(r.integer("StartBit"));
+      u.num_bytes = static_cast<std::uint16_t>(r.integer("NumberBits"));
+      u.byte_offset_memory = static_cast<std::uint16_t>(r.integer("PositionBit"));
+      infos.Rules_List.push_back(std::move(u));
+      ++infos.Num_Rules;
+    });
+
+    for_each_element(down, [&](pugi::xml_node rule, std::size_t ruleIndex) {
+      const RowReader r(rule, where + ", downlink rule " + std::to_string(ruleIndex));
+      if (!yes_upper_trimmed(r.required("Enable"))) return;
+      TLoRaWAN_Rule dl;
+      dl.num_device = deviceNumber;
+      dl.options = lorawan::kRuleDownlink;
+      dl.port = static_cast<std::uint16_t>(r.integer("Port"));
+      dl.byte_offset_frame = static_cast<std::uint16_t>(r.integer("StartBit"));
+      dl.num_bytes = static_cast<std::uint16_t>(r.integer("NumberBits"));
+      if (yes_upper_trimmed(r.required("OnChange"))) dl.options |= lorawan::kRuleOnChange;
+      if (yes_upper_trimmed(r.required("OnCommand"))) dl.options |= lorawan::kRuleOnCommand;
+      if (yes_upper_trimmed(r.required("OnTimer"))) dl.options |= lorawan::kRuleOnTimer;
+      dl.time_poll = static_cast<std::uint32_t>(r.required_number_or("Time", 0));
+      dl.byte_offset_memory = static_cast<std::uint16_t>(r.integer("PositionBit"));
+      infos.Rules_List.push_back(std::move(dl));
+      ++infos.Num_Rules;
+    });
+
+    ++infos.Num_Devices;
+  });
+}
+
+void Compute_LoRaWAN_Addresses(TLoRaWAN_Infos& infos, std::uint32_t base) {
+  const std::uint64_t devices = infos.Num_Devices, rules = infos.Num_Rules;
+  std::uint64_t a = base + lorawan::kHeaderSize;
+  infos.Address_DevList = static_cast<std::uint32_t>(a);
+  a += lorawan::kDeviceSize * devices;
+  infos.Address_RuleList = static_cast<std::uint32_t>(a);
+  a += lorawan::kRuleSize * rules;
+  for (TLoRaWAN_Rule& r : infos.Rules_List) {
+    r.data_test_add = static_cast<std::uint32_t>(a);
+    a += r.data_test.size();
+  }
+  infos.Address_ConfFile = static_cast<std::uint32_t>(a);
+}
+
+// ---- ModbusTCPM_SetAccess.xml -------------------------------------------------------
+
+namespace {
+
+const char* kModbusFile = "ModbusTCPM_SetAccess.xml";
+
+bool taken_request(pugi::xml_node row) {
+  const pugi::xml_attribute en = row.attribute("Enable");
+  return !en || to_upper_ascii(trim_view(en.value())) == "Y";
+}
+
+// Four dot-separated numbers from 0 to 255, first octet in the most significant byte.
+std::uint32_t ip_address(const RowReader& r) {
+  const std::string_view text = r.required("IP_Address");
+  std::uint32_t value = 0;
+  std::size_t start = 0;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t dot = part < 3 ? text.find('.', start) : text.size();
+    const bool ok_dot = dot != std::string_view::npos;
+    const auto n = ok_dot ? parse_int64(text.substr(start, dot - start)) : std::nullopt;
+    if (!n || *n < 0 || *n > 255 ||
+        (part == 3 && text.substr(start).find('.') != std::string_view::npos))
+      throw CompileError(r.where() + ": IP_Address " + quoted(text) +
+                         " is not four dot-separated numbers from 0 to 255");
+    value = (value << 8) | static_cast<std::uint32_t>(*n);
+    start = dot + 1;
+  }
+  return value;
+}
+
+std::uint8_t byte_count(std::uint8_t function, std::uint16_t points) {
+  if (function == 1 || function == 2 || function == 5 || function == 15)
+    return static_cast<std::uint8_t>((points + 7) / 8);
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(points) * 2);
+}
+
+}  // namespace
+
+std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc) {
+  const pugi::xml_node root = doc.first_child();
+  const pugi::xml_node reads = root.child("Modbus_Read");
+  if (!reads)
+    throw CompileError(std::string(kModbusFile) + ": Modbus_Read is missing below the root element");
+  const pugi::xml_node writes = root.child("Modbus_Write");
+  if (!writes)
+    throw CompileError(std::string(kModbusFile) +
+                       ": Modbus_Write is missing below the root element");
+
+  std::size_t taken = 0;
+  for (pugi::xml_node list : {reads, writes})
+    for_each_element(list, [&](pugi::xml_node row, std::size_t) { taken += taken_request(row); });
+  if (taken > kModbusMaxRequests)
+    throw CompileError(std::string(kModbusFile) + " holds " + std::to_string(taken) +
+                       " enabled Modbus requests, more than the limit of " +
+                       std::to_string(kModbusMaxRequests));
+
+  std::vector<ModbusRequestRecord> table;
+  table.reserve(taken);
+
+  for_each_element(reads, [&](pugi::xml_node row, std::size_t index) {
+    if (!taken_request(row)) return;
+    const RowReader r(row, std::string(kModbusFile) + ": Modbus_Read row " + std::to_string(index));
+    ModbusRequestRecord m;
+    m.ip_address = ip_address(r);
+    m.port = static_cast<std::uint16_t>(r.number_or("Port", 502));
+    m.slave_id = static_cast<std::uint8_t>(r.integer("Slave_ID"));
+    m.points = static_cast<std::uint16_t>(r.integer("NPoint"));
+    const std::string type = to_upper_ascii(r.get("Type").value_or(""));
+    m.function = type == "COIL STATUS"        ? 1
+                 : type == "INPUT STATUS"     ? 2
+                 : type == "HOLDING REGISTER" ? 3
+                 : type == "INPUT REGISTER"   ? 4
+                                              : 0;
+    m.byte_count = byte_count(m.function, m.points);
+    m.address = static_cast<std::uint16_t>(r.integer("Address"));
+    m.poll_time = static_cast<std::uint32_t>(r.integer("PollTime"));
+    m.max_error = static_cast<std::uint32_t>(r.integer("MaxError"));
+    m.position = static_cast<std::uint16_t>(r.number_or("Position", 0));
+    m.bit = static_cast<std::uint16_t>(r.number_or("Bit", 0));
+    m.flags = 0;
+    if (r.get("Swap") == std::optional<std::string_view>("Y")) m.flags |= modbus::kFlagSwapBytes;
+    if (to_upper_ascii(r.get("SwapWord").value_or("")) == "Y") m.flags |= modbus::kFlagSwapWords;
+    m.topic = static_cast<std::uint16_t>(r.number_or("Index_Topic", 0));
+    table.push_back(m);
+  });
+
+  for_each_element(writes, [&](pugi::xml_node row, std::size_t index) {
+    if (!taken_request(row)) return;
+    const RowReader r(row,
+                      std::string(kModbusFile) + ": Modbus_Write row " + std::to_string(index));
+    ModbusRequestRecord m;
+    m.ip_address = ip_address(r);
+    m.port = static_cast<std::uint16_t>(r.number_or("Port", 502));
+    m.slave_id = static_cast<std::uint8_t>(r.integer("Slave_ID"));
+    m.points = static_cast<std::uint16_t>(r.integer("NPoint"));
+    const std::string type = to_upper_ascii(r.get("Type").value_or(""));
+    if (type == "COIL STATUS") m.function = m.points == 1 ? 5 : 15;
+    else if (type == "HOLDING REGISTER") m.function = m.points == 1 ? 6 : 16;
+    m.byte_count = byte_count(m.function, m.points);
+    m.address = static_cast<std::uint16_t>(r.integer("Address"));
+    m.poll_time = static_cast<std::uint32_t>(r.number_or("PollTime", 0));
+    m.max_error = static_cast<std::uint32_t>(r.number_or("MaxError", 0));
+    m.position = static_cast<std::uint16_t>(r.integer("Position"));
+    m.bit = static_cast<std::uint16_t>(r.number_or("Bit", 0));
+    m.flags = 0;
+    auto yes = [&](const char* name) { return to_upper_ascii(r.get(name).value_or("")) == "Y"; };
+    if (yes("Swap")) m.flags |= modbus::kFlagSwapBytes;
+    if (yes("SwapWord")) m.flags |= modbus::kFlagSwapWords;
+    if (yes("OnChange")) m.flags |= modbus::kFlagOnChange;
+    if (yes("OnCMD")) m.flags |= modbus::kFlagOnCommand;
+    table.push_back(m);
+  });
+  return table;
+}
+
+}  // namespace tq520::image

@@ -1,0 +1,138 @@
+// Text conversions of the image compiler: 8-bit texts, hexadecimal fields, data-rate
+// names and JSON string bodies.
+#include <cstdio>
+
+#include "core/app/TextUtil.hpp"
+#include "core/image/Model.hpp"
+
+namespace tq520::image {
+
+namespace {
+
+bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string To_8Bit(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // Length and minimum code point of a well-formed sequence starting with c.
+    std::size_t len = 0;
+    std::uint32_t cp = 0, min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2; cp = c & 0x1F; min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3; cp = c & 0x0F; min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4; cp = c & 0x07; min = 0x10000;
+    }
+    bool ok = len != 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if (!is_continuation(cc)) ok = false;
+      else cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok) {
+      out.push_back(static_cast<char>(cp & 0xFF));
+      i += len;
+    } else {
+      out.push_back(static_cast<char>(c));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string Pad_Hex(std::string_view text, std::size_t n) {
+  if (text.size() >= n) return std::string(text);
+  std::string r(n - text.size(), '0');
+  r.append(text);
+  return r;
+}
+
+std::vector<std::uint8_t> Hex_Pairs(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 2);
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    const int hi = hex_digit(text[i]), lo = hex_digit(text[i + 1]);
+    out.push_back(hi < 0 || lo < 0 ? 0 : static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return out;
+}
+
+std::uint8_t DataRate_Code(std::string_view text, std::int32_t rfBand, std::uint8_t fallback) {
+  struct Entry {
+    const char* name;
+    std::uint8_t code;
+  };
+  static constexpr Entry kUs[] = {{"SF12BW500", 8}, {"SF11BW500", 9}, {"SF10BW500", 10},
+                                  {"SF9BW500", 11}, {"SF8BW500", 12}, {"SF7BW500", 13}};
+  static constexpr Entry kAsia[] = {{"SF12BW125", 0}, {"SF11BW125", 1}, {"SF10BW125", 2},
+                                    {"SF9BW125", 3},  {"SF8BW125", 4},  {"SF7BW125", 5}};
+  static constexpr Entry kEu[] = {{"SF12BW125", 0}, {"SF11BW125", 1}, {"SF10BW125", 2},
+                                  {"SF9BW125", 3},  {"SF8BW125", 4},  {"SF7BW125", 5},
+                                  {"SF7BW250", 6}};
+  const std::string key = to_upper_ascii(trim_view(text));
+  auto look = [&](const auto& table) -> std::uint8_t {
+    for (const Entry& e : table)
+      if (key == e.name) return e.code;
+    return fallback;
+  };
+  switch (rfBand) {
+    case kUS915: return look(kUs);
+    case kKR920:
+    case kAS923: return look(kAsia);
+    default: return look(kEu);
+  }
+}
+
+std::string Json_Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  return out;
+}
+
+std::uint32_t Bank1_Checksum(const std::uint8_t* block) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < bank1::kChecksum; ++i) sum += block[i];
+  return sum;
+}
+
+}  // namespace tq520::image
