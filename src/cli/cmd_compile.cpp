@@ -1,5 +1,50 @@
+// tq520 compile PROJECT_DIR: the same compilation as the window program's "Update
+// Device", writing PROJECT_DIR/bin/bank1.bin and bank2.bin.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
 #include "cli/Commands.hpp"
+#include "core/image/Compiler.hpp"
+#include "core/image/Layout.hpp"
 
 namespace tq520::cli {
-void register_compile(CLI::App&) {}
+
+void register_compile(CLI::App& app) {
+  auto* cmd = app.add_subcommand(
+      "compile", "Compile a project folder into bin/bank1.bin and bin/bank2.bin");
+  auto dir = std::make_shared<std::string>();
+  cmd->add_option("PROJECT_DIR", *dir, "project folder holding ParGen.xml, "
+                                       "LoRaWAN_Gateway.xml and ModbusTCPM_SetAccess.xml")
+      ->required();
+  cmd->callback([dir] {
+    const std::filesystem::path project(*dir);
+    const image::CompileResult r = image::Compile_Banks(project);
+    if (!r.ok) {
+      std::cerr << "error: " << r.error << '\n';
+      exit_code() = 1;
+      return;
+    }
+    std::string error;
+    if (!image::Save_Banks(r.banks, project, &error)) {
+      std::cerr << "error: " << error << '\n';
+      exit_code() = 1;
+      return;
+    }
+    const auto& b1 = r.banks.bank1;
+    const std::uint32_t checksum =
+        static_cast<std::uint32_t>(b1[image::bank1::kChecksum]) |
+        static_cast<std::uint32_t>(b1[image::bank1::kChecksum + 1]) << 8 |
+        static_cast<std::uint32_t>(b1[image::bank1::kChecksum + 2]) << 16 |
+        static_cast<std::uint32_t>(b1[image::bank1::kChecksum + 3]) << 24;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", checksum);
+    std::cout << "bank1.bin: " << b1.size() << " bytes\n"
+              << "bank2.bin: " << r.banks.bank2.size() << " bytes\n"
+              << "bank 1 checksum: " << checksum << " (" << hex << ")\n";
+    exit_code() = 0;
+  });
+}
+
 }  // namespace tq520::cli
