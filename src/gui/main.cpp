@@ -1,11 +1,17 @@
 #include <QApplication>
-#include <QDir>
 
+#include "core/app/AppState.hpp"
+#include "core/app/Project.hpp"
+#include "gui/app/QtText.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
 
 int main(int argc, char** argv) {
   QApplication a(argc, argv);
-  const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
+  QApplication::setApplicationName(QStringLiteral("tq520-configurator"));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(tq520::kSoftwareCode));
+  // MASTER, PROJECTS, LANGUAGE and Vantor.xml live beside the executable.
+  const std::filesystem::path exeDir =
+      tq520::utf8_path(tq520::ss(QCoreApplication::applicationDirPath()));
   tq520::TFVantoreFirmWare w(exeDir);
   w.show();
   return a.exec();

@@ -1,21 +1,294 @@
 #include "gui/app/TFVantoreFirmWare.hpp"
 
+#include <QCloseEvent>
+#include <QFrame>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/app/Project.hpp"
+#include "core/app/Settings.hpp"
+#include "core/app/WebLinks.hpp"
+#include "core/text/TextTable.hpp"
+#include "gui/app/Icons.hpp"
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/app/ProgramRunner.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/app/TFAbout.hpp"
+#include "gui/app/TFNew_Project.hpp"
+#include "gui/app/TFOpenConf.hpp"
+#include "gui/app/TFSoftOptions.hpp"
+#include "gui/app/WebOpener.hpp"
 #include "gui/params/TFParGen.hpp"
 #include "gui/update/TFBoot.hpp"
+#include "gui/update/UpdateDevice.hpp"
 
 namespace tq520 {
+
+namespace {
+
+constexpr int kClientWidth = 694;
+constexpr int kStepTop = 112;   // top of the first row of step buttons
+constexpr int kStepPitch = 44;  // distance between steps
+constexpr int kCreateBinTop = kStepTop + 4 * kStepPitch;  // 288
+constexpr int kClientHeight = kCreateBinTop + 152;        // 440
+
+QFrame* makeShape(QWidget* parent, const char* name, const QRect& r, const char* style) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(QString::fromLatin1(name));
+  f->setGeometry(r);
+  f->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }")
+                       .arg(QString::fromLatin1(name), QString::fromLatin1(style)));
+  f->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return f;
+}
+
+}  // namespace
 
 TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, QWidget* parent)
     : QWidget(parent) {
   app_.exeDir = exeDir;
-  Fill_English_Texts(app_.texts);
-  parGen_ = std::make_unique<TFParGen>(app_, this);
+  FormCreate();
+  // The other windows, in their fixed order, each taking its texts as it is created.
+  newProject_ = std::make_unique<TFNew_Project>(app_, this);
+  openConf_ = std::make_unique<TFOpenConf>(app_, this);
+  about_ = std::make_unique<TFAbout>(this);
+  softOptions_ = std::make_unique<TFSoftOptions>(app_, this);
+  softOptions_->setChangeLanguage([this] { Change_Language(); });
   boot_ = std::make_unique<TFBoot>(app_, this);
-  Set_Lang();
+  parGen_ = std::make_unique<TFParGen>(app_, this);
 }
 
 TFVantoreFirmWare::~TFVantoreFirmWare() = default;
 
-void TFVantoreFirmWare::Set_Lang() {}
+void TFVantoreFirmWare::FormCreate() {
+  app_.texts.clear();
+  layoutWindow();
+
+  Set_Folders(app_, app_.exeDir);
+  Create_Folders(app_);
+  app_.settings.projectName.clear();
+  app_.settings.updateReadBack = true;
+  Read_Settings(app_.exeDir / kSettingsFileName, app_.settings);
+
+  Timer_Update = new QTimer(this);
+  Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+  Timer_Update->setSingleShot(false);
+  Timer_Update->setInterval(kFirstUpdateCheck);
+  connect(Timer_Update, &QTimer::timeout, this, &TFVantoreFirmWare::Timer_UpdateTimer);
+  setUpdateTimerFromSettings();
+
+  setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+  setLabelText(L_SW_Code, QString::fromLatin1(kSoftwareCode));
+  setLabelText(L_SW_Desc, QString::fromLatin1(kSoftwareDescription));
+
+  Load_Language(app_.texts, app_.languageDir, app_.settings.languageName);
+  Activate_Project_At_Start(app_);  // also rebuilds the configuration's file paths
+  Set_Lang();
+}
+
+void TFVantoreFirmWare::layoutWindow() {
+  setObjectName(QStringLiteral("TFVantoreFirmWare"));
+  applyWindowLook(this);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kClientWidth, kClientHeight);
+
+  L_SW_Code = makeLabel(this, "L_SW_Code", 16, 8);
+  L_SW_Code->setFont(appFont(32));
+  L_SW_Desc = makeLabel(this, "L_SW_Desc", 16, 42, LabelKind::GreyBold);
+  L_Begin = makeLabel(this, "L_Begin", 16, 84, LabelKind::GreyBold);
+  Shape2 = makeShape(this, "Shape2", QRect(80, 70, 348, 36),
+                     "border: 1px solid #c0c0c0; background: transparent;");
+  L_Name_Conf = makeLabel(this, "L_Name_Conf", 87, 75);
+  L_Name_Conf_L2 = makeLabel(this, "L_Name_Conf_L2", 87, 88);
+
+  const auto iconButton = [this](const char* name, int left, IconKind kind) {
+    QPushButton* b = makeButton(this, name, left, 8, 50, 50);
+    b->setIcon(drawIcon(kind));
+    b->setIconSize(QSize(40, 40));
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+  };
+  Btn_Info = iconButton("Btn_Info", 516, IconKind::Info);
+  Btn_Opz = iconButton("Btn_Opz", 574, IconKind::Options);
+  Btn_Close = iconButton("Btn_Close", 632, IconKind::Close);
+
+  LL_Update = makeLabel(this, "LL_Update", 208, 19, LabelKind::Plain);
+  LL_Update->setTextFormat(Qt::RichText);
+  LL_Update->setOpenExternalLinks(false);
+  LL_Update->hide();
+  connect(LL_Update, &QLabel::linkActivated, this,
+          [](const QString& target) { webOpener().open(QUrl(target)); });
+
+  for (int i = 0; i < 8; ++i) {
+    const QByteArray name = "L_Step_" + QByteArray::number(i + 1);
+    L_Step[i] = makeLabel(this, name.constData(), 16, kStepTop + 16 + i * kStepPitch,
+                          LabelKind::GreyBold);
+    L_Step[i]->setVisible(i < 5);  // steps 6 to 8 belong to other devices
+  }
+  const auto stepButton = [this](const char* name, int left, int top) {
+    QPushButton* b = makeButton(this, name, left, top, 170, 36);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+  };
+  Btn_New = stepButton("Btn_New", 80, kStepTop);
+  Btn_Open = stepButton("Btn_Open", 258, kStepTop);
+  Btn_Prm_Gen = stepButton("Btn_Prm_Gen", 80, kStepTop + kStepPitch);
+  Btn_LoRaWAN_Access = stepButton("Btn_LoRaWAN_Access", 80, kStepTop + 2 * kStepPitch);
+  Btn_Modbus_Set_Access = stepButton("Btn_Modbus_Set_Access", 80, kStepTop + 3 * kStepPitch);
+  Btn_CreateBin = stepButton("Btn_CreateBin", 80, kCreateBinTop);
+
+  L_Norvane = new ClickableLabel(this);
+  L_Norvane->setObjectName(QStringLiteral("L_Norvane"));
+  {
+    QPalette p = L_Norvane->palette();
+    p.setColor(QPalette::WindowText, kLabelGrey);
+    L_Norvane->setPalette(p);
+    L_Norvane->setFont(appFont(11, true));
+  }
+  L_Norvane->move(565, L_Step[4]->y());
+  setLabelText(L_Norvane, qs(maker_web_address()));
+  L_Norvane->setCursor(Qt::PointingHandCursor);
+  connect(L_Norvane, &ClickableLabel::clicked, this,
+          [] { webOpener().open(QUrl(qs(home_page_url()))); });
+
+  Shape1 = makeShape(this, "Shape1", QRect(10, kCreateBinTop + 51, 674, 1),
+                     "background: #c0c0c0; border: none;");
+
+  for (QPushButton* b : {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen,
+                         Btn_LoRaWAN_Access, Btn_Modbus_Set_Access, Btn_CreateBin})
+    connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+}
+
+void TFVantoreFirmWare::Set_Lang() {
+  setLabelText(L_Begin, qs(app_.text(0)));
+  for (int i = 0; i < 8; ++i) setLabelText(L_Step[i], qs(app_.text(i + 1)));
+  Btn_Info->setToolTip(qs(app_.text(12)));
+  Btn_Opz->setToolTip(qs(app_.text(13)));
+  Btn_Close->setToolTip(qs(app_.text(14)));
+  const struct {
+    QPushButton* button;
+    int caption, hint;
+  } steps[] = {{Btn_New, 15, 22},          {Btn_Open, 16, 23},
+               {Btn_Prm_Gen, 20, 24},      {Btn_LoRaWAN_Access, 21, 25},
+               {Btn_Modbus_Set_Access, 27, 28}, {Btn_CreateBin, 17, 26}};
+  for (const auto& s : steps) {
+    s.button->setText(qs(app_.text(s.caption)));
+    s.button->setToolTip(qs(app_.text(s.hint)));
+  }
+  setConfigurationLabels();
+}
+
+void TFVantoreFirmWare::setConfigurationLabels() {
+  if (app_.projectOpen()) {
+    setLabelText(L_Name_Conf, qs(app_.text(11)));
+    setLabelText(L_Name_Conf_L2, qs(app_.settings.projectName));
+  } else {
+    setLabelText(L_Name_Conf, qs(app_.text(9)));
+    setLabelText(L_Name_Conf_L2, qs(app_.text(10)));
+  }
+}
+
+void TFVantoreFirmWare::Change_Language() {
+  Set_Lang();
+  for (LangWindow* w : std::initializer_list<LangWindow*>{
+           newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get()})
+    if (w) w->Set_Lang();
+}
+
+void TFVantoreFirmWare::Btn_Click(QAbstractButton* button) {
+  if (button == Btn_New) {
+    Create_New_Project();
+  } else if (button == Btn_Open) {
+    Open_Project();
+  } else if (button == Btn_Close) {
+    close();
+  } else if (button == Btn_Info) {
+    about_->exec();
+  } else if (button == Btn_Opz) {
+    if (softOptions_->exec() == QDialog::Accepted) {
+      std::string error;
+      if (!Save_Setting(&error)) messageBoxes().warning(this, qs(error));
+      setUpdateTimerFromSettings();
+    }
+  } else if (!app_.projectOpen()) {
+    messageBoxes().error(this, qs(app_.text(18)));
+  } else if (button == Btn_Prm_Gen) {
+    parGen_->exec();
+  } else if (button == Btn_LoRaWAN_Access) {
+    // The LoRaWAN editor comes with its own window.
+  } else if (button == Btn_Modbus_Set_Access) {
+    // The Modbus TCP master request editor comes with its own window.
+  } else if (button == Btn_CreateBin) {
+    Update_Device(app_, *boot_, this);
+  }
+}
+
+void TFVantoreFirmWare::Create_New_Project() {
+  if (newProject_->exec() == QDialog::Accepted) setConfigurationLabels();
+}
+
+void TFVantoreFirmWare::Open_Project() {
+  if (openConf_->exec() != QDialog::Accepted) return;
+  tq520::Open_Project(app_, openConf_->Name_Conf);
+  setConfigurationLabels();
+}
+
+bool TFVantoreFirmWare::Save_Setting(std::string* error) {
+  return tq520::Save_Setting(app_.settings, app_.exeDir / kSettingsFileName, error);
+}
+
+void TFVantoreFirmWare::closeEvent(QCloseEvent* e) {
+  std::string error;
+  if (!Save_Setting(&error))
+    messageBoxes().warning(this, QStringLiteral("The settings could not be saved.\n") + qs(error));
+  e->accept();
+}
+
+void TFVantoreFirmWare::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) centerOnScreen(this);
+}
+
+void TFVantoreFirmWare::setUpdateIntervals(std::chrono::milliseconds first,
+                                           std::chrono::milliseconds later) {
+  laterInterval_ = later;
+  const bool active = Timer_Update->isActive();
+  Timer_Update->setInterval(first);
+  if (active) Timer_Update->start();
+}
+
+void TFVantoreFirmWare::setUpdateTimerFromSettings() {
+  const bool on = app_.settings.enableInternet && app_.settings.enableUpdate;
+  if (!on) Timer_Update->stop();
+  else if (!Timer_Update->isActive()) Timer_Update->start();
+}
+
+void TFVantoreFirmWare::Timer_UpdateTimer() {
+  Timer_Update->stop();
+  QPointer<TFVantoreFirmWare> self(this);
+  softOptions_->Check_Version([self](bool newer) {
+    if (!self) return;
+    if (newer) {
+      self->LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                   .arg(qs(download_page_url()).toHtmlEscaped(),
+                                        qs(self->app_.text(19)).toHtmlEscaped()));
+      self->LL_Update->adjustSize();
+      self->LL_Update->show();
+    } else {
+      self->LL_Update->hide();
+    }
+    self->Timer_Update->setInterval(self->laterInterval_);
+    // The options may have switched the check off while the request ran.
+    self->setUpdateTimerFromSettings();
+  });
+}
+
+StartProgramResult TFVantoreFirmWare::Start_Program(const std::filesystem::path& NomeSW,
+                                                    const std::string& Parameter, bool tipo,
+                                                    std::chrono::milliseconds limit) {
+  return Start_Program_Waiting(NomeSW, Parameter, tipo, limit);
+}
 
 }  // namespace tq520

@@ -1,0 +1,100 @@
+#include "gui/app/AppLook.hpp"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "core/app/AppState.hpp"
+
+namespace tq520 {
+
+QFont appFont(int pixelSize, bool bold) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
+                 QStringLiteral("Bitstream Vera Sans"), QStringLiteral("Sans Serif")});
+  f.setPixelSize(pixelSize);
+  f.setBold(bold);
+  return f;
+}
+
+void applyWindowLook(QWidget* window) {
+  QPalette p = window->palette();
+  p.setColor(QPalette::Window, kWindowBackground);
+  window->setPalette(p);
+  window->setAutoFillBackground(true);
+  window->setFont(appFont());
+}
+
+void setFixedClientArea(QWidget* window, int width, int height) {
+  window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  window->setFixedSize(width, height);
+}
+
+void centerOnScreen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect r = window->frameGeometry();
+  r.moveCenter(screen->availableGeometry().center());
+  window->move(r.topLeft());
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, LabelKind kind) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->move(left, top);
+  if (kind != LabelKind::Plain) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, kLabelGrey);
+    l->setPalette(p);
+  }
+  if (kind == LabelKind::GreyBold) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
+  return l;
+}
+
+void setLabelText(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->adjustSize();
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, int left, int top, int width,
+                        int height) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(left, top, width, height);
+  b->setAutoDefault(false);
+  return b;
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* e) {
+  QLabel::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+DialogPanels makeDialogPanels(QDialog* dialog, int width, int height) {
+  DialogPanels p;
+  p.titlePanel = new QWidget(dialog);
+  p.titlePanel->setObjectName(QStringLiteral("P_Title"));
+  p.titlePanel->setGeometry(0, 0, width, 69);
+  QPalette white = p.titlePanel->palette();
+  white.setColor(QPalette::Window, kPanelWhite);
+  p.titlePanel->setPalette(white);
+  p.titlePanel->setAutoFillBackground(true);
+
+  p.L_SW_Code = makeLabel(p.titlePanel, "L_SW_Code", 16, 8);
+  p.L_SW_Code->setFont(appFont(32));
+  setLabelText(p.L_SW_Code, QString::fromLatin1(kSoftwareCode));
+  p.L_SW_Desc = makeLabel(p.titlePanel, "L_SW_Desc", 16, 42, LabelKind::GreyBold);
+
+  p.buttonPanel = new QWidget(dialog);
+  p.buttonPanel->setObjectName(QStringLiteral("P_Buttons"));
+  p.buttonPanel->setGeometry(0, height - 40, width, 40);
+  return p;
+}
+
+}  // namespace tq520

@@ -1,0 +1,14 @@
+#pragma once
+// Pictures drawn by the program itself: the icon buttons of the main window and the
+// maker's logo of the about box.
+#include <QIcon>
+#include <QPixmap>
+
+namespace tq520 {
+
+enum class IconKind { Info, Options, Close };
+
+QIcon drawIcon(IconKind kind, int size = 40);
+QPixmap drawLogo(int size = 81);
+
+}  // namespace tq520

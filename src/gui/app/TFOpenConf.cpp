@@ -1,0 +1,85 @@
+#include "gui/app/TFOpenConf.hpp"
+
+#include <QListWidget>
+
+#include "core/app/Project.hpp"
+#include "gui/app/QtText.hpp"
+
+namespace tq520 {
+
+namespace {
+constexpr int kWidth = 377, kHeight = 351;
+}
+
+TFOpenConf::TFOpenConf(AppState& app, QWidget* parent) : QDialog(parent), app_(app) {
+  setObjectName(QStringLiteral("TFOpenConf"));
+  applyWindowLook(this);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setMinimumSize(260, 220);
+  resize(kWidth, kHeight);
+  panels_ = makeDialogPanels(this, kWidth, kHeight);
+
+  Label1 = makeLabel(this, "Label1", 16, 70);
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  Btn_OK = makeButton(panels_.buttonPanel, "Btn_OK", 0, 6, 110, 28);
+  Btn_Cancel = makeButton(panels_.buttonPanel, "Btn_Cancel", 0, 6, 110, 28);
+  placeElements();
+
+  connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+  connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  Set_Lang();
+}
+
+void TFOpenConf::Set_Lang() {
+  setWindowTitle(qs(app_.text(200)));
+  setLabelText(panels_.L_SW_Desc, qs(app_.text(201)));
+  setLabelText(Label1, qs(app_.text(202)));
+  ListBox1->setToolTip(qs(app_.text(205)));
+  Btn_OK->setText(qs(app_.text(203)));
+  Btn_OK->setToolTip(qs(app_.text(206)));
+  Btn_Cancel->setText(qs(app_.text(204)));
+  Btn_Cancel->setToolTip(qs(app_.text(207)));
+}
+
+void TFOpenConf::placeElements() {
+  const int w = width(), h = height();
+  panels_.titlePanel->setGeometry(0, 0, w, 69);
+  panels_.buttonPanel->setGeometry(0, h - 40, w, 40);
+  ListBox1->setGeometry(16, 94, w - 32, h - 40 - 8 - 94);
+  Btn_Cancel->move(w - 16 - 110, 6);
+  Btn_OK->move(w - 16 - 110 - 8 - 110, 6);
+}
+
+void TFOpenConf::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  placeElements();
+}
+
+void TFOpenConf::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  names = Load_Existing_Configuration(app_.projectsDir);
+  {
+    const QSignalBlocker block(ListBox1);
+    ListBox1->clear();
+    for (const std::string& n : names) ListBox1->addItem(qs(n));
+  }
+  const int found = Search_Open_Conf(names, active_configuration_name(app_));
+  if (found >= 0) {
+    ListBox1->setCurrentRow(found);
+  } else if (!names.empty()) {
+    ListBox1->setCurrentRow(0);
+  }
+  ListBox1Click();
+  centerOnScreen(this);
+}
+
+void TFOpenConf::ListBox1Click() {
+  const int row = ListBox1->currentRow();
+  Name_Conf = row >= 0 && row < static_cast<int>(names.size()) ? names[row] : std::string();
+}
+
+}  // namespace tq520
