@@ -1,5 +1,100 @@
+// tq520 inspect PROJECT_DIR | BANK1 BANK2 [--json]: decodes compiled images back into
+// readable form and reports whatever does not fit their layout.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cli/Commands.hpp"
+#include "core/image/Inspect.hpp"
 
 namespace tq520::cli {
-void register_inspect(CLI::App&) {}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far beyond any image, small enough to read whole.
+constexpr std::uintmax_t kMaxFileSize = 64u << 20;
+
+std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = "cannot read " + path.string() + ": no such file";
+    return std::nullopt;
+  }
+  const auto size = fs::file_size(path, ec);
+  if (ec || size > kMaxFileSize) {
+    error = "cannot read " + path.string() + (ec ? ": " + ec.message() : ": file too large for an image");
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  return data;
+}
+
+}  // namespace
+
+void register_inspect(CLI::App& app) {
+  auto* cmd = app.add_subcommand(
+      "inspect",
+      "Decode compiled images: PROJECT_DIR (its bin/bank1.bin and bin/bank2.bin) or the two "
+      "files BANK1 BANK2. Exit 0 when the images are sound, 2 when problems were found, 1 when "
+      "they cannot be read.");
+  auto paths = std::make_shared<std::vector<std::string>>();
+  auto json = std::make_shared<bool>(false);
+  cmd->add_option("PATHS", *paths, "PROJECT_DIR, or BANK1 BANK2")->required()->expected(1, 2);
+  cmd->add_flag("--json", *json, "print the decoded images as JSON");
+  cmd->callback([paths, json] {
+    std::optional<std::vector<std::uint8_t>> bank1, bank2;
+    std::string error;
+    if (paths->size() == 1) {
+      const fs::path dir((*paths)[0]);
+      std::error_code ec;
+      if (!fs::is_directory(dir, ec)) {
+        std::cerr << "error: " << dir.string()
+                  << " is not a project folder (give a folder, or the two bank files)\n";
+        exit_code() = 1;
+        return;
+      }
+      const fs::path f1 = dir / "bin" / "bank1.bin", f2 = dir / "bin" / "bank2.bin";
+      if (fs::exists(f1, ec) && !(bank1 = read_file(f1, error))) {
+        std::cerr << "error: " << error << '\n';
+        exit_code() = 1;
+        return;
+      }
+      if (fs::exists(f2, ec) && !(bank2 = read_file(f2, error))) {
+        std::cerr << "error: " << error << '\n';
+        exit_code() = 1;
+        return;
+      }
+      if (!bank1 && !bank2) {
+        std::cerr << "error: no compiled images in " << (dir / "bin").string() << '\n';
+        exit_code() = 1;
+        return;
+      }
+    } else {
+      bank1 = read_file((*paths)[0], error);
+      if (bank1) bank2 = read_file((*paths)[1], error);
+      if (!bank1 || !bank2) {
+        std::cerr << "error: " << error << '\n';
+        exit_code() = 1;
+        return;
+      }
+    }
+    const image::Inspection ins =
+        image::Inspect_Banks(bank1 ? &*bank1 : nullptr, bank2 ? &*bank2 : nullptr);
+    std::cout << (*json ? ins.report.to_json() : ins.report.to_text());
+    exit_code() = ins.ok() ? 0 : 2;
+  });
+}
+
 }  // namespace tq520::cli

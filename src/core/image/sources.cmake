@@ -4,3 +4,7 @@ target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Readers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextConv.cpp
 )
+target_sources(tq520_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Inspect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Report.cpp
+)

@@ -1,0 +1,24 @@
+#pragma once
+// Decoding of compiled images back into readable form. Any byte sequence is accepted:
+// whatever does not fit the layout (a short file, an address outside the file, counts
+// that do not add up, a wrong checksum) is reported as a problem, never trusted.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/image/Report.hpp"
+
+namespace tq520::image {
+
+struct Inspection {
+  Report report;                      // "bank1", "bank2", "problems"
+  std::vector<std::string> problems;  // empty for a sound pair of images
+  bool ok() const { return problems.empty(); }
+};
+
+// Either bank may be absent (nullptr); the request count of bank 1 is used to decode
+// bank 2 when bank 1 is there.
+Inspection Inspect_Banks(const std::vector<std::uint8_t>* bank1,
+                         const std::vector<std::uint8_t>* bank2);
+
+}  // namespace tq520::image

@@ -1,0 +1,179 @@
+#include "core/image/Report.hpp"
+
+#include <cstdio>
+
+namespace tq520::image {
+
+Report& Report::set(std::string_view name, Report v) {
+  for (auto& m : members_)
+    if (m.first == name) {
+      m.second = std::move(v);
+      return m.second;
+    }
+  members_.emplace_back(std::string(name), std::move(v));
+  return members_.back().second;
+}
+
+const Report* Report::find(std::string_view name) const {
+  for (const auto& m : members_)
+    if (m.first == name) return &m.second;
+  return nullptr;
+}
+
+std::string json_quote(std::string_view s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void Report::json(std::string& out, int indent) const {
+  const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+  const std::string close(static_cast<std::size_t>(indent), ' ');
+  switch (kind_) {
+    case Kind::Object:
+      if (members_.empty()) {
+        out += "{}";
+        return;
+      }
+      out += "{\n";
+      for (std::size_t i = 0; i < members_.size(); ++i) {
+        out += pad + json_quote(members_[i].first) + ": ";
+        members_[i].second.json(out, indent + 2);
+        out += i + 1 < members_.size() ? ",\n" : "\n";
+      }
+      out += close + "}";
+      return;
+    case Kind::Array:
+      if (items_.empty()) {
+        out += "[]";
+        return;
+      }
+      out += "[\n";
+      for (std::size_t i = 0; i < items_.size(); ++i) {
+        out += pad;
+        items_[i].json(out, indent + 2);
+        out += i + 1 < items_.size() ? ",\n" : "\n";
+      }
+      out += close + "]";
+      return;
+    case Kind::Text: out += json_quote(value_); return;
+    case Kind::Number:
+    case Kind::Flag: out += value_; return;
+    case Kind::Null: out += "null"; return;
+  }
+}
+
+std::string Report::to_json() const {
+  std::string out;
+  json(out, 0);
+  out += '\n';
+  return out;
+}
+
+namespace {
+
+// Readable form of a text value: control characters other than line feed and tab are
+// shown as \xNN so that a damaged image cannot drive the terminal.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+bool is_scalar(const Report& r) {
+  return r.kind() != Report::Kind::Object && r.kind() != Report::Kind::Array;
+}
+
+void scalar_text(std::string& out, const Report& r, int indent) {
+  if (r.kind() == Report::Kind::Null) {
+    out += "-\n";
+    return;
+  }
+  const std::string v = printable(r.value());
+  if (v.find('\n') == std::string::npos) {
+    out += v + "\n";
+    return;
+  }
+  // Multi-line text: one line per line, indented below its name.
+  out += "|\n";
+  const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+  std::size_t start = 0;
+  while (start < v.size()) {
+    const std::size_t nl = v.find('\n', start);
+    const std::size_t end = nl == std::string::npos ? v.size() : nl;
+    out += pad + v.substr(start, end - start) + "\n";
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+}  // namespace
+
+void Report::text_lines(std::string& out, int indent) const {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  if (kind_ == Kind::Object) {
+    for (const auto& [name, v] : members_) {
+      out += pad + name + ":";
+      if (is_scalar(v)) {
+        out += " ";
+        scalar_text(out, v, indent);
+      } else if ((v.kind_ == Kind::Object && v.members_.empty()) ||
+                 (v.kind_ == Kind::Array && v.items_.empty())) {
+        out += " (none)\n";
+      } else {
+        out += "\n";
+        v.text_lines(out, indent + 2);
+      }
+    }
+  } else if (kind_ == Kind::Array) {
+    for (const Report& item : items_) {
+      if (is_scalar(item)) {
+        out += pad + "- ";
+        scalar_text(out, item, indent);
+      } else {
+        out += pad + "-\n";
+        item.text_lines(out, indent + 2);
+      }
+    }
+  } else {
+    out += pad;
+    scalar_text(out, *this, indent);
+  }
+}
+
+std::string Report::to_text() const {
+  std::string out;
+  text_lines(out, 0);
+  return out;
+}
+
+}  // namespace tq520::image
