@@ -1,9 +1,639 @@
 #include "gui/params/TFParGen.hpp"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QValidator>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "core/app/Message.hpp"
+#include "core/params/Checks.hpp"
+#include "core/params/Region.hpp"
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/params/CollapsiblePanel.hpp"
+
 namespace tq520 {
 
-TFParGen::TFParGen(AppState& app, QWidget* parent) : QDialog(parent), app_(app) { Set_Lang(); }
+namespace {
 
-void TFParGen::Set_Lang() {}
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 700;
+constexpr int kCaptionX = 14;
+constexpr int kInputX = 191;
+constexpr int kInputWidth = 238;
+constexpr int kOctetX[4] = {191, 252, 313, 374};
+constexpr int kOctetWidth = 55;
+constexpr int kFirstRowY = 12;
+constexpr int kRowPitch = 28;
+constexpr int kInputHeight = 21;
+constexpr int kCaptionHeight = 17;
+constexpr int kBottomMargin = 12;
+
+// Limits what the engineer types to a length and, for hexadecimal boxes, shows the
+// letters in upper case. Text set by the program is never cut, so a longer value
+// read from the file is kept as it is.
+class FieldValidator final : public QValidator {
+ public:
+  FieldValidator(QLineEdit* edit, int maxLength, bool upper)
+      : QValidator(edit), maxLength_(maxLength), upper_(upper) {
+    // The length before an edit: the box already holds the edited text while it asks.
+    QObject::connect(edit, &QLineEdit::textChanged, this,
+                     [this](const QString& text) { lastLength_ = text.size(); });
+  }
+  State validate(QString& input, int&) const override {
+    if (upper_) input = input.toUpper();
+    if (maxLength_ > 0 && input.size() > maxLength_ && input.size() > lastLength_)
+      return Invalid;
+    return Acceptable;
+  }
+
+ private:
+  qsizetype lastLength_ = 0;
+  int maxLength_;
+  bool upper_;
+};
+
+bool is_hex_key(QChar c) {
+  const char16_t u = c.unicode();
+  return u <= 32 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
+
+std::vector<int> range(int first, int last) {
+  std::vector<int> v;
+  for (int i = first; i <= last; ++i) v.push_back(i);
+  return v;
+}
+
+}  // namespace
+
+TFParGen::TFParGen(AppState& app, QWidget* parent) : QDialog(parent), app_(app) {
+  loading_ = true;  // no change handler runs while the controls are being built
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedWidth(kClientWidth);
+  resize(kClientWidth, kClientHeight);
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+
+  auto* titleStrip = new QWidget(this);
+  titleStrip->setFixedHeight(69);
+  L_SW_Code = new QLabel(titleStrip);
+  L_SW_Code->setObjectName("L_SW_Code");
+  QFont big = L_SW_Code->font();
+  big.setPointSize(20);
+  big.setBold(true);
+  L_SW_Code->setFont(big);
+  L_SW_Code->setGeometry(12, 4, 430, 34);
+  L_SW_Code->setText(qs(kSoftwareCode));
+  L_SW_Desc = new QLabel(titleStrip);
+  L_SW_Desc->setObjectName("L_SW_Desc");
+  L_SW_Desc->setGeometry(12, 42, 430, 20);
+  top->addWidget(titleStrip);
+
+  CPG = new QScrollArea(this);
+  CPG->setObjectName("CPG");
+  CPG->setWidgetResizable(true);
+  CPG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CPG->setFrameShape(QFrame::NoFrame);
+  auto* group = new QWidget;
+  auto* stack = new QVBoxLayout(group);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  for (int i = 0; i < kPanelCount; ++i) {
+    panels_[static_cast<std::size_t>(i)] = new CollapsiblePanel(group);
+    stack->addWidget(panels_[static_cast<std::size_t>(i)]);
+  }
+  stack->addStretch(1);
+  CPG->setWidget(group);
+  top->addWidget(CPG, 1);
+
+  auto* buttonStrip = new QWidget(this);
+  buttonStrip->setFixedHeight(40);
+  auto* buttons = new QHBoxLayout(buttonStrip);
+  buttons->setContentsMargins(8, 6, 8, 6);
+  buttons->addStretch(1);
+  Btn_OK = new QPushButton(buttonStrip);
+  Btn_OK->setObjectName("Btn_OK");
+  Btn_Cancel = new QPushButton(buttonStrip);
+  Btn_Cancel->setObjectName("Btn_Cancel");
+  for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    buttons->addWidget(b);
+  }
+  texts_.push_back({Btn_OK, 402, 404});
+  texts_.push_back({Btn_Cancel, 403, 405});
+  connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+  connect(Btn_Cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
+  top->addWidget(buttonStrip);
+
+  buildPanels();
+
+  // The dialog handles the mouse wheel anywhere over the panel group.
+  CPG->viewport()->installEventFilter(this);
+  for (QWidget* w : CPG->widget()->findChildren<QWidget*>()) w->installEventFilter(this);
+  CPG->widget()->installEventFilter(this);
+
+  Set_Lang();
+  setValues(ParGen());
+  loading_ = false;
+  Move_GroupBoxs();
+}
+
+// ---- construction ---------------------------------------------------------------
+
+QLabel* TFParGen::makeLabel(QWidget* parent, const char* name, int caption) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  texts_.push_back({l, caption, -1});
+  return l;
+}
+
+QLineEdit* TFParGen::makeEdit(QWidget* parent, P p, const char* name, int hint, int maxLength,
+                              bool hex) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  if (maxLength > 0 || hex) e->setValidator(new FieldValidator(e, maxLength, hex));
+  if (hex) {
+    hexBoxes_.insert(e);
+    e->installEventFilter(this);
+  }
+  fields_[static_cast<std::size_t>(p)] = e;
+  if (hint >= 0) texts_.push_back({e, -1, hint});
+  connect(e, &QLineEdit::textChanged, this, [this, e] { On_Change(e); });
+  return e;
+}
+
+QComboBox* TFParGen::makeCombo(QWidget* parent, P p, const char* name, int hint) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  fields_[static_cast<std::size_t>(p)] = c;
+  if (hint >= 0) texts_.push_back({c, -1, hint});
+  connect(c, &QComboBox::currentIndexChanged, this, [this, c] { On_Change(c); });
+  return c;
+}
+
+QCheckBox* TFParGen::makeCheck(QWidget* parent, P p, const char* name, int caption, int hint) {
+  auto* b = new QCheckBox(parent);
+  b->setObjectName(name);
+  fields_[static_cast<std::size_t>(p)] = b;
+  texts_.push_back({b, caption, hint});
+  connect(b, &QCheckBox::toggled, this, [this, b] { On_Click(b); });
+  return b;
+}
+
+void TFParGen::singleRow(Row row, QWidget* head, QWidget* input, bool checkHead) {
+  RowUi& r = rows_[static_cast<std::size_t>(row)];
+  r.head = head;
+  r.checkHead = checkHead;
+  if (input) r.inputs.push_back(input);
+}
+
+void TFParGen::octetRow(Row row, QWidget* parent, QWidget* head, bool checkHead, P first,
+                        const QString& prefix, int firstHint, QLineEdit* chainFrom) {
+  RowUi& r = rows_[static_cast<std::size_t>(row)];
+  r.head = head;
+  r.checkHead = checkHead;
+  QLineEdit* previous = chainFrom;
+  for (int i = 0; i < 4; ++i) {
+    const QByteArray name = (prefix + QString::number(i + 1)).toLatin1();
+    QLineEdit* box = makeEdit(parent, first + i, name.constData(), firstHint + i);
+    box->installEventFilter(this);
+    nextOctet_[box] = nullptr;
+    if (previous) nextOctet_[previous] = box;
+    previous = box;
+    r.inputs.push_back(box);
+    if (i < 3) {
+      auto* dot = new QLabel(".", parent);
+      dot->setAlignment(Qt::AlignCenter);
+      r.dots.push_back(dot);
+    }
+  }
+}
+
+static QLineEdit* last_box(const std::vector<QWidget*>& inputs) {
+  return static_cast<QLineEdit*>(inputs.back());
+}
+
+void TFParGen::buildPanels() {
+  // Panel 1: Select Device.
+  QWidget* b = panel(Panel::SelectDevice)->body();
+  singleRow(Row::SelectDevice, makeLabel(b, "L_Select_Device_Device", 1036),
+            makeCombo(b, P::Select_Device, "CB_Select_Device_Device", 1037));
+
+  // Panel 2: Ethernet Connection.
+  b = panel(Panel::EthernetConnection)->body();
+  singleRow(Row::DeviceName, makeLabel(b, "L_EthConn_Device_Name", 407),
+            makeEdit(b, P::Eth_Conn_Device_Name, "E_EthConn_Device_Name", 408, 31));
+  singleRow(Row::DhcpCable,
+            makeCheck(b, P::Eth_Conn_DHCP_Cable, "CB_EthConn_En_DHCP_Cable", 409, 410), nullptr,
+            true);
+  singleRow(Row::DhcpWiFi, makeCheck(b, P::Eth_Conn_DHCP_WiFi, "CB_EthConn_En_DHCP_WiFi", 411, 412),
+            nullptr, true);
+  singleRow(Row::EnableDns, makeCheck(b, P::Eth_Conn_Enable_DNS, "CB_EthConn_Enable_DNS", 413, 414),
+            nullptr, true);
+  octetRow(Row::PrimaryDns, b, makeLabel(b, "L_EthConn_Pri_DNS", 415), false,
+           P::Eth_Conn_Primary_DNS1, "E_EthConn_Pri_DNS_IP", 416, nullptr);
+  octetRow(Row::SecondaryDns, b, makeLabel(b, "L_EthConn_Sec_DNS", 420), false,
+           P::Eth_Conn_Secondary_DNS1, "E_EthConn_Sec_DNS_IP", 421,
+           last_box(rows_[static_cast<std::size_t>(Row::PrimaryDns)].inputs));
+
+  // Panel 3: LoRaWAN, gateway rows.
+  b = panel(Panel::LoRaWAN)->body();
+  singleRow(Row::RfBand, makeLabel(b, "L_LoRaWAN_RF_Band", 1338),
+            makeCombo(b, P::LoRaWAN_RF_Band, "CB_LoRaWAN_RF_Band", 1369));
+  singleRow(Row::NetworkType, makeLabel(b, "L_LoRaWAN_Network_Type", 1374),
+            makeCombo(b, P::LoRaWAN_Network_Type, "CB_LoRaWAN_Network_Type", 1375));
+  singleRow(Row::DiagnosticPosition, makeLabel(b, "L_LoRaWAN_Diag_Pos", 1406),
+            makeEdit(b, P::LoRaWAN_Diagostic_Position, "E_LoRaWAN_Diag_Pos", 1407));
+  singleRow(Row::Rx2Datarate, makeLabel(b, "L_LoRaWAN_RX2_Datarate", 1409),
+            makeCombo(b, P::LoRaWAN_RX2_Datarate, "CB_LoRaWAN_RX2_Datarate", 1410));
+  singleRow(Row::FrequencySubBand, makeLabel(b, "L_LoRaWAN_FreqSubBand", 1411),
+            makeCombo(b, P::LoRaWAN_Frequency_Sub_Band, "CB_LoRaWAN_FreqSubBand", 1412));
+  // Fields this device carries without showing them.
+  const std::vector<QWidget*> hidden = {
+      makeCombo(b, P::LoRaWAN_Mode, "CB_LoRaWAN_Mode", -1),
+      makeEdit(b, P::LoRaWAN_Server_Address, "E_LoRaWAN_Server_Address", -1),
+      makeEdit(b, P::LoRaWAN_Server_Port_Up, "E_LoRaWAN_Server_Port_Up", -1),
+      makeEdit(b, P::LoRaWAN_Server_Port_Down, "E_LoRaWAN_Server_Port_Down", -1),
+      makeEdit(b, P::LoRaWAN_KeepAlive_Interval, "E_LoRaWAN_KeepAlive_Interval", -1),
+      makeCheck(b, P::LoRaWAN_Adaptive_DataRate, "CB_LoRaWAN_Adaptive_DataRate", -1, -1),
+      makeCombo(b, P::LoRaWAN_DataRate, "CB_LoRaWAN_DataRate", -1),
+      makeCombo(b, P::LoRaWAN_Transmission_Type, "CB_LoRaWAN_Transmission_Type", -1),
+      makeEdit(b, P::LoRaWAN_Join_EUI, "E_LoRaWAN_Join_EUI", -1, 16, true),
+      makeCombo(b, P::LoRaWAN_Activation_Method, "CB_LoRaWAN_Activation_Method", -1),
+      makeEdit(b, P::LoRaWAN_Device_Address, "E_LoRaWAN_Device_Address", -1, 8, true),
+      makeEdit(b, P::LoRaWAN_Network_Session_Key, "E_LoRaWAN_Network_Session_Key", -1, 32, true),
+      makeEdit(b, P::LoRaWAN_Application_Session_Key, "E_LoRaWAN_Application_Session_Key", -1, 32,
+               true),
+      makeEdit(b, P::LoRaWAN_Application_Key, "E_LoRaWAN_Application_Key", -1, 32, true),
+      makeCombo(b, P::LoRaWAN_Class, "CB_LoRaWAN_Class", -1),
+  };
+  for (QWidget* w : hidden) w->hide();
+  static_cast<QComboBox*>(field(P::LoRaWAN_Mode))->addItems({"Gateway", "End Node"});
+  for (P p : {P::LoRaWAN_RF_Band, P::LoRaWAN_Network_Type, P::LoRaWAN_Transmission_Type,
+              P::LoRaWAN_Activation_Method, P::LoRaWAN_Class, P::LoRaWAN_Frequency_Sub_Band}) {
+    auto* box = static_cast<QComboBox*>(field(p));
+    for (const std::string& item : item_list(p, "")) box->addItem(qs(item));
+  }
+
+  // Panel 4: Modbus TCP Master.
+  b = panel(Panel::ModbusTCPMaster)->body();
+  octetRow(Row::ModbusIp, b, makeLabel(b, "L_ModbusTCPMaster_IP", 482), false,
+           P::Modbus_TCP_Master_IP1, "E_ModbusTCPMaster_IP", 483, nullptr);
+  octetRow(Row::ModbusMask, b, makeLabel(b, "L_ModbusTCPMaster_SM", 487), false,
+           P::Modbus_TCP_Master_SM1, "E_ModbusTCPMaster_SM", 488,
+           last_box(rows_[static_cast<std::size_t>(Row::ModbusIp)].inputs));
+  octetRow(Row::ModbusGateway, b,
+           makeCheck(b, P::Modbus_TCP_Master_EN_GAT, "CB_ModbusTCPMaster_En_GAT", 492, 493), true,
+           P::Modbus_TCP_Master_GAT1, "E_ModbusTCPMaster_GAT", 494,
+           last_box(rows_[static_cast<std::size_t>(Row::ModbusMask)].inputs));
+  singleRow(Row::ModbusTimeOut, makeLabel(b, "L_ModbusTCPMaster_TimeOut", 498),
+            makeEdit(b, P::Modbus_TCP_Master_TimeOut, "E_ModbusTCPMaster_TimeOut", 499));
+  singleRow(Row::ModbusCyclicDelay, makeLabel(b, "L_ModbusTCPMaster_CyclicDelay", 500),
+            makeEdit(b, P::Modbus_TCP_Master_Cyclic, "E_ModbusTCPMaster_CyclicDelay", 501));
+
+  // Panel 5: Wi-Fi.
+  b = panel(Panel::WiFi)->body();
+  singleRow(Row::WiFiType, makeLabel(b, "L_WiFi2_Type", 734),
+            makeCombo(b, P::WiFi_Type, "CB_WiFi2_Type", 735));
+  L_WiFi2_IP1 = makeLabel(b, "L_WiFi2_IP1", 738);
+  singleRow(Row::WiFiSection1, L_WiFi2_IP1, nullptr);
+  octetRow(Row::WiFiIp, b, makeLabel(b, "L_WiFi2_IP1_IP", 739), false, P::WiFi_IP1,
+           "E_WiFi2_IP1_IP", 740, nullptr);
+  octetRow(Row::WiFiMask, b, makeLabel(b, "L_WiFi2_IP1_SM", 744), false, P::WiFi_SM1,
+           "E_WiFi2_IP1_SM", 745, last_box(rows_[static_cast<std::size_t>(Row::WiFiIp)].inputs));
+  octetRow(Row::WiFiGateway, b, makeCheck(b, P::WiFi_EN_Gateway, "CB_WiFi2_IP1_En_GAT", 749, 750),
+           true, P::WiFi_GAT1, "E_WiFi2_IP1_GAT", 751,
+           last_box(rows_[static_cast<std::size_t>(Row::WiFiMask)].inputs));
+  // The second address block (shown only for devices with two Wi-Fi protocols).
+  auto* ip2Caption = makeLabel(b, "L_WiFi2_IP2", 755);
+  static_cast<void>(ip2Caption);
+  octetRow(Row::WiFiIp2, b, makeLabel(b, "L_WiFi2_IP2_IP", 756), false, P::WiFi_IP2_IP1,
+           "E_WiFi2_IP2_IP", 757, nullptr);
+  octetRow(Row::WiFiMask2, b, makeLabel(b, "L_WiFi2_IP2_SM", 761), false, P::WiFi_IP2_SM1,
+           "E_WiFi2_IP2_SM", 762, last_box(rows_[static_cast<std::size_t>(Row::WiFiIp2)].inputs));
+  octetRow(Row::WiFiGateway2, b,
+           makeCheck(b, P::WiFi_IP2_EN_Gateway, "CB_WiFi2_IP2_En_GAT", 766, 767), true,
+           P::WiFi_IP2_GAT1, "E_WiFi2_IP2_GAT", 768,
+           last_box(rows_[static_cast<std::size_t>(Row::WiFiMask2)].inputs));
+  ip2Caption->hide();
+  singleRow(Row::WiFiSsid, makeLabel(b, "L_WiFi2_SSID", 772),
+            makeEdit(b, P::WiFi_SSID, "E_WiFi2_SSID", 773));
+  singleRow(Row::WiFiSecureType, makeLabel(b, "L_WiFi2_Secure_Type", 776),
+            makeCombo(b, P::WiFi_Secure_Type, "CB_WiFi2_Secure_Type", 777));
+  singleRow(Row::WiFiPassword, makeLabel(b, "L_WiFi2_Password", 774),
+            makeEdit(b, P::WiFi_PWD, "E_WiFi2_Password", 775));
+  singleRow(Row::WiFiEnableDhcp, makeCheck(b, P::WiFi_EN_DHCP, "CB_WiFi2_En_DHCP", 782, 783),
+            nullptr, true);
+  octetRow(Row::WiFiDhcpFirstIp, b, makeLabel(b, "L_WiFi2_DHCP_First_IP", 784), false,
+           P::WiFi_DHCP_First_IP1, "E_WiFi2_DHCP_First_IP", 785, nullptr);
+  octetRow(Row::WiFiDhcpMask, b, makeLabel(b, "L_WiFi2_DHCP_SM", 789), false, P::WiFi_DHCP_SM1,
+           "E_WiFi2_DHCP_SM", 790,
+           last_box(rows_[static_cast<std::size_t>(Row::WiFiDhcpFirstIp)].inputs));
+  singleRow(Row::WiFiLeaseTime, makeLabel(b, "L_WiFi2_Lease_Time", 794),
+            makeEdit(b, P::WiFi_Lease_Time, "E_WiFi2_Lease_Time", 795));
+  singleRow(Row::WiFiMaxClient, makeLabel(b, "L_WiFi2_Max_Client", 796),
+            makeCombo(b, P::WiFi_Max_Client, "CB_WiFi2_Max_Client", 797));
+  singleRow(Row::WiFiChannel, makeLabel(b, "L_WiFi2_Channel", 798),
+            makeCombo(b, P::WiFi_Channel, "CB_WiFi2_Channel", 799));
+  auto* maxClient = static_cast<QComboBox*>(field(P::WiFi_Max_Client));
+  for (int i = 1; i <= 10; ++i) maxClient->addItem(QString::number(i));
+
+  for (int i = 0; i < kPanelCount; ++i)
+    panels_[static_cast<std::size_t>(i)]->setObjectName(
+        std::array<const char*, kPanelCount>{"CP_Select_Device", "CP_Ethernet_Connection",
+                                             "CP_LoRaWAN", "CP_Modbus_TCP_Master",
+                                             "CP_WiFi2"}[static_cast<std::size_t>(i)]);
+  // Tab order follows the panels, top to bottom.
+  QWidget* previous = nullptr;
+  for (const RowUi& r : rows_) {
+    if (r.head && r.checkHead) {
+      if (previous) setTabOrder(previous, r.head);
+      previous = r.head;
+    }
+    for (QWidget* w : r.inputs) {
+      if (previous) setTabOrder(previous, w);
+      previous = w;
+    }
+  }
+}
+
+void TFParGen::fillTextItems(QComboBox* box, const std::vector<int>& indices) {
+  box->clear();
+  for (int i : indices) box->addItem(qs(app_.text(i)));
+}
+
+// ---- texts ------------------------------------------------------------------------
+
+void TFParGen::Set_Lang() {
+  const bool wasLoading = loading_;
+  loading_ = true;
+  setWindowTitle(qs(app_.text(400)));
+  L_SW_Desc->setText(qs(app_.text(401)));
+  for (const TextBinding& t : texts_) {
+    if (t.caption >= 0) {
+      const QString caption = qs(app_.text(t.caption));
+      if (auto* l = qobject_cast<QLabel*>(t.widget)) l->setText(caption);
+      else if (auto* b = qobject_cast<QAbstractButton*>(t.widget)) b->setText(caption);
+    }
+    if (t.hint >= 0) t.widget->setToolTip(qs(app_.text(t.hint)));
+  }
+  const std::array<int, kPanelCount> titles = {1035, 406, 1337, 481, 733};
+  for (int i = 0; i < kPanelCount; ++i)
+    panels_[static_cast<std::size_t>(i)]->setTitle(
+        QString::number(i + 1) + ". " + qs(app_.text(titles[static_cast<std::size_t>(i)])));
+
+  // The connection list keeps its selection; the three Wi-Fi lists start again at
+  // their first item.
+  auto* device = static_cast<QComboBox*>(field(P::Select_Device));
+  const int selected = std::max(device->currentIndex(), 0);
+  fillTextItems(device, {1346, 1347});
+  device->setCurrentIndex(selected);
+  fillTextItems(static_cast<QComboBox*>(field(P::WiFi_Type)), {736, 737});
+  fillTextItems(static_cast<QComboBox*>(field(P::WiFi_Secure_Type)), range(778, 781));
+  fillTextItems(static_cast<QComboBox*>(field(P::WiFi_Channel)), range(800, 811));
+  for (P p : {P::WiFi_Type, P::WiFi_Secure_Type, P::WiFi_Channel})
+    static_cast<QComboBox*>(field(p))->setCurrentIndex(0);
+  loading_ = wasLoading;
+  if (!loading_) Move_GroupBoxs();
+}
+
+// ---- values -------------------------------------------------------------------------
+
+void TFParGen::rebuildRateLists() {
+  const std::string band = ss(static_cast<QComboBox*>(field(P::LoRaWAN_RF_Band))->currentText());
+  auto* rate = static_cast<QComboBox*>(field(P::LoRaWAN_DataRate));
+  auto* rx2 = static_cast<QComboBox*>(field(P::LoRaWAN_RX2_Datarate));
+  rate->clear();
+  for (const std::string& item : data_rate_items(band)) rate->addItem(qs(item));
+  rate->setCurrentIndex(rate->count() > 0 ? 0 : -1);
+  rx2->clear();
+  for (const std::string& item : rx2_items(band)) rx2->addItem(qs(item));
+  rx2->setCurrentIndex(rx2->count() > 0 ? 0 : -1);
+}
+
+void TFParGen::setValues(const ParGen& v) {
+  const bool wasLoading = loading_;
+  loading_ = true;
+  // The band first: its lists are rebuilt before the data rates are put back.
+  auto* band = static_cast<QComboBox*>(field(P::LoRaWAN_RF_Band));
+  band->setCurrentIndex(band->findText(qs(v[P::LoRaWAN_RF_Band]), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+  rebuildRateLists();
+  for (int i = 0; i < kParGenCount; ++i) {
+    const P p = static_cast<P>(i);
+    if (p == P::LoRaWAN_RF_Band) continue;
+    QWidget* w = field(p);
+    switch (field_spec(p).encoding) {
+      case Encoding::Index: static_cast<QComboBox*>(w)->setCurrentIndex(v.index(p)); break;
+      case Encoding::Item: {
+        auto* box = static_cast<QComboBox*>(w);
+        box->setCurrentIndex(
+            v[p].empty() ? -1 : box->findText(qs(v[p]), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        break;
+      }
+      case Encoding::Flag:
+      case Encoding::NFlag: static_cast<QCheckBox*>(w)->setChecked(v.flag(p)); break;
+      case Encoding::Text:
+      case Encoding::Hex: static_cast<QLineEdit*>(w)->setText(qs(v[p])); break;
+      case Encoding::Mode: static_cast<QComboBox*>(w)->setCurrentIndex(0); break;
+    }
+  }
+  loading_ = wasLoading;
+}
+
+ParGen TFParGen::values() const {
+  ParGen v;
+  for (int i = 0; i < kParGenCount; ++i) {
+    const P p = static_cast<P>(i);
+    QWidget* w = field(p);
+    switch (field_spec(p).encoding) {
+      case Encoding::Index:
+        v[p] = std::to_string(static_cast<QComboBox*>(w)->currentIndex());
+        break;
+      case Encoding::Item: {
+        auto* box = static_cast<QComboBox*>(w);
+        v[p] = box->currentIndex() >= 0 ? ss(box->currentText()) : std::string();
+        break;
+      }
+      case Encoding::Flag:
+      case Encoding::NFlag: v.setFlag(p, static_cast<QCheckBox*>(w)->isChecked()); break;
+      case Encoding::Text:
+      case Encoding::Hex: v[p] = ss(static_cast<QLineEdit*>(w)->text()); break;
+      case Encoding::Mode: v[p] = "Gateway"; break;
+    }
+  }
+  return v;
+}
+
+void TFParGen::Load_ParGen() {
+  const ParGenLoad r = load_par_gen(app_.files.parGen());
+  damaged_ = !r.ok && !r.missing;
+  setValues(r.values);  // the defaults when the file is missing or damaged
+  ChangedFlag = false;
+  Move_GroupBoxs();
+  if (damaged_) messageBoxes().error(this, qs(r.error));
+}
+
+// ---- layout -------------------------------------------------------------------------
+
+void TFParGen::Move_GroupBoxs() {
+  const Layout layout = tq520::Move_GroupBoxs(values());
+  std::array<int, kPanelCount> bottom{};
+  for (int i = 0; i < kRowCount; ++i) {
+    const Row row = static_cast<Row>(i);
+    RowUi& r = rows_[static_cast<std::size_t>(i)];
+    const int n = layout.rowNumber(row);
+    const bool shown = n > 0;
+    const int y = kFirstRowY + kRowPitch * (n - 1);
+    if (r.head) r.head->setVisible(shown);
+    for (QWidget* w : r.inputs) w->setVisible(shown);
+    for (QLabel* d : r.dots) d->setVisible(shown);
+    if (!shown) continue;
+    int& panelBottom = bottom[static_cast<std::size_t>(panel_of(row))];
+    if (r.head) {
+      const int width = r.inputs.empty() ? kClientWidth - 2 * kCaptionX - 20 : kInputX - kCaptionX - 4;
+      r.head->setGeometry(kCaptionX, y, width, kCaptionHeight);
+      panelBottom = std::max(panelBottom, y + kCaptionHeight);
+    }
+    const int inputY = y - (r.checkHead ? 2 : 3);
+    if (r.inputs.size() == 1) {
+      r.inputs[0]->setGeometry(kInputX, inputY, kInputWidth, kInputHeight);
+    } else {
+      for (std::size_t k = 0; k < r.inputs.size(); ++k)
+        r.inputs[k]->setGeometry(kOctetX[k], inputY, kOctetWidth, kInputHeight);
+      for (std::size_t k = 0; k < r.dots.size(); ++k)
+        r.dots[k]->setGeometry(kOctetX[k] + kOctetWidth, inputY, kOctetX[k + 1] - kOctetX[k] - kOctetWidth,
+                               kInputHeight);
+    }
+    if (!r.inputs.empty()) panelBottom = std::max(panelBottom, inputY + kInputHeight);
+  }
+  for (int i = 0; i < kPanelCount; ++i)
+    panels_[static_cast<std::size_t>(i)]->setBodyHeight(bottom[static_cast<std::size_t>(i)] +
+                                                         kBottomMargin);
+
+  field(P::Eth_Conn_DHCP_WiFi)->setEnabled(layout.dhcpWiFiEnabled);
+  for (Row row : {Row::ModbusIp, Row::ModbusMask, Row::ModbusGateway}) {
+    const RowUi& r = rows_[static_cast<std::size_t>(row)];
+    if (r.checkHead) r.head->setEnabled(layout.modbusAddressEnabled);
+    for (QWidget* w : r.inputs) w->setEnabled(layout.modbusAddressEnabled);
+  }
+  for (Row row : {Row::WiFiIp, Row::WiFiMask, Row::WiFiGateway, Row::WiFiIp2, Row::WiFiMask2,
+                  Row::WiFiGateway2}) {
+    const RowUi& r = rows_[static_cast<std::size_t>(row)];
+    if (r.checkHead) r.head->setEnabled(layout.wifiAddressEnabled);
+    for (QWidget* w : r.inputs) w->setEnabled(layout.wifiAddressEnabled);
+  }
+  CollapsiblePanel* wifi = panel(Panel::WiFi);
+  wifi->setExpanded(layout.wifiPanelOpen);
+  wifi->setEnabled(layout.wifiPanelOpen);
+}
+
+// ---- events -------------------------------------------------------------------------
+
+void TFParGen::On_Change(QWidget* changed) {
+  if (loading_) return;
+  ChangedFlag = true;
+  if (changed == field(P::LoRaWAN_RF_Band)) {
+    Move_GroupBoxs();
+    loading_ = true;  // the rebuilt lists are no edit of their own
+    rebuildRateLists();
+    loading_ = false;
+  } else if (changed == field(P::Select_Device) || changed == field(P::WiFi_Type) ||
+             changed == field(P::WiFi_Secure_Type) || changed == field(P::LoRaWAN_Mode) ||
+             changed == field(P::LoRaWAN_Activation_Method)) {
+    Move_GroupBoxs();
+  }
+}
+
+void TFParGen::On_Click(QWidget* clicked) {
+  if (loading_) return;
+  ChangedFlag = true;
+  if (clicked == field(P::Eth_Conn_DHCP_Cable) || clicked == field(P::Eth_Conn_DHCP_WiFi) ||
+      clicked == field(P::WiFi_EN_DHCP))
+    Move_GroupBoxs();
+}
+
+void TFParGen::Btn_OKClick() {
+  const ParGen v = values();
+  if (const auto failure = Controllo_Dati(v)) {
+    messageBoxes().error(this, qs(format_message(app_.texts, *failure)));
+    return;
+  }
+  const std::filesystem::path file = app_.files.parGen();
+  std::string error;
+  if (damaged_ && !keep_damaged_copy(file, &error)) {
+    messageBoxes().error(this, qs(error));
+    return;
+  }
+  if (!save_par_gen(v, file, &error)) {
+    messageBoxes().error(this, qs(error));
+    return;
+  }
+  damaged_ = false;
+  accept();
+}
+
+void TFParGen::Btn_CancelClick() {
+  if (ChangedFlag && !messageBoxes().yesNo(this, qs(app_.text(1336)))) return;
+  reject();
+}
+
+void TFParGen::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  Load_ParGen();
+}
+
+void TFParGen::keyPressEvent(QKeyEvent* event) {
+  // Escape goes the way of the Cancel button, so edits are not dropped unasked.
+  if (event->key() == Qt::Key_Escape) {
+    Btn_CancelClick();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (const auto it = nextOctet_.find(watched); it != nextOctet_.end() && text == ".") {
+      // The dot is never typed into an octet box; it moves to the next box.
+      QLineEdit* next = it->second;
+      if (next && next->isEnabled() && next->isVisibleTo(this)) {
+        next->setFocus(Qt::OtherFocusReason);
+        next->selectAll();
+      }
+      return true;
+    }
+    if (hexBoxes_.count(watched) && !text.isEmpty() && !is_hex_key(text.at(0))) return true;
+  } else if (event->type() == QEvent::Wheel) {
+    // Over the panel group the wheel scrolls the group, whatever control is below.
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const int lines = QApplication::wheelScrollLines();
+    QScrollBar* bar = CPG->verticalScrollBar();
+    const bool up = wheel->angleDelta().y() > 0;
+    for (int i = 0; i < lines; ++i)
+      bar->triggerAction(up ? QAbstractSlider::SliderSingleStepSub
+                            : QAbstractSlider::SliderSingleStepAdd);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 }  // namespace tq520

@@ -1,20 +1,104 @@
 #pragma once
+// "Set Communication": the communication parameters of the open configuration
+// (ParGen.xml), in five collapsible panels of a vertically scrolling group.
 #include <QDialog>
+#include <array>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "core/app/AppState.hpp"
+#include "core/params/Layout.hpp"
+#include "core/params/ParGen.hpp"
 #include "gui/app/LangWindow.hpp"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
 
 namespace tq520 {
 
-// "Set Communication": the communication parameters of the open configuration.
+class CollapsiblePanel;
+
 class TFParGen : public QDialog, public LangWindow {
   Q_OBJECT
  public:
   explicit TFParGen(AppState& app, QWidget* parent = nullptr);
   void Set_Lang() override;
 
+  // Reloads the open configuration's ParGen.xml into the fields; runs every time the
+  // dialog is shown. A damaged file is reported and the fields take the defaults.
+  void Load_ParGen();
+  // The fields as they would be written.
+  ParGen values() const;
+  // Shows, places and enables the rows for the current fields.
+  void Move_GroupBoxs();
+
+  bool changedFlag() const { return ChangedFlag; }
+  QWidget* field(P p) const { return fields_[static_cast<std::size_t>(p)]; }
+  CollapsiblePanel* panel(Panel p) const { return panels_[static_cast<std::size_t>(p)]; }
+  QScrollArea* panelGroup() const { return CPG; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The controls of one row: its caption (or heading check box) and its inputs.
+  struct RowUi {
+    QWidget* head = nullptr;
+    bool checkHead = false;  // the head is a check box
+    std::vector<QWidget*> inputs;
+    std::vector<QLabel*> dots;
+  };
+  // A caption and a hint from the text table (-1 when the element has none).
+  struct TextBinding {
+    QWidget* widget;
+    int caption;
+    int hint;
+  };
+
+  void buildPanels();
+  QLabel* makeLabel(QWidget* parent, const char* name, int caption);
+  QLineEdit* makeEdit(QWidget* parent, P p, const char* name, int hint, int maxLength = 0,
+                      bool hex = false);
+  QComboBox* makeCombo(QWidget* parent, P p, const char* name, int hint);
+  QCheckBox* makeCheck(QWidget* parent, P p, const char* name, int caption, int hint);
+  void singleRow(Row row, QWidget* head, QWidget* input, bool checkHead = false);
+  // Four octet boxes named prefix1..prefix4 for the fields first..first+3, chained
+  // for the dot key; chainFrom is the box the first one follows (or null).
+  void octetRow(Row row, QWidget* parent, QWidget* head, bool checkHead, P first,
+                const QString& prefix, int firstHint, QLineEdit* chainFrom);
+  void fillTextItems(QComboBox* box, const std::vector<int>& indices);
+  void rebuildRateLists();
+  void setValues(const ParGen& v);
+
+  void On_Change(QWidget* changed);
+  void On_Click(QWidget* clicked);
+  void Btn_OKClick();
+  void Btn_CancelClick();
+
   AppState& app_;
+  bool ChangedFlag = false;
+  bool loading_ = false;   // fields are being filled: change handlers do nothing
+  bool damaged_ = false;   // the file shown could not be read: keep a copy before saving
+
+  QLabel* L_SW_Code = nullptr;
+  QLabel* L_SW_Desc = nullptr;
+  QLabel* L_WiFi2_IP1 = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
+  QScrollArea* CPG = nullptr;
+  std::array<CollapsiblePanel*, kPanelCount> panels_{};
+  std::array<QWidget*, kParGenCount> fields_{};
+  std::array<RowUi, kRowCount> rows_{};
+  std::vector<TextBinding> texts_;
+  std::map<QObject*, QLineEdit*> nextOctet_;  // every octet box, with its successor
+  std::set<QObject*> hexBoxes_;
 };
 
 }  // namespace tq520

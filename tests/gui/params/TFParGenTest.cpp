@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "core/app/AppState.hpp"
+#include "core/text/TextTable.hpp"
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/params/CollapsiblePanel.hpp"
+#include "gui/params/TFParGen.hpp"
+
+namespace tq520 {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "gui_params_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication a(argc, argv);
+  return a;
+}
+
+// Records every box and answers the yes/no question as told.
+class FakeBoxes final : public MessageBoxes {
+ public:
+  void error(QWidget*, const QString& text) override { errors.push_back(text); }
+  void warning(QWidget*, const QString& text) override { errors.push_back(text); }
+  void information(QWidget*, const QString&) override {}
+  bool yesNo(QWidget*, const QString& text) override {
+    questions.push_back(text);
+    return answer;
+  }
+  std::vector<QString> errors, questions;
+  bool answer = false;
+};
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+class TFParGenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("tq520-pargen-gui-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir_);
+    Fill_English_Texts(state_.texts);
+    state_.projectDir = dir_;
+    state_.files.paths[0] = dir_ / "ParGen.xml";
+    setMessageBoxes(&boxes_);
+    dlg_ = std::make_unique<TFParGen>(state_, nullptr);
+  }
+  void TearDown() override {
+    dlg_.reset();
+    setMessageBoxes(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path file() const { return dir_ / "ParGen.xml"; }
+  template <class W>
+  W* get(const char* name) {
+    W* w = dlg_->findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QLineEdit* edit(const char* name) { return get<QLineEdit>(name); }
+  QComboBox* combo(const char* name) { return get<QComboBox>(name); }
+  QCheckBox* check(const char* name) { return get<QCheckBox>(name); }
+  bool shown(QWidget* w) { return w->isVisibleTo(dlg_.get()); }
+  std::string saved(const char* element) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(file().c_str()));
+    return doc.first_child().child(element).text().get();
+  }
+
+  fs::path dir_;
+  AppState state_;
+  FakeBoxes boxes_;
+  std::unique_ptr<TFParGen> dlg_;
+};
+
+TEST_F(TFParGenTest, ANewProjectShowsTheDefaults) {
+  dlg_->show();
+  EXPECT_EQ(get<QLabel>("L_SW_Code")->text(), "SWTQ520");
+  EXPECT_EQ(get<QLabel>("L_SW_Desc")->text(), "Set Communication Setting");
+  EXPECT_EQ(dlg_->windowTitle(), "Set Communication");
+  EXPECT_EQ(dlg_->panel(Panel::SelectDevice)->title(), "1. Select Device");
+  EXPECT_EQ(dlg_->panel(Panel::WiFi)->title(), "5. Wi-Fi");
+  EXPECT_EQ(combo("CB_Select_Device_Device")->currentText(), "Only Ethernet Cable");
+  EXPECT_EQ(combo("CB_LoRaWAN_RF_Band")->currentText(), "EU868");
+  EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->currentText(), "SF12BW125");
+  EXPECT_EQ(edit("E_ModbusTCPMaster_IP4")->text(), "5");
+  EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "1000");
+  EXPECT_EQ(combo("CB_WiFi2_Type")->currentText(), "Access Point");
+  EXPECT_EQ(combo("CB_WiFi2_Channel")->currentText(), "1");
+  EXPECT_EQ(combo("CB_WiFi2_Max_Client")->currentText(), "1");
+  EXPECT_EQ(get<QCheckBox>("CB_ModbusTCPMaster_En_GAT")->toolTip(),
+            "Enable/disable the Default Gateway");
+  EXPECT_FALSE(shown(combo("CB_LoRaWAN_FreqSubBand")));
+  EXPECT_FALSE(shown(edit("E_LoRaWAN_Join_EUI")));
+  EXPECT_FALSE(shown(edit("E_WiFi2_IP2_IP1")));
+  EXPECT_FALSE(dlg_->changedFlag());
+  EXPECT_TRUE(boxes_.errors.empty());
+  // Opened and confirmed at once: the new file holds the defaults.
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(dlg_->result(), QDialog::Accepted);
+  EXPECT_EQ(saved("LoRaWAN_RX2_Datarate"), "SF12BW125");
+  EXPECT_EQ(saved("WiFi_Channel"), "1");
+}
+
+TEST_F(TFParGenTest, US915AddsTheSubBandRowAndRebuildsTheLists) {
+  dlg_->show();
+  const int before = dlg_->panel(Panel::LoRaWAN)->height();
+  combo("CB_LoRaWAN_FreqSubBand")->setCurrentIndex(4);
+  combo("CB_LoRaWAN_RF_Band")->setCurrentIndex(1);
+  EXPECT_TRUE(shown(combo("CB_LoRaWAN_FreqSubBand")));
+  EXPECT_EQ(dlg_->panel(Panel::LoRaWAN)->height(), before + 28);
+  EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->count(), 6);
+  EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->currentText(), "SF12BW500");
+  EXPECT_EQ(combo("CB_LoRaWAN_FreqSubBand")->currentText(), "5");
+  EXPECT_EQ(combo("CB_LoRaWAN_FreqSubBand")->y(),
+            combo("CB_LoRaWAN_RX2_Datarate")->y() + 28);
+  combo("CB_LoRaWAN_RF_Band")->setCurrentIndex(3);  // AS923
+  EXPECT_FALSE(shown(combo("CB_LoRaWAN_FreqSubBand")));
+  EXPECT_EQ(combo("CB_LoRaWAN_DataRate")->count(), 0);
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(saved("LoRaWAN_RF_Band"), "AS923");
+  EXPECT_EQ(saved("LoRaWAN_DataRate"), "");
+  EXPECT_EQ(saved("LoRaWAN_Frequency_Sub_Band"), "5");
+}
+
+TEST_F(TFParGenTest, WpaInsertsThePasswordRow) {
+  dlg_->show();
+  combo("CB_Select_Device_Device")->setCurrentIndex(1);
+  QWidget* password = edit("E_WiFi2_Password");
+  EXPECT_FALSE(shown(password));
+  const int dhcpY = check("CB_WiFi2_En_DHCP")->y();
+  combo("CB_WiFi2_Secure_Type")->setCurrentIndex(1);
+  EXPECT_TRUE(shown(password));
+  EXPECT_GT(password->y(), combo("CB_WiFi2_Secure_Type")->y());
+  EXPECT_EQ(check("CB_WiFi2_En_DHCP")->y(), dhcpY + 28);
+  combo("CB_WiFi2_Secure_Type")->setCurrentIndex(0);
+  EXPECT_FALSE(shown(password));
+  EXPECT_EQ(check("CB_WiFi2_En_DHCP")->y(), dhcpY);
+}
+
+TEST_F(TFParGenTest, CableDhcpGreysTheModbusAddressFields) {
+  dlg_->show();
+  edit("E_ModbusTCPMaster_IP1")->setText("10");
+  check("CB_EthConn_En_DHCP_Cable")->click();
+  for (const char* name : {"E_ModbusTCPMaster_IP1", "E_ModbusTCPMaster_SM4", "E_ModbusTCPMaster_GAT2"})
+    EXPECT_FALSE(edit(name)->isEnabled()) << name;
+  EXPECT_FALSE(check("CB_ModbusTCPMaster_En_GAT")->isEnabled());
+  EXPECT_TRUE(edit("E_ModbusTCPMaster_TimeOut")->isEnabled());
+  EXPECT_EQ(edit("E_ModbusTCPMaster_IP1")->text(), "10");
+  check("CB_EthConn_En_DHCP_Cable")->click();
+  EXPECT_TRUE(edit("E_ModbusTCPMaster_IP1")->isEnabled());
+}
+
+TEST_F(TFParGenTest, OnlyCableCollapsesTheWiFiPanelAndStillSavesItsValues) {
+  dlg_->show();
+  CollapsiblePanel* wifi = dlg_->panel(Panel::WiFi);
+  EXPECT_FALSE(wifi->isExpanded());
+  EXPECT_FALSE(wifi->isEnabled());
+  EXPECT_FALSE(check("CB_EthConn_En_DHCP_WiFi")->isEnabled());
+
+  combo("CB_Select_Device_Device")->setCurrentIndex(1);
+  EXPECT_TRUE(wifi->isExpanded());
+  EXPECT_TRUE(wifi->isEnabled());
+  EXPECT_TRUE(check("CB_EthConn_En_DHCP_WiFi")->isEnabled());
+  QTest::keyClicks(edit("E_WiFi2_SSID"), "plant");
+
+  combo("CB_Select_Device_Device")->setCurrentIndex(0);
+  EXPECT_FALSE(wifi->isExpanded());
+  EXPECT_FALSE(wifi->isEnabled());
+  get<QPushButton>("Btn_OK")->click();
+  ASSERT_EQ(dlg_->result(), QDialog::Accepted);
+  EXPECT_EQ(saved("Select_Device"), "0");
+  EXPECT_EQ(saved("WiFi_SSID"), "plant");
+}
+
+TEST_F(TFParGenTest, TheDotKeyMovesAlongTheOctetChain) {
+  dlg_->show();
+  QLineEdit* ip1 = edit("E_ModbusTCPMaster_IP1");
+  QLineEdit* ip2 = edit("E_ModbusTCPMaster_IP2");
+  ip1->clear();
+  ip1->setFocus();
+  QTest::keyClicks(ip1, "192");
+  QTest::keyClicks(ip1, ".");
+  EXPECT_EQ(dlg_->focusWidget(), ip2);
+  QTest::keyClicks(dlg_->focusWidget(), "168");
+  EXPECT_EQ(ip1->text(), "192");
+  EXPECT_EQ(ip2->text(), "168");
+
+  // IP 4 continues with the mask; the last gateway box has no successor.
+  QLineEdit* ip4 = edit("E_ModbusTCPMaster_IP4");
+  ip4->setFocus();
+  QTest::keyClicks(ip4, ".");
+  EXPECT_EQ(dlg_->focusWidget(), edit("E_ModbusTCPMaster_SM1"));
+  QLineEdit* gat4 = edit("E_ModbusTCPMaster_GAT4");
+  gat4->setFocus();
+  QTest::keyClicks(gat4, "1.");
+  EXPECT_EQ(dlg_->focusWidget(), gat4);
+  EXPECT_EQ(gat4->text(), "11");
+
+  // A disabled successor does not take the focus.
+  QLineEdit* dns4 = edit("E_EthConn_Pri_DNS_IP4");
+  edit("E_EthConn_Sec_DNS_IP1")->setEnabled(false);
+  dns4->setFocus();
+  QTest::keyClicks(dns4, ".");
+  EXPECT_EQ(dlg_->focusWidget(), dns4);
+  EXPECT_EQ(dns4->text(), "8");
+}
+
+TEST_F(TFParGenTest, HexadecimalBoxesTakeOnlyHexDigitsInUpperCase) {
+  dlg_->show();
+  QLineEdit* eui = edit("E_LoRaWAN_Join_EUI");
+  eui->clear();
+  QTest::keyClicks(eui, "0a-Gf 9z");
+  EXPECT_EQ(eui->text(), "0AF 9");
+  eui->setText(QString(16, 'A'));
+  QTest::keyClicks(eui, "B");
+  EXPECT_EQ(eui->text().size(), 16);
+}
+
+TEST_F(TFParGenTest, CancelAsksOnlyAfterAnEdit) {
+  write_text(file(), "<Par_Gen><LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band>"
+                     "<Modbus_TCP_Master_TimeOut>250</Modbus_TCP_Master_TimeOut></Par_Gen>");
+  const std::string before = read_text(file());
+  dlg_->show();
+  EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "250");
+  get<QPushButton>("Btn_Cancel")->click();
+  EXPECT_TRUE(boxes_.questions.empty());
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(dlg_->result(), QDialog::Rejected);
+
+  dlg_->show();
+  QTest::keyClicks(edit("E_ModbusTCPMaster_TimeOut"), "0");
+  EXPECT_TRUE(dlg_->changedFlag());
+  boxes_.answer = false;
+  get<QPushButton>("Btn_Cancel")->click();
+  ASSERT_EQ(boxes_.questions.size(), 1u);
+  EXPECT_EQ(boxes_.questions[0], "Do you want to exit without saving changes?");
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "2500");
+
+  boxes_.answer = true;
+  get<QPushButton>("Btn_Cancel")->click();
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_text(file()), before);
+
+  // Every showing reloads the file: the cancelled edit is gone.
+  dlg_->show();
+  EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "250");
+  EXPECT_FALSE(dlg_->changedFlag());
+}
+
+TEST_F(TFParGenTest, OkShowsTheFirstFailureAndWritesNothing) {
+  dlg_->show();
+  edit("E_LoRaWAN_Diag_Pos")->setText("1537");
+  edit("E_ModbusTCPMaster_SM4")->setText("256");
+  get<QPushButton>("Btn_OK")->click();
+  ASSERT_EQ(boxes_.errors.size(), 1u);
+  EXPECT_EQ(boxes_.errors[0], "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536");
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_FALSE(fs::exists(file()));
+
+  edit("E_LoRaWAN_Diag_Pos")->setText("1536");
+  get<QPushButton>("Btn_OK")->click();
+  ASSERT_EQ(boxes_.errors.size(), 2u);
+  EXPECT_EQ(boxes_.errors[1], "Error Modbus TCP Master!! SUBNET Mask 4 must be between 0 and 255");
+  EXPECT_FALSE(fs::exists(file()));
+
+  edit("E_ModbusTCPMaster_SM4")->setText("0");
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(boxes_.errors.size(), 2u);
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(saved("LoRaWAN_Diagostic_Position"), "1536");
+}
+
+TEST_F(TFParGenTest, ADamagedFileOpensWithDefaultsAndIsKeptOnOk) {
+  write_text(file(), "<Par_Gen><WiFi_SSID>first</WiFi_SSID><Select_Device>1</Select_Device></Par_Gen>");
+  dlg_->show();
+  EXPECT_EQ(edit("E_WiFi2_SSID")->text(), "first");
+  get<QPushButton>("Btn_Cancel")->click();
+
+  const std::string damaged = "<Par_Gen>\n<WiFi_SSID>second</WiFi_SSID>\n<Select_Device>1</Sel";
+  write_text(file(), damaged);
+  dlg_->show();
+  ASSERT_EQ(boxes_.errors.size(), 1u);
+  EXPECT_TRUE(boxes_.errors[0].contains("line 3")) << boxes_.errors[0].toStdString();
+  EXPECT_TRUE(boxes_.errors[0].contains("column")) << boxes_.errors[0].toStdString();
+  EXPECT_EQ(edit("E_WiFi2_SSID")->text(), "");  // defaults, not the earlier values
+  EXPECT_EQ(combo("CB_Select_Device_Device")->currentIndex(), 0);
+  EXPECT_EQ(read_text(file()), damaged);
+  EXPECT_FALSE(fs::exists(dir_ / "ParGen.xml.bak"));
+
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_text(dir_ / "ParGen.xml.bak"), damaged);
+  EXPECT_EQ(saved("Select_Device"), "0");
+}
+
+TEST_F(TFParGenTest, AFailedSaveIsReportedAndTheDialogStaysOpen) {
+  state_.files.paths[0] = dir_ / "gone" / "ParGen.xml";
+  dlg_->show();
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(boxes_.errors.size(), 1u);
+  EXPECT_TRUE(dlg_->isVisible());
+}
+
+TEST_F(TFParGenTest, TheWheelScrollsTheGroupInsteadOfTheListBelowThePointer) {
+  dlg_->resize(460, 300);
+  dlg_->show();
+  combo("CB_Select_Device_Device")->setCurrentIndex(1);
+  QApplication::processEvents();
+  QScrollBar* bar = dlg_->panelGroup()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QComboBox* band = combo("CB_LoRaWAN_RF_Band");
+  const QPointF pos(10, 10);
+  QWheelEvent down(pos, band->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(band, &down);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_EQ(band->currentIndex(), 0);
+  const int afterDown = bar->value();
+  QWheelEvent up(pos, band->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(band, &up);
+  EXPECT_LT(bar->value(), afterDown);
+  EXPECT_EQ(band->currentIndex(), 0);
+}
+
+TEST_F(TFParGenTest, SetLangTakesTheTextsOfTheTable) {
+  state_.texts.set(482, "Indirizzo IP");
+  state_.texts.set(406, "Connessione Ethernet");
+  state_.texts.set(737, "Stazione");
+  dlg_->Set_Lang();
+  dlg_->Set_Lang();
+  EXPECT_EQ(get<QLabel>("L_ModbusTCPMaster_IP")->text(), "Indirizzo IP");
+  EXPECT_EQ(dlg_->panel(Panel::EthernetConnection)->title(), "2. Connessione Ethernet");
+  EXPECT_EQ(combo("CB_WiFi2_Type")->count(), 2);
+  EXPECT_EQ(combo("CB_WiFi2_Type")->itemText(1), "Stazione");
+  EXPECT_EQ(combo("CB_WiFi2_Channel")->count(), 12);
+}
+
+}  // namespace
+}  // namespace tq520
