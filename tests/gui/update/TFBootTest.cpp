@@ -1,0 +1,383 @@
+// The update dialog driven offscreen: texts, prefill, the dot key, the check with a
+// fake echo client, and the whole road from "Update Device" to the stand-in updater.
+// Every address in here is a loopback address.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/app/AppState.hpp"
+#include "core/platform/Executable.hpp"
+#include "core/update/UpdaterFile.hpp"
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/update/TFBoot.hpp"
+#include "gui/update/UpdateDevice.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace tq520;
+
+namespace {
+
+QApplication& qt_app() {
+  static int argc = 1;
+  static char name[] = "gui_update_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+struct Box {
+  std::string kind;
+  std::string text;
+};
+
+class FakeBoxes : public MessageBoxes {
+ public:
+  std::vector<Box> shown;
+  void error(QWidget*, const QString& t) override { shown.push_back({"error", ss(t)}); }
+  void warning(QWidget*, const QString& t) override { shown.push_back({"warning", ss(t)}); }
+  void information(QWidget*, const QString& t) override { shown.push_back({"information", ss(t)}); }
+  bool yesNo(QWidget*, const QString& t) override {
+    shown.push_back({"yesNo", ss(t)});
+    return true;
+  }
+};
+
+class FakeEcho : public IcmpEchoClient {
+ public:
+  enum Act { Answer, Silent, Fail } act;
+  int sends = 0;
+  explicit FakeEcho(Act a) : act(a) {}
+  bool send(const Ipv4Address& address, std::uint16_t, std::string_view, std::string& error) override {
+    EXPECT_EQ(address[0], 127) << "only loopback addresses in tests";
+    if (act == Fail) {
+      error = "fake failure";
+      return false;
+    }
+    ++sends;
+    answered_ = false;
+    return true;
+  }
+  std::size_t poll(std::chrono::milliseconds wait) override {
+    if (act == Answer && !answered_) {
+      answered_ = true;
+      return 20;
+    }
+    std::this_thread::sleep_for(wait);
+    return 0;
+  }
+
+ private:
+  bool answered_ = false;
+};
+
+class TFBootTest : public ::testing::Test {
+ protected:
+  AppState app;
+  FakeBoxes boxes;
+  fs::path root;
+
+  void SetUp() override {
+    qt_app();
+    root = fs::temp_directory_path() /
+           (std::string("tq520 boot ") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    app.exeDir = root;
+    app.masterDir = root / "MASTER";
+    app.projectsDir = root / "PROJECTS";
+    app.projectDir = app.projectsDir / "Plant A";
+    fs::create_directories(app.masterDir);
+    fs::create_directories(app.projectDir / "bin");
+    Fill_English_Texts(app.texts);
+    setMessageBoxes(&boxes);
+  }
+  void TearDown() override {
+    setMessageBoxes(nullptr);
+    fs::remove_all(root);
+  }
+
+  template <typename W>
+  static W* child(TFBoot& boot, const char* name) {
+    W* w = boot.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static QLineEdit* ip(TFBoot& boot, int i) {
+    return child<QLineEdit>(boot, ("E_IP" + std::to_string(i)).c_str());
+  }
+  static std::vector<std::string> ip_texts(TFBoot& boot) {
+    std::vector<std::string> v;
+    for (int i = 1; i <= 4; ++i) v.push_back(ss(ip(boot, i)->text()));
+    return v;
+  }
+  static void type_address(TFBoot& boot, const char* a, const char* b, const char* c, const char* d) {
+    ip(boot, 1)->setText(a);
+    ip(boot, 2)->setText(b);
+    ip(boot, 3)->setText(c);
+    ip(boot, 4)->setText(d);
+  }
+};
+
+const update::PingTiming kShort{30ms, 150ms, 10ms};
+
+}  // namespace
+
+TEST_F(TFBootTest, ShowsItsTextsInAFixedWindow) {
+  TFBoot boot(app);
+  boot.show();
+  EXPECT_EQ(ss(boot.windowTitle()), "Update Device by Ethernet (UDP)");
+  EXPECT_EQ(ss(child<QLabel>(boot, "L_SW_Code")->text()), "SWTQ520");
+  EXPECT_EQ(ss(child<QLabel>(boot, "L_SW_Desc")->text()), "Update Device Using the Ethernet Port");
+  EXPECT_EQ(ss(child<QLabel>(boot, "L_IP_Address")->text()), "Insert the IP Address of Device");
+  EXPECT_EQ(ss(ip(boot, 2)->toolTip()), "Insert second byte of IP Address");
+  EXPECT_EQ(ss(child<QLabel>(boot, "L_Update_Option")->text()), "Select Update Options");
+  auto* options = child<QComboBox>(boot, "CB_Update_Options");
+  ASSERT_EQ(options->count(), 3);
+  EXPECT_EQ(ss(options->itemText(0)), "Firmware + Configuration");
+  EXPECT_EQ(ss(options->itemText(1)), "Firmware");
+  EXPECT_EQ(ss(options->itemText(2)), "Configuration");
+  EXPECT_EQ(ss(child<QCheckBox>(boot, "CB_Update_Option_Read_Back")->text()), "Read Back");
+  EXPECT_EQ(ss(child<QPushButton>(boot, "Btn_Cancel")->text()), "Cancel");
+  EXPECT_EQ(ss(child<QPushButton>(boot, "Btn_Update")->text()), "Execute Update Firmware");
+  EXPECT_EQ(ss(child<QPushButton>(boot, "Btn_Update")->toolTip()), "Start the update of Device");
+  EXPECT_EQ(boot.size(), QSize(449, 230));
+  EXPECT_EQ(child<QWidget>(boot, "P_Title")->height(), 69);
+  EXPECT_EQ(child<QWidget>(boot, "P_IP_Address")->y(), 69);
+  EXPECT_EQ(child<QWidget>(boot, "P_Options")->y(), 69 + 49);
+  EXPECT_EQ(child<QWidget>(boot, "P_Button")->y(), 69 + 49 + 72);
+
+  // Set_Lang twice leaves the window as once: still three options.
+  boot.Set_Lang();
+  boot.Set_Lang();
+  EXPECT_EQ(options->count(), 3);
+}
+
+// The saved address fills the edits only when all four parts are octets; otherwise the
+// edits keep what they showed before.
+TEST_F(TFBootTest, PrefillFromTheSavedAddress) {
+  TFBoot boot(app);
+  struct Case {
+    std::string saved;
+    std::vector<std::string> edits;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1", {"127", "0", "0", "1"}},
+      {" 127 . 0 . 0 . 002 ", {"127", "0", "0", "002"}},
+      {"192.168.300.1", {"127", "0", "0", "002"}},
+      {"127.0.0", {"127", "0", "0", "002"}},
+      {"", {"127", "0", "0", "002"}},
+      {"127.1.2.3", {"127", "1", "2", "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    app.settings.lastIpAddress = c.saved;
+    boot.show();
+    EXPECT_EQ(ip_texts(boot), c.edits);
+    boot.hide();
+  }
+}
+
+TEST_F(TFBootTest, OptionsComeFromTheRunAndAreKeptOnlyWhenAnUpdateStarts) {
+  app.settings.updateOptionIndex = 2;
+  app.settings.updateReadBack = false;
+  app.settings.lastIpAddress = "127.0.0.1";
+  TFBoot boot(app);
+  boot.show();
+  auto* options = child<QComboBox>(boot, "CB_Update_Options");
+  auto* readBack = child<QCheckBox>(boot, "CB_Update_Option_Read_Back");
+  EXPECT_EQ(options->currentIndex(), 2);
+  EXPECT_FALSE(readBack->isChecked());
+
+  // Changed and cancelled: nothing is remembered.
+  options->setCurrentIndex(1);
+  readBack->setChecked(true);
+  type_address(boot, "127", "0", "0", "9");
+  QTest::mouseClick(child<QPushButton>(boot, "Btn_Cancel"), Qt::LeftButton);
+  EXPECT_FALSE(boot.isVisible());
+  EXPECT_EQ(app.settings.updateOptionIndex, 2);
+  EXPECT_FALSE(app.settings.updateReadBack);
+  EXPECT_EQ(app.settings.lastIpAddress, "127.0.0.1");
+  boot.show();
+  EXPECT_EQ(options->currentIndex(), 2);
+  EXPECT_FALSE(readBack->isChecked());
+}
+
+TEST_F(TFBootTest, DotKeyMovesToTheNextEditWithoutTyping) {
+  app.settings.lastIpAddress = "127.0.0.1";
+  TFBoot boot(app);
+  boot.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&boot));
+  EXPECT_TRUE(ip(boot, 1)->hasFocus());
+
+  ip(boot, 2)->setFocus();
+  QTest::keyClick(ip(boot, 2), Qt::Key_Period);
+  EXPECT_TRUE(ip(boot, 3)->hasFocus());
+  EXPECT_EQ(ip_texts(boot), (std::vector<std::string>{"127", "0", "0", "1"}));
+
+  // In the last edit it does nothing at all.
+  ip(boot, 4)->setFocus();
+  QTest::keyClick(ip(boot, 4), '.');
+  EXPECT_TRUE(ip(boot, 4)->hasFocus());
+  EXPECT_EQ(ip_texts(boot), (std::vector<std::string>{"127", "0", "0", "1"}));
+
+  // Other keys are typed as usual.
+  QTest::keyClick(ip(boot, 4), '5');
+  EXPECT_EQ(ss(ip(boot, 4)->text()), "15");
+}
+
+// A failed check tells why, writes nothing, starts nothing and remembers nothing.
+TEST_F(TFBootTest, FailedCheckShowsItsMessage) {
+  struct Case {
+    const char* name;
+    FakeEcho::Act act;
+    const char* octet2;
+    Box box;
+  };
+  const std::vector<Case> cases = {
+      {"never answers", FakeEcho::Silent, "0", {"warning", "Device Not Found!"}},
+      {"request fails", FakeEcho::Fail, "0", {"error", "Error!!! Check the Ip Address"}},
+      {"empty octet", FakeEcho::Answer, "", {"error", "Error!!! Check the Ip Address"}},
+      {"octet above 255", FakeEcho::Answer, "256", {"error", "Error!!! Check the Ip Address"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.settings.lastIpAddress = "127.0.0.1";
+    app.settings.updateOptionIndex = 0;
+    boxes.shown.clear();
+    TFBoot boot(app);
+    auto echo = std::make_unique<FakeEcho>(c.act);
+    FakeEcho* fake = echo.get();
+    boot.setEchoClient(std::move(echo));
+    boot.setPingTiming(kShort);
+    boot.show();
+    type_address(boot, "127", c.octet2, "0", "3");
+    child<QComboBox>(boot, "CB_Update_Options")->setCurrentIndex(2);
+    QTest::mouseClick(child<QPushButton>(boot, "Btn_Update"), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, c.box.kind);
+    EXPECT_EQ(boxes.shown[0].text, c.box.text);
+    EXPECT_FALSE(fs::exists(root / "Ethernet_Update.xml"));
+    EXPECT_EQ(app.settings.lastIpAddress, "127.0.0.1");
+    EXPECT_EQ(app.settings.updateOptionIndex, 0);
+    EXPECT_TRUE(boot.isVisible());
+    if (c.act == FakeEcho::Silent) {
+      EXPECT_EQ(boot.ping_res, 2);
+      EXPECT_GE(fake->sends, 4);
+    }
+    if (std::string(c.octet2).empty() || std::string(c.octet2) == "256") {
+      EXPECT_EQ(fake->sends, 0);
+    }
+  }
+}
+
+// An answering device: the values are remembered and the parameter file is written
+// beside the executable, even when no updater is there to run.
+TEST_F(TFBootTest, AnsweringDeviceWritesTheParameterFile) {
+  app.settings.lastIpAddress = "127.0.0.1";
+  TFBoot boot(app);
+  boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
+  boot.show();
+  type_address(boot, "127", "0", "0", "7");
+  child<QComboBox>(boot, "CB_Update_Options")->setCurrentIndex(2);
+  child<QCheckBox>(boot, "CB_Update_Option_Read_Back")->setChecked(false);
+  EXPECT_TRUE(boot.Btn_UpdateClick());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(boot.ping_res, 1);
+  EXPECT_EQ(app.settings.lastIpAddress, "127.0.0.7");
+  EXPECT_EQ(app.settings.updateOptionIndex, 2);
+  EXPECT_FALSE(app.settings.updateReadBack);
+  EXPECT_TRUE(boot.isVisible()) << "the dialog stays open";
+
+  const auto read = update::read_updater_parameters(root / "Ethernet_Update.xml");
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.parameters.ipAddress, "127.0.0.7");
+  ASSERT_EQ(read.parameters.operations.size(), 2u);
+  EXPECT_EQ(read.parameters.operations[0].fileName, app.projectDir / "bin" / "bank1.bin");
+  EXPECT_FALSE(read.parameters.operations[0].readBack);
+}
+
+// A compilation that aborts stops with its message: no dialog, old bank files kept.
+TEST_F(TFBootTest, FailedCompilationStopsBeforeTheDialog) {
+  {
+    std::ofstream(app.projectDir / "ParGen.xml") << "<ParGen><broken>";
+    std::ofstream(app.projectDir / "bin" / "bank1.bin") << "old bank 1";
+  }
+  TFBoot boot(app);
+  bool dialogShown = false;
+  QTimer::singleShot(0, &boot, [&] {
+    dialogShown = boot.isVisible();
+    boot.reject();
+  });
+  Update_Device(app, boot, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dialogShown);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "error");
+  EXPECT_NE(boxes.shown[0].text.find("ParGen.xml"), std::string::npos) << boxes.shown[0].text;
+  std::ifstream in(app.projectDir / "bin" / "bank1.bin");
+  std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(kept, "old bank 1");
+}
+
+// The whole road offscreen: compile, the dialog with 127.0.0.1 typed, the real echo,
+// the parameter file, the stand-in updater run and its exit observed through its log.
+TEST_F(TFBootTest, WholeRoadToTheStandInUpdater) {
+  {
+    auto probe = make_system_icmp_echo_client();
+    std::string error;
+    if (!probe->send(Ipv4Address{127, 0, 0, 1}, 0, "probe", error))
+      GTEST_SKIP() << "no ICMP socket on this machine: " << error;
+  }
+  const std::string updater = executable_file_name(update::kUpdaterName);
+  fs::copy_file(fs::path(TQ520_BIN_DIR) / updater, root / updater);
+  std::ofstream(app.masterDir / "SimTQ520.sim", std::ios::binary) << std::string(64, '\x11');
+  qputenv("TQ520_UPDATER_NO_WINDOW", "1");
+
+  app.settings.lastIpAddress = "";
+  TFBoot boot(app);
+  boot.setUpdaterLimit(30s);
+  bool started = false;
+  bool shown = false;
+  QTimer::singleShot(0, &boot, [&] {
+    shown = boot.isVisible() && boot.Form_Type == 1;
+    type_address(boot, "127", "0", "0", "1");
+    QTest::mouseClick(child<QPushButton>(boot, "Btn_Update"), Qt::LeftButton);
+    started = app.settings.lastIpAddress == "127.0.0.1";
+    boot.reject();
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  Update_Device(app, boot, nullptr);
+  const auto took = std::chrono::steady_clock::now() - t0;
+
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].kind << ": " << boxes.shown[0].text;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(started);
+  EXPECT_LT(took, 20s) << "the updater ended long before the limit";
+  EXPECT_EQ(fs::file_size(app.projectDir / "bin" / "bank1.bin"), 2048u);
+
+  const auto read = update::read_updater_parameters(root / "Ethernet_Update.xml");
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.parameters.ipAddress, "127.0.0.1");
+  EXPECT_EQ(read.parameters.operations.size(), 3u);
+
+  std::ifstream in(root / "Ethernet_Update.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(log.find("All 3 operations checked"), std::string::npos) << log;
+  EXPECT_NE(log.find("2048 bytes"), std::string::npos) << log;
+  EXPECT_NE(log.find("Exit code: 0"), std::string::npos) << log;
+}
