@@ -33,8 +33,10 @@ QApplication& app() {
   static int argc = 1;
   static char name[] = "gui_params_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
+  // Left alive until the process ends: the test key device QTest creates is destroyed
+  // at exit and crashes when the application object has gone before it.
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
 }
 
 // Records every box and answers the yes/no question as told.
