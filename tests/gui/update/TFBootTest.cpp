@@ -36,8 +36,9 @@ QApplication& qt_app() {
   static int argc = 1;
   static char name[] = "gui_update_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing Qt down among the other statics at exit crashes.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 struct Box {
