@@ -252,6 +252,43 @@ TEST_F(TFParGenTest, HexadecimalBoxesTakeOnlyHexDigitsInUpperCase) {
   EXPECT_EQ(eui->text().size(), 16);
 }
 
+TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
+  const std::string name(40, 'n');
+  const std::string key = "000102030405060708090A0B0C0D0E0F10";  // 34 digits
+  write_text(file(), "<Par_Gen><Eth_Conn_Device_Name>" + name +
+                         "</Eth_Conn_Device_Name><LoRaWAN_Application_Key>" + key +
+                         "</LoRaWAN_Application_Key></Par_Gen>");
+  dlg_->show();
+  QLineEdit* host = edit("E_EthConn_Device_Name");
+  EXPECT_EQ(host->text().size(), 40);
+  host->end(false);
+  QTest::keyClick(host, Qt::Key_Backspace);  // shortening is always possible
+  EXPECT_EQ(host->text().size(), 39);
+  QTest::keyClicks(host, "x");
+  EXPECT_EQ(host->text().size(), 39);
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(saved("Eth_Conn_Device_Name"), std::string(39, 'n'));
+  EXPECT_EQ(saved("LoRaWAN_Application_Key"), key);
+}
+
+TEST_F(TFParGenTest, StoredRatesOutsideTheBandsListLoadUnselected) {
+  write_text(file(), "<Par_Gen><LoRaWAN_RF_Band>KR920</LoRaWAN_RF_Band>"
+                     "<LoRaWAN_RX2_Datarate>SF7BW250</LoRaWAN_RX2_Datarate></Par_Gen>");
+  dlg_->show();
+  EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->count(), 6);
+  EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->currentIndex(), -1);
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(saved("LoRaWAN_RX2_Datarate"), "");
+
+  write_text(file(), "<Par_Gen><LoRaWAN_RF_Band>CN470</LoRaWAN_RF_Band></Par_Gen>");
+  dlg_->show();
+  EXPECT_EQ(combo("CB_LoRaWAN_RF_Band")->currentIndex(), -1);
+  EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->count(), 0);
+  get<QPushButton>("Btn_OK")->click();
+  ASSERT_EQ(boxes_.errors.size(), 1u);
+  EXPECT_EQ(boxes_.errors[0], "Error LoRaWAN!! RF Band cannot be empty");
+}
+
 TEST_F(TFParGenTest, CancelAsksOnlyAfterAnEdit) {
   write_text(file(), "<Par_Gen><LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band>"
                      "<Modbus_TCP_Master_TimeOut>250</Modbus_TCP_Master_TimeOut></Par_Gen>");
