@@ -286,6 +286,29 @@ TEST_F(TFBootTest, FailedCheckShowsItsMessage) {
   }
 }
 
+// While the check runs the window answers, but the update button is off; closing the
+// window stops the check quietly: nothing written, nothing remembered.
+TEST_F(TFBootTest, ClosingTheWindowDuringTheCheckStopsIt) {
+  app.settings.lastIpAddress = "127.0.0.1";
+  TFBoot boot(app);
+  boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Silent));  // 5 s of silence
+  boot.show();
+  type_address(boot, "127", "0", "0", "4");
+  bool buttonWasOff = false;
+  QTimer::singleShot(100, &boot, [&] {
+    buttonWasOff = !child<QPushButton>(boot, "Btn_Update")->isEnabled();
+    QTest::mouseClick(child<QPushButton>(boot, "Btn_Cancel"), Qt::LeftButton);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(boot.Btn_UpdateClick());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+  EXPECT_TRUE(buttonWasOff);
+  EXPECT_TRUE(child<QPushButton>(boot, "Btn_Update")->isEnabled());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(fs::exists(root / "Ethernet_Update.xml"));
+  EXPECT_EQ(app.settings.lastIpAddress, "127.0.0.1");
+}
+
 // An answering device: the values are remembered and the parameter file is written
 // beside the executable, even when no updater is there to run.
 TEST_F(TFBootTest, AnsweringDeviceWritesTheParameterFile) {
