@@ -8,7 +8,7 @@
 namespace tq520 {
 
 // The one host of the maker's web site and version service.
-inline constexpr const char* kMakerHost = "www.norvane.example";
+inline constexpr const char* kMakerHost = "norvane.example";
 
 // The address shown to the user (main window, about box).
 inline std::string maker_web_address() { return kMakerHost; }

@@ -149,6 +149,9 @@ void TFVantoreFirmWare::layoutWindow() {
   }
   L_Norvane->move(565, L_Step[4]->y());
   setLabelText(L_Norvane, qs(maker_web_address()));
+  // Keep the address inside the window whatever the font's width.
+  if (L_Norvane->x() + L_Norvane->width() > kClientWidth - 10)
+    L_Norvane->move(kClientWidth - 10 - L_Norvane->width(), L_Norvane->y());
   L_Norvane->setCursor(Qt::PointingHandCursor);
   connect(L_Norvane, &ClickableLabel::clicked, this,
           [] { webOpener().open(QUrl(qs(home_page_url()))); });
