@@ -1,0 +1,139 @@
+// Bank 1: reset values, the conversions of the parameter file, and the checksum.
+#include <gtest/gtest.h>
+
+#include "ImageTestSupport.hpp"
+
+namespace tq520::image::test {
+namespace {
+
+TEST(Bank1, EmptyProjectHoldsResetValuesAndChecksum3602) {
+  const CompileResult r = compile_files("", "", "");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.banks.bank1.size(), 2048u);
+
+  std::vector<std::uint8_t> expected(2048, 0);
+  auto put = [&](std::size_t off, std::string_view bytes) {
+    const auto b = hex(bytes);
+    std::copy(b.begin(), b.end(), expected.begin() + static_cast<std::ptrdiff_t>(off));
+  };
+  put(0, "90 D0 03 00  90 D0 03 00  00 00 00 00  80 25 00 00");  // 250000 250000 0 9600
+  put(40, "C0 A8 02 CD  FF FF FF 00  FF FF FF FF");              // 192.168.2.205 mask no gateway
+  put(52, "10 27 11 27 11 27");                                   // 10000 10001 10001
+  put(196, "00 00 08 00");                                        // Modbus table 0x80000
+  put(436, "08 08 08 08 08 08 08 08");
+  put(1652, "00 80 08 00");                                       // LoRaWAN area 0x88000
+  put(2044, "12 0E 00 00");                                       // checksum 3602
+  EXPECT_EQ(r.banks.bank1, expected);
+}
+
+struct ParGenCase {
+  const char* name;
+  const char* elements;
+  std::size_t offset;
+  const char* bytes;
+};
+
+class ParGenField : public ::testing::TestWithParam<ParGenCase> {};
+
+TEST_P(ParGenField, StoresExpectedBytes) {
+  const ParGenCase& c = GetParam();
+  const CompileResult r = compile_files(pargen_xml(c.elements), "", "");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto want = hex(c.bytes);
+  EXPECT_EQ(slice(r.banks.bank1, c.offset, want.size()), want);
+  EXPECT_EQ(u32(r.banks.bank1, 2044), [&] {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < 2044; ++i) sum += r.banks.bank1[i];
+    return sum;
+  }());
+}
+
+const std::string k40(40, 'N');
+const std::string kName40 = "<Eth_Conn_Device_Name>" + k40 + "</Eth_Conn_Device_Name>";
+const std::string kSsid32 = "<WiFi_SSID>" + std::string(32, 'S') + "</WiFi_SSID>";
+const std::string kSsid33 = "<WiFi_SSID>" + std::string(33, 'S') + "</WiFi_SSID>";
+const std::string kPwd64 = "<WiFi_PWD>" + std::string(64, 'P') + "</WiFi_PWD>";
+const std::string kStation =
+    "<WiFi_Type>1</WiFi_Type><WiFi_Secure_Type>2</WiFi_Secure_Type><WiFi_EN_DHCP>1</WiFi_EN_DHCP>"
+    "<WiFi_Lease_Time>5</WiFi_Lease_Time><WiFi_Max_Client>3</WiFi_Max_Client>"
+    "<WiFi_Channel>0</WiFi_Channel>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, ParGenField,
+    ::testing::Values(
+        ParGenCase{"VersionText", "", 1644, "31 2E 30 30 30 00 00 00"},
+        ParGenCase{"ModbusDefaultsWhenFileExists", "", 32,
+                   "E8 03 00 00 64 00 00 00 C0 A8 00 05 FF FF FF 00 FF FF FF FF"},
+        ParGenCase{"ModbusAddressAndGateway",
+                   "<Modbus_TCP_Master_IP1>10</Modbus_TCP_Master_IP1><Modbus_TCP_Master_IP4>7"
+                   "</Modbus_TCP_Master_IP4><Modbus_TCP_Master_GAT3>9</Modbus_TCP_Master_GAT3>"
+                   "<Modbus_TCP_Master_EN_GAT>1</Modbus_TCP_Master_EN_GAT>",
+                   40, "0A A8 00 07 FF FF FF 00 C0 A8 09 01"},
+        ParGenCase{"GatewayFlagMustBeExactlyOne",
+                   "<Modbus_TCP_Master_EN_GAT> 1</Modbus_TCP_Master_EN_GAT>", 48, "FF FF FF FF"},
+        ParGenCase{"TimeoutMinusOneTruncated",
+                   "<Modbus_TCP_Master_TimeOut>-1</Modbus_TCP_Master_TimeOut>", 32, "FF FF FF FF"},
+        ParGenCase{"TimeoutNotANumberDefaults",
+                   "<Modbus_TCP_Master_TimeOut>12ms</Modbus_TCP_Master_TimeOut>"
+                   "<Modbus_TCP_Master_Cyclic> 250 </Modbus_TCP_Master_Cyclic>",
+                   32, "E8 03 00 00 FA 00 00 00"},
+        ParGenCase{"DeviceNameCutTo31PlusZero", kName40.c_str(), 1300,
+                   "4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E4E 00 00 00"},
+        ParGenCase{"DeviceNameEightBit", "<Eth_Conn_Device_Name>Caf\xC3\xA9</Eth_Conn_Device_Name>",
+                   1300, "43 61 66 E9 00"},
+        ParGenCase{"SsidOf32HasNoTerminator", kSsid32.c_str(), 1148,
+                   "5353535353535353535353535353535353535353535353535353535353535353 00"},
+        ParGenCase{"SsidOf33IsCut", kSsid33.c_str(), 1148,
+                   "5353535353535353535353535353535353535353535353535353535353535353 00"},
+        ParGenCase{"PasswordOf64", kPwd64.c_str(), 1243, "50 00"},
+        ParGenCase{"BlankSsidKept", "<WiFi_SSID>  </WiFi_SSID>", 1148, "20 20 00"},
+        ParGenCase{"DhcpFlags",
+                   "<Eth_Conn_DHCP_Cable>1</Eth_Conn_DHCP_Cable><Eth_Conn_DHCP_WiFi>1"
+                   "</Eth_Conn_DHCP_WiFi>",
+                   1256, "03 00"},
+        ParGenCase{"DnsDisabledKeepsZero",
+                   "<Eth_Conn_Primary_DNS1>9</Eth_Conn_Primary_DNS1>", 1420, "00 00 00 00"},
+        ParGenCase{"DnsEnabledDefaultsPrimary", "<Eth_Conn_Enable_DNS>1</Eth_Conn_Enable_DNS>", 1420,
+                   "08 08 08 08"},
+        ParGenCase{"DnsEnabledDefaultsSecondary", "<Eth_Conn_Enable_DNS>1</Eth_Conn_Enable_DNS>",
+                   1340, "08 08 04 04"},
+        ParGenCase{"MaxClientPlusOne", "<WiFi_Max_Client>4</WiFi_Max_Client>", 1272, "05"},
+        ParGenCase{"MaxClientDefaultTen", "", 1272, "0A"},
+        ParGenCase{"AutomaticChannel", "<WiFi_Channel>0</WiFi_Channel>", 1274, "00 01"},
+        ParGenCase{"FixedChannel", "<WiFi_Channel>11</WiFi_Channel>", 1274, "0B 00"},
+        ParGenCase{"AccessPointDefaults", "", 1258,
+                   "00 00 C0 A8 00 C8 FF FF FF 00 80 51 01 00 0A 00 01 00"},
+        ParGenCase{"DhcpFirstAddressPacked",
+                   "<WiFi_DHCP_First_IP1>10</WiFi_DHCP_First_IP1><WiFi_DHCP_First_IP4>9"
+                   "</WiFi_DHCP_First_IP4>",
+                   1260, "0A A8 00 09"},
+        ParGenCase{"StationLeavesAccessPointFieldsZero", kStation.c_str(), 1258,
+                   "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00"},
+        ParGenCase{"WiFiAddressDefaults", "", 1276,
+                   "C0 A8 00 64 FF FF FF 00 FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00"},
+        ParGenCase{"WiFiGatewayEnabled",
+                   "<WiFi_EN_Gateway>1</WiFi_EN_Gateway><WiFi_GAT4>254</WiFi_GAT4>", 1284,
+                   "C0 A8 00 FE"}),
+    [](const ::testing::TestParamInfo<ParGenCase>& info) { return std::string(info.param.name); });
+
+TEST(Bank1, FileStartingWithDeclarationIgnoresItsElements) {
+  const CompileResult r = compile_files(
+      "<?xml version=\"1.0\"?>\n<Par_Gen><Modbus_TCP_Master_IP1>10</Modbus_TCP_Master_IP1>"
+      "<Eth_Conn_Device_Name>X</Eth_Conn_Device_Name></Par_Gen>",
+      "", "");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(slice(r.banks.bank1, 40, 4), hex("C0 A8 00 05"));  // defaults, not 10
+  EXPECT_EQ(r.banks.bank1[1300], 0);
+  EXPECT_EQ(slice(r.banks.bank1, 1644, 5), hex("31 2E 30 30 30"));
+}
+
+TEST(Bank1, ChecksumFollowsEveryByte) {
+  // Raising one byte by one raises the checksum by one.
+  const CompileResult a = compile_files(pargen_xml("<WiFi_Channel>5</WiFi_Channel>"), "", "");
+  const CompileResult b = compile_files(pargen_xml("<WiFi_Channel>6</WiFi_Channel>"), "", "");
+  ASSERT_TRUE(a.ok && b.ok);
+  EXPECT_EQ(u32(b.banks.bank1, 2044), u32(a.banks.bank1, 2044) + 1);
+}
+
+}  // namespace
+}  // namespace tq520::image::test
