@@ -62,7 +62,9 @@ class WindowsIcmpEchoClient final : public IcmpEchoClient {
       return false;
     }
     r.data.assign(data.begin(), data.end());
-    r.reply.resize(sizeof(ICMP_ECHO_REPLY) + r.data.size() + 8 + sizeof(IO_STATUS_BLOCK) + 64);
+    // Reply record, the echoed data, room for an ICMP error and the status block that
+    // IcmpSendEcho2 keeps at the end (two pointers), with a margin.
+    r.reply.resize(sizeof(ICMP_ECHO_REPLY) + r.data.size() + 8 + 2 * sizeof(void*) + 64);
     std::memcpy(&r.target, address.data(), 4);  // network byte order, as the API wants
 
     const DWORD started =
