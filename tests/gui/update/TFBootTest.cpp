@@ -367,6 +367,9 @@ TEST_F(TFBootTest, WholeRoadToTheStandInUpdater) {
     if (!probe->send(Ipv4Address{127, 0, 0, 1}, 0, "probe", error))
       GTEST_SKIP() << "no ICMP socket on this machine: " << error;
   }
+  // The example project, compiled on the way.
+  for (const auto& e : fs::directory_iterator(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant"))
+    if (e.path().extension() == ".xml") fs::copy_file(e.path(), app.projectDir / e.path().filename());
   const std::string updater = executable_file_name(update::kUpdaterName);
   fs::copy_file(fs::path(TQ520_BIN_DIR) / updater, root / updater);
   std::ofstream(app.masterDir / "SimTQ520.sim", std::ios::binary) << std::string(64, '\x11');
@@ -403,5 +406,8 @@ TEST_F(TFBootTest, WholeRoadToTheStandInUpdater) {
   const std::string log((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(log.find("All 3 operations checked"), std::string::npos) << log;
   EXPECT_NE(log.find("2048 bytes"), std::string::npos) << log;
+  const auto bank2Size = fs::file_size(app.projectDir / "bin" / "bank2.bin");
+  EXPECT_GT(bank2Size, 32768u + 36u);
+  EXPECT_NE(log.find(std::to_string(bank2Size) + " bytes"), std::string::npos) << log;
   EXPECT_NE(log.find("Exit code: 0"), std::string::npos) << log;
 }
