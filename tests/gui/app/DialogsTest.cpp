@@ -384,13 +384,14 @@ TEST_F(OptionsTest, ManualCheckShowsTheResult) {
 
 TEST_F(OptionsTest, ChangeLanguageReachesTheOtherWindows) {
   TFVantoreFirmWare w(dir.path());
-  w.app().texts.set(100, "X100");
-  w.app().texts.set(200, "X200");
-  w.app().texts.set(300, "X300");
-  w.app().texts.set(0, "X0");
+  for (int i = 0; i < kTextTableSize; ++i) w.app().texts.set(i, "X" + std::to_string(i));
   w.Change_Language();
   EXPECT_EQ(ss(w.newProject().windowTitle()), "X100");
   EXPECT_EQ(ss(w.openConf().windowTitle()), "X200");
   EXPECT_EQ(ss(w.softOptions().windowTitle()), "X300");
   EXPECT_EQ(ss(child<QLabel>(w, "L_Begin")->text()), "X0");
+  EXPECT_EQ(ss(child<QLabel>(w, "L_Name_Conf")->text()), "X9");
+  // The windows of the other steps take the new texts as well.
+  EXPECT_TRUE(w.parGen().windowTitle().startsWith(QLatin1Char('X')));
+  EXPECT_TRUE(w.boot().windowTitle().startsWith(QLatin1Char('X')));
 }
