@@ -21,9 +21,17 @@ bool spawn_process(const std::filesystem::path& program, const std::string& para
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // The program gets the standard streams only, not this program's sockets and files.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
   pid_t pid = 0;
   // posix_spawn reports a program that cannot be executed as an error here.
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
   out.id = pid;
   return true;
 }
