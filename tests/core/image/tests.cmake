@@ -2,4 +2,5 @@ tq520_add_test(core_image_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Bank1Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoRaWANTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModbusTest.cpp
   LIBS tq520_core)
