@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "core/platform/Process.hpp"
 #include "TempDir.hpp"

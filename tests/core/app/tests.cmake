@@ -6,6 +6,9 @@ tq520_add_test(core_app_tests
           ${CMAKE_CURRENT_LIST_DIR}/VersionTest.cpp
   LIBS tq520_core)
 
-tq520_add_test(core_platform_process_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProcessTest.cpp
-  LIBS tq520_core)
+# Starts POSIX programs (/bin/sleep, /usr/bin/touch) and looks at /proc.
+if(NOT WIN32)
+  tq520_add_test(core_platform_process_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProcessTest.cpp
+    LIBS tq520_core)
+endif()
