@@ -13,9 +13,17 @@
 
 namespace tq520 {
 
-VersionCheck::VersionCheck(QObject* parent)
-    : QObject(parent), HTTP1(new QNetworkAccessManager(this)), base_(qs(maker_site_base())) {
+namespace {
+QString& defaultBase() {
+  static QString base = qs(maker_site_base());
+  return base;
 }
+}  // namespace
+
+void VersionCheck::setDefaultServiceBase(const QString& base) { defaultBase() = base; }
+
+VersionCheck::VersionCheck(QObject* parent)
+    : QObject(parent), HTTP1(new QNetworkAccessManager(this)), base_(defaultBase()) {}
 
 void VersionCheck::start(std::function<void(bool)> done) {
   QNetworkRequest request(QUrl(qs(version_check_url(ss(base_)))));

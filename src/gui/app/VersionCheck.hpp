@@ -20,6 +20,8 @@ class VersionCheck : public QObject {
 
   // Where the service lives ("http://host[:port]"); the maker's site by default.
   void setServiceBase(const QString& base) { base_ = base; }
+  // The service every check created afterwards starts with (tests keep it on loopback).
+  static void setDefaultServiceBase(const QString& base);
   const QString& serviceBase() const { return base_; }
   void setTimeLimit(std::chrono::milliseconds limit) { limit_ = limit; }
 

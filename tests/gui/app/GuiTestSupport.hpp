@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/app/MessageBoxes.hpp"
+#include "gui/app/VersionCheck.hpp"
 #include "gui/app/WebOpener.hpp"
 
 namespace tq520::test {
@@ -27,6 +28,9 @@ inline QApplication& app() {
     auto* created = new QApplication(argc, argv);
     // Only loopback is ever contacted; keep any proxy settings of the machine out of it.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    // No window under test may ask the real service: a closed loopback port unless a
+    // test points the check at its own server.
+    VersionCheck::setDefaultServiceBase(QStringLiteral("http://127.0.0.1:9"));
     return created;
   }();
   return *a;
