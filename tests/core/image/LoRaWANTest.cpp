@@ -389,3 +389,47 @@ TEST(LoRaWANArea, FileWhoseFirstNodeIsACommentStillFindsTheRoot) {
 
 }  // namespace
 }  // namespace tq520::image::test
+
+namespace tq520::image::test {
+namespace {
+
+struct HeaderCase {
+  const char* name;
+  const char* elements;
+  const char* bytes;  // header offsets 20 to 35
+};
+
+class HeaderField : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderField, StoresExpectedBytes) {
+  const CompileResult r = compile_files(pargen_xml(GetParam().elements), "", "");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(slice(r.banks.bank2, 32768 + 20, 16), hex(GetParam().bytes));
+}
+
+const HeaderCase kHeaders[] = {
+    {"GatewayDefaults", "", "11110000 00 00 00 00 00000000 01 000000"},
+    {"Rx2LowerCaseTrailingBlank", "<LoRaWAN_RX2_Datarate>sf9bw125 </LoRaWAN_RX2_Datarate>",
+     "11110000 00 03 00 00 00000000 01 000000"},
+    {"Rx2UnknownForUs915",
+     "<LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band><LoRaWAN_RX2_Datarate>SF7BW250</LoRaWAN_RX2_Datarate>",
+     "11110000 01 00 00 00 00000000 01 000000"},
+    {"BandAndSubBandAndDiagnostic",
+     "<LoRaWAN_RF_Band>AS923</LoRaWAN_RF_Band><LoRaWAN_Frequency_Sub_Band>7</LoRaWAN_Frequency_Sub_Band>"
+     "<LoRaWAN_Diagostic_Position>1400</LoRaWAN_Diagostic_Position>",
+     "11110000 03 00 00 00 78050000 07 000000"},
+    {"GatewayIgnoresEndNodeSettings",
+     "<LoRaWAN_Adaptive_DataRate>1</LoRaWAN_Adaptive_DataRate>"
+     "<LoRaWAN_Transmission_Type>Confirmed</LoRaWAN_Transmission_Type>",
+     "11110000 00 00 00 00 00000000 01 000000"},
+    {"EndNodeConfirmedExactly",
+     "<LoRaWAN_Mode>End Node</LoRaWAN_Mode><LoRaWAN_Transmission_Type>confirmed</LoRaWAN_Transmission_Type>",
+     "00210000 00 00 00 00 00000000 01 000000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, HeaderField, ::testing::ValuesIn(kHeaders),
+    [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tq520::image::test

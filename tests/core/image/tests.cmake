@@ -3,4 +3,6 @@ tq520_add_test(core_image_tests
     ${CMAKE_CURRENT_LIST_DIR}/Bank1Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoRaWANTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModbusTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConfFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CompileSaveTest.cpp
   LIBS tq520_core)

@@ -1,0 +1,112 @@
+// Whole compilations: the golden example, determinism, the bank 2 limit, and saving
+// (both files replaced together, or neither).
+#include <gtest/gtest.h>
+
+#include "ImageTestSupport.hpp"
+
+namespace tq520::image::test {
+namespace {
+
+const fs::path kExample = fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant";
+const fs::path kGolden = fs::path(TQ520_SOURCE_DIR) / "tests" / "core" / "image" / "golden" / "Demo_Plant";
+
+TEST(Compile, ExampleProjectMatchesItsGoldenImages) {
+  const CompileResult r = Compile_Banks(kExample);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.banks.bank1, read_file(kGolden / "bank1.bin"));
+  EXPECT_EQ(r.banks.bank2, read_file(kGolden / "bank2.bin"));
+  EXPECT_EQ(r.banks.bank2.size(), 39124u);
+  EXPECT_EQ(slice(r.banks.bank1, 2044, 4), hex("B7 27 00 00"));  // 10167
+}
+
+TEST(Compile, SameFilesGiveIdenticalImages) {
+  const CompileResult a = Compile_Banks(kExample);
+  const CompileResult b = Compile_Banks(kExample);
+  // A compilation in between with other settings must not leak into the next one.
+  const CompileResult other = compile_files(
+      pargen_xml("<LoRaWAN_Mode>End Node</LoRaWAN_Mode><LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band>"
+                 "<LoRaWAN_Server_Address>other</LoRaWAN_Server_Address>"),
+      "", "");
+  ASSERT_TRUE(other.ok);
+  const CompileResult c = Compile_Banks(kExample);
+  ASSERT_TRUE(a.ok && b.ok && c.ok);
+  EXPECT_EQ(a.banks.bank1, b.banks.bank1);
+  EXPECT_EQ(a.banks.bank2, b.banks.bank2);
+  EXPECT_EQ(a.banks.bank2, c.banks.bank2);
+  // A project without a parameter file gets the same text whatever ran before.
+  EXPECT_EQ(compile_files("", "", "").banks.bank2, compile_files("", "", "").banks.bank2);
+}
+
+TEST(Compile, MissingFolderIsAnError) {
+  const CompileResult r = Compile_Banks(fs::path(TQ520_SOURCE_DIR) / "no-such-project-folder");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("project folder not found"), std::string::npos);
+}
+
+// One device with one uplink rule whose test value has `testBytes` characters.
+std::string project_with_test_data(std::size_t testBytes) {
+  return lorawan_xml(device_xml(
+      kAbpDevice, uplink("ValueTest=\"" + std::string(testBytes, 'T') + "\""), ""));
+}
+
+TEST(Compile, Bank2LimitIsExact) {
+  // 32768 + 36 + 96 + 24 + test data + the 5860 bytes of the EU868 text = 524288.
+  const std::size_t fits = 524288 - 32768 - 36 - 96 - 24 - 5860;
+  const CompileResult at = compile_files("", project_with_test_data(fits), "");
+  ASSERT_TRUE(at.ok) << at.error;
+  EXPECT_EQ(at.banks.bank2.size(), 524288u);
+  EXPECT_EQ(at.banks.bank2.back(), 0);
+
+  const CompileResult over = compile_files("", project_with_test_data(fits + 1), "");
+  EXPECT_FALSE(over.ok);
+  EXPECT_NE(over.error.find("524289"), std::string::npos) << over.error;
+  EXPECT_NE(over.error.find("524288"), std::string::npos) << over.error;
+}
+
+TEST(Save, WritesBothFilesAndCreatesTheBinFolder) {
+  TempDir dir;
+  const CompileResult r = Compile_Banks(kExample);
+  ASSERT_TRUE(r.ok);
+  std::string error;
+  ASSERT_TRUE(Save_Banks(r.banks, dir.path(), &error)) << error;
+  EXPECT_EQ(read_file(dir.path() / "bin" / "bank1.bin"), r.banks.bank1);
+  EXPECT_EQ(read_file(dir.path() / "bin" / "bank2.bin"), r.banks.bank2);
+  // Nothing but the two files is left behind.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path() / "bin")) ++entries;
+  EXPECT_EQ(entries, 2u);
+}
+
+TEST(Save, FailureToReplaceBank2KeepsThePairOfTheLastGoodCompilation) {
+  TempDir dir;
+  const fs::path bin = dir.path() / "bin";
+  fs::create_directories(bin);
+  write_file(bin / "bank1.bin", "old bank 1");
+  // A non-empty folder in the way of bank2.bin: the rename of bank 2 fails.
+  fs::create_directories(bin / "bank2.bin" / "blocker");
+  const CompileResult r = Compile_Banks(kExample);
+  ASSERT_TRUE(r.ok);
+  std::string error;
+  EXPECT_FALSE(Save_Banks(r.banks, dir.path(), &error));
+  EXPECT_NE(error.find("bank2.bin"), std::string::npos) << error;
+  EXPECT_EQ(read_text(bin / "bank1.bin"), "old bank 1");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(bin)) ++entries;
+  EXPECT_EQ(entries, 2u) << "temporary files are removed";
+}
+
+TEST(Save, RejectsBanksOfTheWrongSize) {
+  TempDir dir;
+  Banks banks;
+  banks.bank1.assign(100, 0);
+  std::string error;
+  EXPECT_FALSE(Save_Banks(banks, dir.path(), &error));
+  EXPECT_FALSE(fs::exists(dir.path() / "bin" / "bank1.bin"));
+  banks.bank1.assign(2048, 0);
+  banks.bank2.assign(524289, 0);
+  EXPECT_FALSE(Save_Banks(banks, dir.path(), &error));
+  EXPECT_FALSE(fs::exists(dir.path() / "bin" / "bank2.bin"));
+}
+
+}  // namespace
+}  // namespace tq520::image::test
