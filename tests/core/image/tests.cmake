@@ -5,4 +5,5 @@ tq520_add_test(core_image_tests
     ${CMAKE_CURRENT_LIST_DIR}/ModbusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConfFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CompileSaveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InspectTest.cpp
   LIBS tq520_core)
