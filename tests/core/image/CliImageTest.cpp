@@ -1,0 +1,161 @@
+// tq520 compile and tq520 inspect, end to end through the real program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "ImageTestSupport.hpp"
+
+namespace tq520::image::test {
+namespace {
+
+const fs::path kExample = fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant";
+const fs::path kGolden = fs::path(TQ520_SOURCE_DIR) / "tests" / "core" / "image" / "golden" / "Demo_Plant";
+
+struct Outcome {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+Outcome tq520(const std::vector<std::string>& args, const fs::path& scratch) {
+  std::string cmd = quote(std::string(TQ520_BIN_DIR) + "/tq520");
+  for (const auto& a : args) cmd += " " + quote(a);
+  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+  cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
+  const int status = std::system(cmd.c_str());
+  Outcome r;
+  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;  // a signal is never an exit
+  r.out = read_text(out);
+  r.err = read_text(err);
+  return r;
+}
+
+void copy_example(const fs::path& to) {
+  fs::create_directories(to);
+  for (const char* f : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"})
+    fs::copy_file(kExample / f, to / f);
+}
+
+TEST(CliCompile, WritesTheGoldenImagesAndPrintsSizesAndChecksum) {
+  TempDir dir;
+  const fs::path project = dir.path() / "Demo Plant";  // a blank in the path
+  copy_example(project);
+  const Outcome r = tq520({"compile", project.string()}, dir.path());
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "bank1.bin: 2048 bytes\nbank2.bin: 39124 bytes\nbank 1 checksum: 10167 (0x000027B7)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(project / "bin" / "bank1.bin"), read_file(kGolden / "bank1.bin"));
+  EXPECT_EQ(read_file(project / "bin" / "bank2.bin"), read_file(kGolden / "bank2.bin"));
+
+  // The same function as the window program: identical images in process.
+  const CompileResult inProcess = Compile_Banks(project);
+  ASSERT_TRUE(inProcess.ok);
+  EXPECT_EQ(inProcess.banks.bank2, read_file(project / "bin" / "bank2.bin"));
+}
+
+TEST(CliCompile, EveryFailureLeavesTheLastGoodImagesUntouched) {
+  TempDir dir;
+  const fs::path project = dir.path() / "p";
+  copy_example(project);
+  ASSERT_EQ(tq520({"compile", project.string()}, dir.path()).exit, 0);
+  const auto good1 = read_file(project / "bin" / "bank1.bin");
+  const auto good2 = read_file(project / "bin" / "bank2.bin");
+  const auto pargen = read_text(project / "ParGen.xml");
+  const auto lora = read_text(project / "LoRaWAN_Gateway.xml");
+  const auto modbus = read_text(project / "ModbusTCPM_SetAccess.xml");
+
+  std::string manyRequests;
+  for (int i = 0; i < 1025; ++i) manyRequests += read_row("");
+  const struct {
+    const char* name;
+    const char* file;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"ParGenNotWellFormed", "ParGen.xml", "<Par_Gen><WiFi_SSID>x</Par_Gen>", "ParGen.xml"},
+      {"LoRaWANStructure", "LoRaWAN_Gateway.xml", "<LoRaWAN_Gateway/>", "LoRaWAN_Devices_List"},
+      {"ModbusAddress", "ModbusTCPM_SetAccess.xml", modbus_xml(read_row("IP_Address=\"1.2.3\""), ""),
+       "Modbus_Read row 1"},
+      {"ModbusLimit", "ModbusTCPM_SetAccess.xml", modbus_xml(manyRequests, ""), "1024"},
+      {"Bank2Limit", "LoRaWAN_Gateway.xml",
+       lorawan_xml(device_xml(kAbpDevice, uplink("ValueTest=\"" + std::string(500000, 'x') + "\""), "")),
+       "524288"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(project / c.file, c.text);
+    const Outcome r = tq520({"compile", project.string()}, dir.path());
+    EXPECT_NE(r.exit, 0);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(project / "bin" / "bank1.bin"), good1);
+    EXPECT_EQ(read_file(project / "bin" / "bank2.bin"), good2);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(project / "bin")) ++entries;
+    EXPECT_EQ(entries, 2u);
+    write_file(project / "ParGen.xml", pargen);
+    write_file(project / "LoRaWAN_Gateway.xml", lora);
+    write_file(project / "ModbusTCPM_SetAccess.xml", modbus);
+  }
+}
+
+TEST(CliCompile, MissingFolderOrArgument) {
+  TempDir dir;
+  const Outcome r = tq520({"compile", (dir.path() / "absent").string()}, dir.path());
+  EXPECT_NE(r.exit, 0);
+  EXPECT_EQ(r.err.rfind("error: project folder not found", 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "absent"));
+  EXPECT_NE(tq520({"compile"}, dir.path()).exit, 0);
+}
+
+TEST(CliInspect, DecodesAProjectAndTheTwoFiles) {
+  TempDir dir;
+  const fs::path project = dir.path() / "p";
+  fs::create_directories(project / "bin");
+  fs::copy_file(kGolden / "bank1.bin", project / "bin" / "bank1.bin");
+  fs::copy_file(kGolden / "bank2.bin", project / "bin" / "bank2.bin");
+
+  const Outcome text = tq520({"inspect", project.string()}, dir.path());
+  EXPECT_EQ(text.exit, 0) << text.err;
+  EXPECT_NE(text.out.find("device_address: 26011BDA"), std::string::npos);
+  EXPECT_NE(text.out.find("slave_ip_address: 192.168.10.50"), std::string::npos);
+  EXPECT_NE(text.out.find("problems: (none)"), std::string::npos);
+
+  const Outcome json = tq520({"inspect", "--json", (project / "bin" / "bank1.bin").string(),
+                          (project / "bin" / "bank2.bin").string()},
+                         dir.path());
+  EXPECT_EQ(json.exit, 0) << json.err;
+  std::string why;
+  EXPECT_TRUE(json_valid(json.out, &why)) << why;
+  EXPECT_NE(json.out.find("\"problems\": []"), std::string::npos);
+}
+
+TEST(CliInspect, DamagedImagesAreReportedNotFatal) {
+  TempDir dir;
+  const auto b2 = read_file(kGolden / "bank2.bin");
+  const fs::path f1 = dir.path() / "b1.bin", f2 = dir.path() / "b2.bin";
+  write_file(f1, "short");
+  write_file(f2, std::string(b2.begin(), b2.begin() + 33000));
+  const Outcome r = tq520({"inspect", "--json", f1.string(), f2.string()}, dir.path());
+  EXPECT_EQ(r.exit, 2) << r.err;
+  std::string why;
+  EXPECT_TRUE(json_valid(r.out, &why)) << why;
+  EXPECT_NE(r.out.find("bank 1 holds 5 bytes instead of 2048"), std::string::npos);
+
+  const Outcome missing = tq520({"inspect", f1.string(), (dir.path() / "none.bin").string()}, dir.path());
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.err.rfind("error: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tq520::image::test
