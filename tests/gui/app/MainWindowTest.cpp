@@ -9,6 +9,7 @@
 #include "core/app/Settings.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/TFAbout.hpp"
 #include "gui/app/TFNew_Project.hpp"
 #include "gui/app/TFOpenConf.hpp"
 #include "gui/app/TFSoftOptions.hpp"
@@ -324,4 +325,26 @@ TEST_F(MainWindowTest, StartProgramKeepsPaintingButTakesNoInput) {
   EXPECT_TRUE(r.ended);
   EXPECT_GE(ticks, 5);
   EXPECT_TRUE(w->isVisible());  // neither the click nor the close request got through
+}
+
+TEST_F(MainWindowTest, InformationAndOptionsOpenTheirDialogs) {
+  auto w = start();
+  QWidget* shown = nullptr;
+  withModal([&] { QTest::mouseClick(button(*w, "Btn_Info"), Qt::LeftButton); },
+            [&](QWidget* m) {
+              shown = m;
+              QTest::mouseClick(m->findChild<QAbstractButton*>(QStringLiteral("Btn_OK")),
+                                Qt::LeftButton);
+            });
+  EXPECT_EQ(shown, static_cast<QWidget*>(&w->about()));
+  // Options cancelled: nothing is written.
+  withModal([&] { QTest::mouseClick(button(*w, "Btn_Opz"), Qt::LeftButton); },
+            [&](QWidget* m) {
+              shown = m;
+              QTest::mouseClick(m->findChild<QAbstractButton*>(QStringLiteral("Btn_Cancel")),
+                                Qt::LeftButton);
+            });
+  EXPECT_EQ(shown, static_cast<QWidget*>(&w->softOptions()));
+  EXPECT_FALSE(fs::exists(settingsFile()));
+  EXPECT_TRUE(boxes.shown.empty());
 }
