@@ -1,0 +1,3 @@
+# The image compiler on a maximal project, side by side with xmllint parsing the same files.
+add_executable(bench_image ${CMAKE_CURRENT_LIST_DIR}/image_bench.cpp)
+target_link_libraries(bench_image PRIVATE tq520_core benchmark::benchmark)

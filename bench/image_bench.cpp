@@ -1,0 +1,272 @@
+// Compiles a maximal project (1000 enabled LoRaWAN devices with rules and test data that
+// fill bank 2 close to its limit, 1024 Modbus requests) and, in the same run, lets
+// xmllint merely parse the same three files. Reports median times, the peak memory of
+// each as a process of its own, and the ratio of the two medians.
+//
+//   bench_image [google benchmark options]
+//
+// The compiler's own process is this program started again with --child-compile DIR.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/image/Compiler.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using tq520::image::Compile_Banks;
+using tq520::image::Save_Banks;
+
+constexpr int kDevices = 1000;
+constexpr int kUplinksPerDevice = 8;
+constexpr int kDownlinksPerDevice = 4;
+constexpr int kTestBytes = 12;        // 24 hexadecimal digits per uplink rule
+constexpr int kModbusRequests = 1024;  // 512 reads + 512 writes
+
+std::string hex_digits(std::mt19937& rng, int n) {
+  static const char* d = "0123456789ABCDEF";
+  std::string s(static_cast<std::size_t>(n), '0');
+  for (char& c : s) c = d[rng() % 16];
+  return s;
+}
+
+void write(const fs::path& p, const std::string& s) {
+  std::ofstream(p, std::ios::binary) << s;
+}
+
+// The three files as the editors write them.
+void generate_project(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::mt19937 rng(520);
+
+  std::string pg = "<Par_Gen>\n";
+  auto el = [&](const std::string& n, const std::string& v) { pg += "\t<" + n + ">" + v + "</" + n + ">\n"; };
+  el("Select_Device", "1");
+  el("Eth_Conn_Device_Name", "TQ520-Bench");
+  el("Eth_Conn_DHCP_Cable", "0");
+  el("Eth_Conn_DHCP_WiFi", "0");
+  el("Eth_Conn_Enable_DNS", "1");
+  for (int i = 1; i <= 4; ++i) el("Eth_Conn_Primary_DNS" + std::to_string(i), "8");
+  for (int i = 1; i <= 4; ++i) el("Eth_Conn_Secondary_DNS" + std::to_string(i), "8");
+  el("LoRaWAN_Mode", "Gateway");
+  el("LoRaWAN_RF_Band", "EU868");
+  el("LoRaWAN_Server_Address", "eu1.cloud.thethings.network");
+  el("LoRaWAN_Server_Port_Up", "1780");
+  el("LoRaWAN_Server_Port_Down", "1780");
+  el("LoRaWAN_KeepAlive_Interval", "10");
+  el("LoRaWAN_Network_Type", "Public");
+  el("LoRaWAN_Adaptive_DataRate", "0");
+  el("LoRaWAN_DataRate", "0 -\tLoRa: SF12/125kHz 250 [bit/s]");
+  el("LoRaWAN_Transmission_Type", "Unconfirmed");
+  for (const char* n : {"LoRaWAN_Join_EUI", "LoRaWAN_Device_Address", "LoRaWAN_Network_Session_Key",
+                        "LoRaWAN_Application_Session_Key", "LoRaWAN_Application_Key"})
+    el(n, "");
+  el("LoRaWAN_Activation_Method", "Activation by Personalization [ABP]");
+  el("LoRaWAN_Class", "A");
+  el("LoRaWAN_Diagostic_Position", "0");
+  el("LoRaWAN_RX2_Datarate", "SF12BW125");
+  el("LoRaWAN_Frequency_Sub_Band", "1");
+  const char* ip[] = {"192", "168", "0", "5"};
+  for (int i = 1; i <= 4; ++i) el("Modbus_TCP_Master_IP" + std::to_string(i), ip[i - 1]);
+  pg += "</Par_Gen>\n<!--SW_VERSION = 1.000-->\n";
+  write(dir / "ParGen.xml", pg);
+
+  std::string lo = "<LoRaWAN_Gateway>\n\t<LoRaWAN_Devices_List>\n";
+  lo.reserve(8u << 20);
+  for (int d = 0; d < kDevices; ++d) {
+    const bool otaa = d % 2 == 1;
+    lo += "\t\t<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"" + hex_digits(rng, 16) + "\" JoinEUI=\"" +
+          hex_digits(rng, 16) + "\" DeviceName=\"Device-" + std::to_string(d + 1) +
+          "\" ActivationMethod=\"" +
+          (otaa ? "Over-the-Air Activation [OTAA]" : "Activation by Personalization [ABP]") +
+          "\" NetworkSessionKey=\"" + (otaa ? "" : hex_digits(rng, 32)) +
+          "\" ApplicationSessionKey=\"" + (otaa ? "" : hex_digits(rng, 32)) +
+          "\" ApplicationKey=\"" + (otaa ? hex_digits(rng, 32) : "") + "\" DeviceAddress=\"" +
+          hex_digits(rng, 8) + "\" Class=\"" + (d % 3 ? "A" : "C") +
+          "\" DiagTimeOut=\"600000\" RX2_Datarate=\"SF9BW125\" Mnemonic=\"Sensor " +
+          std::to_string(d + 1) + " in hall " + std::to_string(d % 7) + "\">\n";
+    lo += "\t\t\t<LoRaWAN_Rules>\n\t\t\t\t<LoRaWAN_UpLink_Rules>\n";
+    for (int u = 0; u < kUplinksPerDevice; ++u)
+      lo += "\t\t\t\t\t<Rule Enable=\"Y\" Port=\"" + std::to_string(u + 1) +
+            "\" StartTest=\"0\" LenTest=\"" + std::to_string(kTestBytes) +
+            "\" HexTest=\"Y\" ValueTest=\"" + hex_digits(rng, 2 * kTestBytes) +
+            "\" StartBit=\"12\" NumberBits=\"8\" PositionBit=\"" + std::to_string((d * 8 + u) % 1528) +
+            "\" Mnemonic=\"Uplink rule " + std::to_string(u + 1) + "\" />\n";
+    lo += "\t\t\t\t</LoRaWAN_UpLink_Rules>\n\t\t\t\t<LoRaWAN_DownLink_Rules>\n";
+    for (int w = 0; w < kDownlinksPerDevice; ++w)
+      lo += "\t\t\t\t\t<Rule Enable=\"Y\" Port=\"" + std::to_string(100 + w) +
+            "\" StartBit=\"0\" NumberBits=\"4\" OnChange=\"Y\" OnCommand=\"N\" OnTimer=\"Y\" Time=\"60000\" "
+            "PositionBit=\"" + std::to_string((d * 4 + w) % 1532) +
+            "\" Mnemonic=\"Downlink rule " + std::to_string(w + 1) + "\" />\n";
+    lo += "\t\t\t\t</LoRaWAN_DownLink_Rules>\n\t\t\t</LoRaWAN_Rules>\n\t\t</LoRaWAN_Device>\n";
+  }
+  lo += "\t</LoRaWAN_Devices_List>\n</LoRaWAN_Gateway>\n<!--SW_VERSION = 1.000-->\n";
+  write(dir / "LoRaWAN_Gateway.xml", lo);
+
+  std::string mb = "<PROFINET_Master_to_Modbus_TCP_Master>\n\t<Modbus_Read>\n";
+  for (int i = 0; i < kModbusRequests / 2; ++i)
+    mb += "\t\t<row Enable=\"Y\" IP_Address=\"10.0." + std::to_string(i / 250) + "." +
+          std::to_string(i % 250 + 1) + "\" Port=\"502\" Slave_ID=\"" + std::to_string(i % 247 + 1) +
+          "\" Type=\"" + (i % 2 ? "Holding Register" : "Coil Status") + "\" Address=\"" +
+          std::to_string(i * 10) + "\" NPoint=\"" + (i % 2 ? "2" : "16") +
+          "\" PollTime=\"1000\" MaxError=\"0\" Position=\"" + std::to_string(i % 1400) +
+          "\" Bit=\"0\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"Read " +
+          std::to_string(i + 1) + "\" />\n";
+  mb += "\t</Modbus_Read>\n\t<Modbus_Write>\n";
+  for (int i = 0; i < kModbusRequests / 2; ++i)
+    mb += "\t\t<row Enable=\"Y\" IP_Address=\"10.1." + std::to_string(i / 250) + "." +
+          std::to_string(i % 250 + 1) + "\" Port=\"502\" Slave_ID=\"1\" Type=\"Holding Register\" "
+          "Address=\"" + std::to_string(i) + "\" NPoint=\"" + (i % 2 ? "1" : "4") +
+          "\" PollTime=\"0\" OnChange=\"Y\" OnCMD=\"N\" MaxError=\"0\" Position=\"" +
+          std::to_string(i % 1400) + "\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"Write " +
+          std::to_string(i + 1) + "\" />\n";
+  mb += "\t</Modbus_Write>\n</PROFINET_Master_to_Modbus_TCP_Master>\n<!--SW_VERSION = 1.000-->\n";
+  write(dir / "ModbusTCPM_SetAccess.xml", mb);
+}
+
+const fs::path& project() {
+  static const fs::path dir = [] {
+    const fs::path d = fs::temp_directory_path() / ("tq520-bench-image-" + std::to_string(getpid()));
+    generate_project(d);
+    const auto r = Compile_Banks(d);
+    if (!r.ok) {
+      std::fprintf(stderr, "the generated project does not compile: %s\n", r.error.c_str());
+      std::exit(1);
+    }
+    std::fprintf(stderr, "maximal project: %zu bytes of XML, bank 2 %zu of 524288 bytes\n",
+                 static_cast<std::size_t>(fs::file_size(d / "ParGen.xml") +
+                                          fs::file_size(d / "LoRaWAN_Gateway.xml") +
+                                          fs::file_size(d / "ModbusTCPM_SetAccess.xml")),
+                 r.banks.bank2.size());
+    return d;
+  }();
+  return dir;
+}
+
+std::string self_path;
+
+// Runs a program to its end; returns its peak resident memory in kB, or -1.
+long run_process(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  struct rusage ru {};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return ru.ru_maxrss;
+}
+
+void BM_CompileBanks(benchmark::State& state) {
+  const fs::path& dir = project();
+  for (auto _ : state) {
+    auto r = Compile_Banks(dir);
+    benchmark::DoNotOptimize(r.banks.bank2.data());
+  }
+}
+
+void BM_CompileAndSaveBanks(benchmark::State& state) {
+  const fs::path& dir = project();
+  for (auto _ : state) {
+    auto r = Compile_Banks(dir);
+    Save_Banks(r.banks, dir);
+  }
+}
+
+void BM_CompileProcess(benchmark::State& state) {
+  const fs::path& dir = project();
+  long peak = 0;
+  for (auto _ : state) {
+    const long kb = run_process({self_path, "--child-compile", dir.string()});
+    if (kb < 0) {
+      state.SkipWithError("the compiler process failed");
+      break;
+    }
+    peak = std::max(peak, kb);
+  }
+  state.counters["peak_rss_kB"] = static_cast<double>(peak);
+}
+
+void BM_XmllintParse(benchmark::State& state) {
+  const fs::path& dir = project();
+  long peak = 0;
+  for (auto _ : state) {
+    const long kb = run_process({"xmllint", "--noout", (dir / "ParGen.xml").string(),
+                                 (dir / "LoRaWAN_Gateway.xml").string(),
+                                 (dir / "ModbusTCPM_SetAccess.xml").string()});
+    if (kb < 0) {
+      state.SkipWithError("xmllint did not run (package libxml2-utils)");
+      break;
+    }
+    peak = std::max(peak, kb);
+  }
+  state.counters["peak_rss_kB"] = static_cast<double>(peak);
+}
+
+constexpr int kRepetitions = 9;
+BENCHMARK(BM_CompileBanks)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompileAndSaveBanks)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompileProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmllintParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// Keeps the median of every benchmark for the closing comparison.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        const auto it = r.counters.find("peak_rss_kB");
+        if (it != r.counters.end()) peaks[r.run_name.function_name] = it->second.value;
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians, peaks;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--child-compile") {
+    const auto r = Compile_Banks(argv[2]);
+    return r.ok ? 0 : 1;
+  }
+  self_path = fs::canonical("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  project();
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  auto& m = reporter.medians;
+  if (m.count("BM_CompileBanks") && m.count("BM_XmllintParse") && m["BM_XmllintParse"] > 0) {
+    const double lint = m["BM_XmllintParse"];
+    std::printf("\nmedian times (ms): compile in process %.2f, compile and save %.2f, "
+                "compile as its own process %.2f, xmllint --noout %.2f\n",
+                m["BM_CompileBanks"], m["BM_CompileAndSaveBanks"], m["BM_CompileProcess"], lint);
+    std::printf("ratio compile / xmllint: in process %.3f, process to process %.3f (goal: at most 0.5)\n",
+                m["BM_CompileBanks"] / lint, m["BM_CompileProcess"] / lint);
+    std::printf("peak memory (kB, whole process): compiler %.0f, xmllint %.0f\n",
+                reporter.peaks["BM_CompileProcess"], reporter.peaks["BM_XmllintParse"]);
+  }
+  std::error_code ec;
+  fs::remove_all(project(), ec);
+  return 0;
+}
