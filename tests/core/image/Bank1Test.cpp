@@ -137,3 +137,31 @@ TEST(Bank1, ChecksumFollowsEveryByte) {
 
 }  // namespace
 }  // namespace tq520::image::test
+
+#include "core/image/ByteWriter.hpp"
+
+namespace tq520::image::test {
+namespace {
+
+TEST(ByteWriter, LittleEndianFieldsAndNoWriteOutsideTheBuffer) {
+  std::vector<std::uint8_t> buf(12, 0xEE);
+  ByteWriter w(buf);
+  w.put_u16(0, 0x1234);
+  w.put_u32(2, 0x88024);
+  w.put_text(6, 4, "ABCDEF");
+  EXPECT_EQ(buf, hex("34 12 24 80 08 00 41 42 43 44 EE EE"));
+  w.put_text(6, 4, "Z");
+  EXPECT_EQ(slice(buf, 6, 4), hex("5A 00 00 00"));
+
+  EXPECT_THROW(w.put_u32(9, 1), std::out_of_range);
+  EXPECT_THROW(w.put_u8(12, 1), std::out_of_range);
+  EXPECT_THROW(w.put_text(10, 4, ""), std::out_of_range);
+  EXPECT_THROW(w.put_u16(std::size_t(-1), 1), std::out_of_range);
+  ByteWriter rec = w.record(8, 2);
+  EXPECT_THROW(rec.put_u32(0, 1), std::out_of_range);  // a record's field stays in the record
+  EXPECT_THROW(w.record(11, 2), std::out_of_range);
+  EXPECT_EQ(slice(buf, 10, 2), hex("EE EE"));
+}
+
+}  // namespace
+}  // namespace tq520::image::test

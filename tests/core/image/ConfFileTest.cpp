@@ -122,6 +122,9 @@ const LineCase kLines[] = {
      "        \"server_address\": \"a\\\"b\\\\c\\td\\u0001\",", true},
     {"ServerAddressEightBit", "<LoRaWAN_Server_Address>h\xC3\xA9</LoRaWAN_Server_Address>",
      "        \"server_address\": \"h\xE9\",", true},
+    {"ServerAddressStoredQuoteEscaped",
+     "<LoRaWAN_Server_Address>a\xC4\xA2\xC5\x9C\xC4\x8A</LoRaWAN_Server_Address>",  // U+0122 U+015C U+010A
+     "        \"server_address\": \"a\\\"\\\\\\n\",", true},
     {"Ports", "<LoRaWAN_Server_Port_Up> 1700 </LoRaWAN_Server_Port_Up>"
               "<LoRaWAN_Server_Port_Down>+1701</LoRaWAN_Server_Port_Down>",
      "        \"serv_port_up\": 1700,\n        \"serv_port_down\": 1701,", true},
