@@ -19,11 +19,15 @@ struct CompileResult {
 };
 
 // Compiles ParGen.xml, LoRaWAN_Gateway.xml and ModbusTCPM_SetAccess.xml of a project
-// folder. Missing files give their reset values; any other failure aborts.
+// folder. Missing files give their reset values; any other failure aborts (ok false,
+// error says why, no banks). Every compilation starts from reset values, so the same
+// files always give the same bytes. Never throws. The window program's "Update Device"
+// and `tq520 compile` both call this one function.
 CompileResult Compile_Banks(const std::filesystem::path& projectDir);
 
-// Writes projectDir/bin/bank1.bin and bank2.bin: both to temporary files first, then
-// renamed, so a failure leaves the files of the last good compilation untouched.
+// Writes projectDir/bin/bank1.bin and bank2.bin (creating bin/ when missing): both to
+// temporary files first, then renamed, so a failure leaves the files of the last good
+// compilation untouched. Returns false with error set when anything fails.
 bool Save_Banks(const Banks& banks, const std::filesystem::path& projectDir,
                 std::string* error = nullptr);
 
