@@ -117,12 +117,13 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
     }
   };
   auto packed = [&](std::size_t offset, const char* prefix, std::array<std::int64_t, 4> def) {
-    std::int64_t v = 0;
+    // IP1 + IP2 * 256 + IP3 * 65536 + IP4 * 16777216, in 32-bit arithmetic.
+    std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) {
       const std::string name = prefix + std::to_string(i + 1);
-      v = v * 256 + number(name.c_str(), def[static_cast<std::size_t>(i)]);
+      v = v * 256u + static_cast<std::uint32_t>(number(name.c_str(), def[static_cast<std::size_t>(i)]));
     }
-    w.put_u32(offset, static_cast<std::uint32_t>(v));
+    w.put_u32(offset, v);
   };
 
   // Ethernet connection.
@@ -238,7 +239,8 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
     packed(bank1::kApDhcpMask, "WiFi_DHCP_SM", {255, 255, 255, 0});
     w.put_u32(bank1::kApLeaseTime, static_cast<std::uint32_t>(number("WiFi_Lease_Time", 86400)));
     // The file holds the number of clients minus one.
-    w.put_u8(bank1::kApMaxClients, static_cast<std::uint8_t>(number("WiFi_Max_Client", 9) + 1));
+    w.put_u8(bank1::kApMaxClients,
+             static_cast<std::uint8_t>(static_cast<std::uint8_t>(number("WiFi_Max_Client", 9)) + 1));
     const auto channel = static_cast<std::uint8_t>(number("WiFi_Channel", 1));
     w.put_u8(bank1::kApChannel, channel);
     w.put_u8(bank1::kApAutoChannel, channel == 0 ? 1 : 0);
