@@ -110,3 +110,66 @@ TEST(Save, RejectsBanksOfTheWrongSize) {
 
 }  // namespace
 }  // namespace tq520::image::test
+
+#include "core/image/Inspect.hpp"
+
+namespace tq520::image::test {
+namespace {
+
+// Every value of the example's files replaced in turn by hostile texts: each compilation
+// either succeeds with images whose structure holds, or aborts with a reason.
+TEST(Compile, HostileValuesNeverBreakTheImages) {
+  const char* hostile[] = {"", " ", "-1", "99999999999999999999999", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                           "&lt;&amp;&quot;", "\t7\t", "0x10", "4294967296",
+                           "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "\xFF\xFE"};
+  std::size_t compiled = 0, aborted = 0;
+  for (const char* file : {"LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml", "ParGen.xml"}) {
+    const std::string original = read_text(kExample / file);
+    const bool pargen = std::string(file) == "ParGen.xml";
+    // Positions of the values: attribute values, or element texts in ParGen.xml.
+    std::vector<std::pair<std::size_t, std::size_t>> values;
+    for (std::size_t p = 0; p < original.size(); ++p) {
+      if (!pargen && original.compare(p, 2, "=\"") == 0) {
+        const std::size_t end = original.find('"', p + 2);
+        values.emplace_back(p + 2, end);
+        p = end;
+      } else if (pargen && original[p] == '>' && p + 1 < original.size() && original[p + 1] != '\n') {
+        const std::size_t end = original.find('<', p + 1);
+        values.emplace_back(p + 1, end);
+        p = end;
+      }
+    }
+    ASSERT_GT(values.size(), 20u) << file;
+    TempDir dir;
+    for (const char* f : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"})
+      fs::copy_file(kExample / f, dir.path() / f);
+    for (const auto& [from, to] : values) {
+      for (const char* h : hostile) {
+        std::string text = original;
+        text.replace(from, to - from, h);
+        write_file(dir.path() / file, text);
+        const CompileResult r = Compile_Banks(dir.path());
+        if (!r.ok) {
+          ++aborted;
+          EXPECT_FALSE(r.error.empty());
+          continue;
+        }
+        ++compiled;
+        ASSERT_EQ(r.banks.bank1.size(), 2048u);
+        ASSERT_LE(r.banks.bank2.size(), 524288u);
+        const Inspection ins = Inspect_Banks(&r.banks.bank1, &r.banks.bank2);
+        for (const std::string& p : ins.problems) {
+          // A type the editor would not offer gives function code 0; nothing else may
+          // look wrong.
+          const bool fieldOnly = p.find("function code 0 is not") != std::string::npos;
+          EXPECT_TRUE(fieldOnly) << file << " value \"" << h << "\": " << p;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compiled, 0u);
+  EXPECT_GT(aborted, 0u);
+}
+
+}  // namespace
+}  // namespace tq520::image::test
