@@ -34,7 +34,7 @@ std::vector<std::uint8_t> hex_field(std::string_view text, std::size_t digits, b
   std::string t = trim(To_8Bit(text));
   if (t.size() > digits) {
     if (!cut)
-      throw CompileError(what + " " + quoted(t) + " has " + std::to_string(t.size()) +
+      throw CompileError(what + " " + quoted(trim_view(text)) + " has " + std::to_string(t.size()) +
                          " characters, more than the " + std::to_string(digits) +
                          " hexadecimal digits of its field");
     t.resize(digits);
