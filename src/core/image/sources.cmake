@@ -5,6 +5,6 @@ target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TextConv.cpp
 )
 target_sources(tq520_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Inspect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Report.cpp
 )

@@ -22,21 +22,21 @@ constexpr const char* kVersionComment = "SW_VERSION = 1.000";
 
 // Reads one element into its field; a missing element keeps the field as it is.
 void read_field(ParGen& v, P p, const pugi::xml_node& root) {
-  const FieldSpec& spec = field_spec(p);
-  if (spec.encoding == Encoding::Mode) {
+  const FieldSpec& field = field_spec(p);
+  if (field.encoding == Encoding::Mode) {
     v[p] = "Gateway";  // whatever the file holds, this device is a gateway
     return;
   }
-  const pugi::xml_node el = root.child(spec.element);
+  const pugi::xml_node el = root.child(field.element);
   if (!el) return;
   const std::string text = el.text().get();
-  switch (spec.encoding) {
+  switch (field.encoding) {
     case Encoding::Index: {
       // Not a number counts as 0 (the channel as 1); a position outside the list
       // falls back to the default so the list always has a selection.
       const int fallback = p == P::WiFi_Channel ? 1 : 0;
       const int n = parse_int32(text).value_or(fallback);
-      v[p] = (n >= 0 && n < index_list_size(p)) ? std::to_string(n) : spec.defaultValue;
+      v[p] = (n >= 0 && n < index_list_size(p)) ? std::to_string(n) : field.defaultValue;
       break;
     }
     case Encoding::Item: {
@@ -86,9 +86,9 @@ void write_par_gen(const ParGen& v, pugi::xml_document& doc) {
   doc.append_child(pugi::node_comment).set_value(kVersionComment);
   for (int i = 0; i < kParGenCount; ++i) {
     const P p = static_cast<P>(i);
-    const FieldSpec& spec = field_spec(p);
-    const std::string& value = spec.encoding == Encoding::Mode ? std::string("Gateway") : v[p];
-    root.append_child(spec.element).text().set(value.c_str());
+    const FieldSpec& field = field_spec(p);
+    const std::string& value = field.encoding == Encoding::Mode ? std::string("Gateway") : v[p];
+    root.append_child(field.element).text().set(value.c_str());
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/app/Common.hpp"
 #include "core/platform/Process.hpp"
+#include "gui/app/ProgramRunner.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
@@ -242,9 +243,10 @@ bool TFBoot::Btn_UpdateClick() {
     return false;
   }
 
-  // While the updater runs the windows repaint but take no input.
-  Start_Program(update::updater_program(app_.exeDir), std::string(), false, updaterLimit_,
-                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  // While the updater runs the windows repaint but take no input: clicks and keys
+  // made meanwhile are dropped, not replayed after it ends.
+  Start_Program_Waiting(update::updater_program(app_.exeDir), std::string(), false,
+                        updaterLimit_);
   return true;
 }
 

@@ -111,7 +111,7 @@ TEST(Save, RejectsBanksOfTheWrongSize) {
 }  // namespace
 }  // namespace tq520::image::test
 
-#include "core/image/Inspect.hpp"
+#include "core/image/Decoder.hpp"
 
 namespace tq520::image::test {
 namespace {

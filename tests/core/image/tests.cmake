@@ -5,7 +5,7 @@ tq520_add_test(core_image_tests
     ${CMAKE_CURRENT_LIST_DIR}/ModbusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConfFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CompileSaveTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/InspectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DecoderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CliImageTest.cpp
   LIBS tq520_core)
 # The end-to-end tests run the command-line program.

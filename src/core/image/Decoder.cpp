@@ -1,4 +1,4 @@
-#include "core/image/Inspect.hpp"
+#include "core/image/Decoder.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/Commands.hpp"
-#include "core/image/Inspect.hpp"
+#include "core/image/Decoder.hpp"
 
 namespace tq520::cli {
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "ImageTestSupport.hpp"
-#include "core/image/Inspect.hpp"
+#include "core/image/Decoder.hpp"
 
 namespace tq520::image::test {
 namespace {
