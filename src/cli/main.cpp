@@ -1,3 +1,5 @@
+#include <iostream>
+
 #include "cli/Commands.hpp"
 
 namespace tq520::cli {
@@ -14,6 +16,16 @@ int main(int argc, char** argv) {
   tq520::cli::register_compile(app);
   tq520::cli::register_inspect(app);
   tq520::cli::register_check(app);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // Wrong arguments fail like every other failure: one line, non-zero exit.
+    std::cerr << "error: " << e.what() << " (see tq520 --help)\n";
+    return 2;
+  }
   return tq520::cli::exit_code();
 }

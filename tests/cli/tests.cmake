@@ -1,0 +1,4 @@
+tq520_add_test(cli_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ArgumentsTest.cpp
+  LIBS tq520_core)
+add_dependencies(cli_tests tq520)
