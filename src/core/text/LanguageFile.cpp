@@ -125,9 +125,12 @@ void apply_line(TextTable& table, std::string_view line) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   // The index runs from the fourth character to two before the equals sign: the
-  // character just before '=' (normally the blank) is always dropped.
+  // character just before '=' (normally the blank) is always dropped, all of its
+  // bytes when it is not ASCII.
   if (eq < 4) return;
-  const auto index = parse_int32(line.substr(3, eq - 4));
+  std::size_t cut = eq - 1;
+  while (cut > 3 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  const auto index = parse_int32(line.substr(3, cut - 3));
   if (!index || *index < 0 || *index >= table.overrideLimit()) return;
 
   std::string_view text = trim_view(line.substr(eq + 1));
@@ -146,9 +149,13 @@ std::filesystem::path path_from_utf8(const std::string& s) {
   return std::filesystem::path(std::u8string(s.begin(), s.end()));
 }
 
+// A language file is present when something other than a folder has its name: a
+// folder named like a language is no language, while a file that exists but cannot be
+// read still counts (its texts then stay English).
 bool is_file(const std::filesystem::path& p) {
   std::error_code ec;
-  return std::filesystem::exists(p, ec);
+  const auto status = std::filesystem::status(p, ec);
+  return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 #include "core/text/TextTable.hpp"
 
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace tq520 {
@@ -75,6 +79,8 @@ TEST(LanguageLines, RulesOfTheEntryLine) {
       {"no blank before '=': the last digit is lost", "STR12=Info", 1, "Info"},
       {"no blank before '=': the written index is untouched", "STR12=Info", 12, kEnglish},
       {"extra blanks before '=' are trimmed", "STR18  =  Fehler", 18, "Fehler"},
+      {"a non-ASCII character before '=' is dropped whole", "STR18\xC3\xA9= Fehler", 18, "Fehler"},
+      {"a non-ASCII character alone before '=' leaves no index", "STR\xC3\xA9= Fehler", 18, kEnglish},
       {"index 0", "STR0 = Inizio", 0, "Inizio"},
       {"index 5499 is the last one replaced", "STR5499 = x", 5499, "x"},
       {"index 5500 is not replaced", "STR5500 = x", 5500, kEnglish},
@@ -237,15 +243,31 @@ TEST(LoadLanguage, MissingLanguageWithoutEnglishLngGivesBuiltInEnglish) {
   EXPECT_EQ(t[18], "Error! Project not Valid");
 }
 
-TEST(LoadLanguage, UnreadableLanguageFileKeepsEnglishAndTheName) {
+TEST(LoadLanguage, AFolderNamedLikeALanguageIsNoLanguage) {
   TempDir dir;
-  fs::create_directories(dir.path() / "Locked.lng");
+  fs::create_directories(dir.path() / "Folder.lng");
+  dir.write("English.lng", "STR18 = Error! Configuration not valid\n");
+  TextTable t;
+  std::string name = "Folder";
+  Load_Language(t, dir.path(), name);
+  EXPECT_EQ(name, "English");
+  EXPECT_EQ(t[18], "Error! Configuration not valid");
+}
+
+#if defined(__unix__)
+TEST(LoadLanguage, LanguageFileThatCannotBeReadKeepsEnglishAndTheName) {
+  // A pipe has a name but no text to read; opening it for reading would wait for a
+  // writer, so it must be refused without being opened.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "Locked.lng").c_str(), 0600), 0);
   TextTable t;
   std::string name = "Locked";
   Load_Language(t, dir.path(), name);
   EXPECT_EQ(name, "Locked");
+  EXPECT_EQ(t.size(), 5600);
   EXPECT_EQ(t[18], "Error! Project not Valid");
 }
+#endif
 
 int count_of(const std::string& s, const std::string& what) {
   int n = 0;
