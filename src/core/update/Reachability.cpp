@@ -1,5 +1,7 @@
 #include "core/update/Reachability.hpp"
 
+#include <thread>
+
 #include "core/app/Common.hpp"
 #include "core/app/TextUtil.hpp"
 
@@ -38,10 +40,16 @@ PingOutcome Send_Ping(IcmpEchoClient& client, const std::string& host, const Pin
     }
     int result = 0;
     while (result == 0) {
+      const auto sliceStart = Clock::now();
       if (client.poll(timing.step) > 0) {
         result = 1;
         break;
       }
+      // A client that has given up on the request (an error reply, a failed wait)
+      // returns at once: the slice is slept out all the same, so the wait neither
+      // spins nor pumps the window hundreds of times per attempt.
+      if (const auto left = timing.step - (Clock::now() - sliceStart); left > Clock::duration::zero())
+        std::this_thread::sleep_for(left);
       if (pump && !pump()) {
         out.cancelled = true;
         return out;
