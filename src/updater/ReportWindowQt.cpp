@@ -5,12 +5,36 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <string>
+
 #include "updater/ReportWindow.hpp"
 
 namespace tq520::updater {
+namespace {
+
+// Without an explicit choice, try the displays the session names and fall back to a
+// platform that draws nowhere: a display that has gone away (a stale DISPLAY) must not
+// abort the program after its report, with an exit code that contradicts the log.
+void choose_platform_with_fallback() {
+  if (const char* chosen = std::getenv("QT_QPA_PLATFORM"); chosen && *chosen) return;
+  std::string platforms;
+  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) platforms += "wayland;";
+  if (const char* x = std::getenv("DISPLAY"); x && *x) platforms += "xcb;";
+  if (platforms.empty()) return;  // the system's own default (Windows, macOS)
+  platforms += "minimal";
+  qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms));
+}
+
+}  // namespace
 
 bool show_report_window(int argc, char** argv, const std::string& text, bool failed) {
+  choose_platform_with_fallback();
   QApplication app(argc, argv);
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("minimal") || platform == QLatin1String("offscreen"))
+    return false;  // nobody could see the window, nor close it
+
   QDialog window;
   window.setWindowTitle(failed ? QStringLiteral("Ethernet_Update (stand-in) - error")
                                : QStringLiteral("Ethernet_Update (stand-in)"));

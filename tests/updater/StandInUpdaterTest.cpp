@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "core/app/XmlFile.hpp"
 #include "core/platform/Executable.hpp"
@@ -104,17 +105,31 @@ TEST_F(StandInUpdater, ReportsEveryTransferAndExitsZero) {
   EXPECT_EQ(log, out + "Exit code: 0\n");
 }
 
-TEST_F(StandInUpdater, WithoutADisplayItNeverOpensAWindow) {
+// Where no window can be seen (no display named, or a display that has gone away) the
+// updater reports and ends by itself with its own exit code; it neither waits for a
+// window nobody can close nor aborts.
+TEST_F(StandInUpdater, WithoutAUsableDisplayItNeverOpensAWindow) {
   if (executable_file_name("x") != "x") GTEST_SKIP() << "Windows always has a display";
+  int gone = 77;  // a display number with no server behind it
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(gone))) ++gone;
+  const std::vector<std::pair<const char*, std::string>> environments = {
+      {"no display", ""},
+      {"display gone", "DISPLAY=:" + std::to_string(gone) + " "},
+  };
   write_parameters(kConfigurationOnly, false);
-  std::string out;
   const std::string plain = "\"" + program.string() + "\"";
-  program = "env";  // run() quotes the program: "env" -u ... "<updater>"
-  const int code = run(out, (" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + plain).c_str());
-  program = plain.substr(1, plain.size() - 2);
-  EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("All 2 operations checked"), std::string::npos) << out;
-  EXPECT_NE(out.find("read back:     no"), std::string::npos) << out;
+  for (const auto& [name, display] : environments) {
+    SCOPED_TRACE(name);
+    std::string out;
+    program = "env";  // run() quotes the program: "env" -u ... timeout 60 "<updater>"
+    const int code = run(out, (" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + display +
+                               "timeout 60 " + plain)
+                                  .c_str());
+    program = plain.substr(1, plain.size() - 2);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("All 2 operations checked"), std::string::npos) << out;
+    EXPECT_NE(out.find("read back:     no"), std::string::npos) << out;
+  }
 }
 
 TEST_F(StandInUpdater, FailuresGiveAClearMessageAndNonZeroExit) {
