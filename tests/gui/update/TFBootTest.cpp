@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/app/AppState.hpp"
@@ -335,27 +336,44 @@ TEST_F(TFBootTest, AnsweringDeviceWritesTheParameterFile) {
   EXPECT_FALSE(read.parameters.operations[0].readBack);
 }
 
-// A compilation that aborts stops with its message: no dialog, old bank files kept.
+// A compilation that aborts, or bank files that cannot be written, stop with the
+// reason: no dialog, and the bank file of the last good compilation is kept.
 TEST_F(TFBootTest, FailedCompilationStopsBeforeTheDialog) {
-  {
-    std::ofstream(app.projectDir / "ParGen.xml") << "<ParGen><broken>";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* mentions;
+  };
+  const std::vector<Case> cases = {
+      {"project file not well-formed",
+       [&] { std::ofstream(app.projectDir / "ParGen.xml") << "<ParGen><broken>"; }, "ParGen.xml"},
+      {"bank 2 cannot be written",
+       [&] { fs::create_directories(app.projectDir / "bin" / "bank2.bin" / "in the way"); },
+       "bank2.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(app.projectDir);
+    fs::create_directories(app.projectDir / "bin");
     std::ofstream(app.projectDir / "bin" / "bank1.bin") << "old bank 1";
+    c.arrange();
+    boxes.shown.clear();
+    TFBoot boot(app);
+    bool dialogShown = false;
+    QTimer::singleShot(0, &boot, [&] {
+      dialogShown = boot.isVisible();
+      boot.reject();
+    });
+    Update_Device(app, boot, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialogShown);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, "error");
+    EXPECT_NE(boxes.shown[0].text.find(c.mentions), std::string::npos) << boxes.shown[0].text;
+    std::ifstream in(app.projectDir / "bin" / "bank1.bin");
+    std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "old bank 1");
   }
-  TFBoot boot(app);
-  bool dialogShown = false;
-  QTimer::singleShot(0, &boot, [&] {
-    dialogShown = boot.isVisible();
-    boot.reject();
-  });
-  Update_Device(app, boot, nullptr);
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(dialogShown);
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].kind, "error");
-  EXPECT_NE(boxes.shown[0].text.find("ParGen.xml"), std::string::npos) << boxes.shown[0].text;
-  std::ifstream in(app.projectDir / "bin" / "bank1.bin");
-  std::string kept((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(kept, "old bank 1");
 }
 
 // The whole road offscreen: compile, the dialog with 127.0.0.1 typed, the real echo,
