@@ -28,7 +28,8 @@ std::pair<long, long> line_column(const std::string& data, std::ptrdiff_t offset
 
 }  // namespace
 
-XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file) {
+XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
+                            unsigned int options) {
   XmlLoadResult r;
   doc.reset();
   std::error_code ec;
@@ -46,7 +47,7 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file) {
   ss << in.rdbuf();
   const std::string data = ss.str();
   const pugi::xml_parse_result pr =
-      doc.load_buffer(data.data(), data.size(), kXmlParseOptions, pugi::encoding_auto);
+      doc.load_buffer(data.data(), data.size(), options, pugi::encoding_auto);
   if (!pr) {
     const auto [line, col] = line_column(data, pr.offset);
     r.error = file.filename().string() + ": " + pr.description() + " at line " +

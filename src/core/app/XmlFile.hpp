@@ -21,7 +21,9 @@ struct XmlLoadResult {
 };
 
 // Loads a file into doc. On failure doc is left empty and error says why.
-XmlLoadResult load_xml_file(pugi::xml_document& doc, const std::filesystem::path& file);
+// options: pugixml parse options (kXmlParseOptions unless a reader needs more).
+XmlLoadResult load_xml_file(pugi::xml_document& doc, const std::filesystem::path& file,
+                            unsigned int options = kXmlParseOptions);
 
 // The first node of the document, whatever its kind (may be a comment or declaration).
 pugi::xml_node first_node(const pugi::xml_document& doc);

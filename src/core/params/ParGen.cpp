@@ -95,7 +95,9 @@ void write_par_gen(const ParGen& v, pugi::xml_document& doc) {
 ParGenLoad load_par_gen(const fs::path& file) {
   ParGenLoad r;
   pugi::xml_document doc;
-  const XmlLoadResult lr = load_xml_file(doc, file);
+  // An element holding only blanks keeps them as its text (a password of blanks is
+  // a password), as the image compiler reads it.
+  const XmlLoadResult lr = load_xml_file(doc, file, kXmlParseOptions | pugi::parse_ws_pcdata_single);
   if (lr.missing) {
     r.missing = true;
     return r;

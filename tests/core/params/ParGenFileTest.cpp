@@ -78,13 +78,16 @@ TEST(ParGenFile, EachElementIsReadOnItsOwn) {
                    "<LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band>"
                    "<LoRaWAN_Frequency_Sub_Band>5</LoRaWAN_Frequency_Sub_Band>"
                    "<Modbus_TCP_Master_IP4> 7x</Modbus_TCP_Master_IP4>"
-                   "<LoRaWAN_Join_EUI>00a1b2c3d4e5f6ff</LoRaWAN_Join_EUI>"));
+                   "<LoRaWAN_Join_EUI>00a1b2c3d4e5f6ff</LoRaWAN_Join_EUI>"
+                   "<WiFi_PWD>   </WiFi_PWD><WiFi_SSID> net </WiFi_SSID>"));
   EXPECT_EQ(v[P::LoRaWAN_Mode], "Gateway");
   EXPECT_EQ(v[P::LoRaWAN_RF_Band], "US915");  // matched without regard to case
   EXPECT_EQ(v[P::LoRaWAN_RX2_Datarate], "SF12BW500");
   EXPECT_EQ(v[P::LoRaWAN_Frequency_Sub_Band], "5");
   EXPECT_EQ(v[P::Modbus_TCP_Master_IP4], " 7x");  // octets load unchecked
   EXPECT_EQ(v[P::LoRaWAN_Join_EUI], "00A1B2C3D4E5F6FF");
+  EXPECT_EQ(v[P::WiFi_PWD], "   ");  // a text of blanks is a text, as the compiler reads it
+  EXPECT_EQ(v[P::WiFi_SSID], " net ");
   EXPECT_EQ(v[P::Modbus_TCP_Master_IP1], "192");  // missing: default
   EXPECT_EQ(v[P::WiFi_Lease_Time], "86400");
 }
@@ -132,6 +135,11 @@ TEST(ParGenFile, AFileThatStartsWithADeclarationLoadsAsDefaults) {
       dir, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
                par_gen("<Select_Device>1</Select_Device><WiFi_SSID>net</WiFi_SSID>"));
   EXPECT_EQ(v, ParGen());
+
+  // Blank lines before the root are no node: the root is still the first one.
+  const ParGen blanks =
+      load_text(dir, "\r\n \n" + par_gen("<Select_Device>1</Select_Device>") + "\n");
+  EXPECT_EQ(blanks[P::Select_Device], "1");
 }
 
 TEST(ParGenFile, ADamagedFileReportsLineAndColumnAndGivesDefaults) {
