@@ -53,7 +53,10 @@ SettingsSource Read_Settings(const fs::path& file, AppSettings& settings) {
   settings.enableJumpFieldTables = settings.doubleClickAutoSize = false;
 
   pugi::xml_document doc;
-  const XmlLoadResult loaded = load_xml_file(doc, file);
+  // A value made only of blanks (a configuration named " ") is kept as written, so it
+  // reads back as it was saved.
+  const XmlLoadResult loaded =
+      load_xml_file(doc, file, kXmlParseOptions | pugi::parse_ws_pcdata_single);
   if (loaded.missing) return SettingsSource::Defaults;
   if (!loaded) return SettingsSource::Malformed;
 

@@ -1,5 +1,6 @@
 #include "core/app/Version.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/app/TextUtil.hpp"
@@ -7,9 +8,9 @@
 namespace tq520 {
 
 int Conv_Version(std::string_view Ver_str) {
-  const auto blank = Ver_str.find(' ');
-  const std::string_view t =
-      trim_view(blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1));
+  const auto blank = std::find_if(Ver_str.begin(), Ver_str.end(), is_blank);
+  const std::string_view t = trim_view(
+      blank == Ver_str.end() ? Ver_str : Ver_str.substr(blank - Ver_str.begin() + 1));
   if (t.size() < 5) return -1;
   const char digits[4] = {t[0], t[2], t[3], t[4]};
   for (char c : digits)

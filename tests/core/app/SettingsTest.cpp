@@ -64,6 +64,21 @@ TEST(Settings, RoundTripKeepsEveryValue) {
               r.doubleClickAutoSize);
 }
 
+TEST(Settings, BlanksInTextValuesReadBackAsWritten) {
+  TempDir dir;
+  const auto file = dir.path() / kSettingsFileName;
+  for (const char* name : {" ", "\t", "  Plant  "}) {
+    AppSettings s;
+    s.projectName = name;
+    s.languageName = name;
+    ASSERT_TRUE(Save_Setting(s, file));
+    AppSettings r;
+    ASSERT_EQ(Read_Settings(file, r), SettingsSource::File);
+    EXPECT_EQ(r.projectName, name) << '"' << name << '"';
+    EXPECT_EQ(r.languageName, name) << '"' << name << '"';
+  }
+}
+
 TEST(Settings, FlagIsOnOnlyForTheTextOne) {
   TempDir dir;
   const auto file = dir.path() / kSettingsFileName;

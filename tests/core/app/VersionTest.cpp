@@ -15,7 +15,7 @@ TEST(Version, ServiceAnswersAgainstThisVersion) {
       {"VER. 1.000", false}, {"VER. 0.999", false},       {"VER. 0.000", false},
       {"", false},           {"   ", false},              {"VER. 1.0", false},
       {"VER. 1.00x", false}, {"<html>Not found</html>", false},
-      {"VER. x.001", false},
+      {"VER. x.001", false},     {"VER.\t1.001", true},    {"VER.\t1.000", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Is_Newer_Version(c.answer, kSoftwareVersion), c.newer) << '"' << c.answer << '"';
@@ -25,6 +25,7 @@ TEST(Version, ConvVersionReadsDigitDotThreeDigits) {
   EXPECT_EQ(Conv_Version("1.000"), 1000);
   EXPECT_EQ(Conv_Version("VER. 1.002"), 1002);
   EXPECT_EQ(Conv_Version("A B 1.002"), -1);  // only the first word is skipped
+  EXPECT_EQ(Conv_Version("VER.\t1.002"), 1002);  // any blank ends the word
   EXPECT_EQ(Conv_Version("1.00"), -1);
   EXPECT_EQ(Conv_Version("VER. -.001"), -1);
 }
