@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
@@ -166,6 +167,9 @@ QLineEdit* TFParGen::makeEdit(QWidget* parent, P p, const char* name, int hint, 
                               bool hex) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
+  // No cut at the line edit's own 32767 characters: a stored value is shown and saved
+  // whole (what the engineer may type is limited by the validator below).
+  e->setMaxLength(std::numeric_limits<int>::max());
   if (maxLength > 0 || hex) e->setValidator(new FieldValidator(e, maxLength, hex));
   if (hex) {
     hexBoxes_.insert(e);

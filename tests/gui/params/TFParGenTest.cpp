@@ -255,9 +255,11 @@ TEST_F(TFParGenTest, HexadecimalBoxesTakeOnlyHexDigitsInUpperCase) {
 TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
   const std::string name(40, 'n');
   const std::string key = "000102030405060708090A0B0C0D0E0F10";  // 34 digits
+  const std::string ssid(40000, 's');  // beyond a line edit's usual 32767 characters
   write_text(file(), "<Par_Gen><Eth_Conn_Device_Name>" + name +
                          "</Eth_Conn_Device_Name><LoRaWAN_Application_Key>" + key +
-                         "</LoRaWAN_Application_Key></Par_Gen>");
+                         "</LoRaWAN_Application_Key><WiFi_SSID>" + ssid +
+                         "</WiFi_SSID></Par_Gen>");
   dlg_->show();
   QLineEdit* host = edit("E_EthConn_Device_Name");
   EXPECT_EQ(host->text().size(), 40);
@@ -269,6 +271,7 @@ TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(saved("Eth_Conn_Device_Name"), std::string(39, 'n'));
   EXPECT_EQ(saved("LoRaWAN_Application_Key"), key);
+  EXPECT_EQ(saved("WiFi_SSID").size(), ssid.size());
 }
 
 TEST_F(TFParGenTest, StoredRatesOutsideTheBandsListLoadUnselected) {
