@@ -4,12 +4,39 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "cli/Commands.hpp"
 #include "core/image/Compiler.hpp"
 #include "core/image/Layout.hpp"
 
 namespace tq520::cli {
+
+namespace {
+
+// The reason on one line: line breaks and other control characters that a quoted value
+// may carry are shown as escapes, so that every failure is exactly one line.
+std::string one_line(std::string_view reason) {
+  std::string out;
+  out.reserve(reason.size());
+  for (const char ch : reason) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 && c != '\t') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 void register_compile(CLI::App& app) {
   auto* cmd = app.add_subcommand(
@@ -22,13 +49,13 @@ void register_compile(CLI::App& app) {
     const std::filesystem::path project(*dir);
     const image::CompileResult r = image::Compile_Banks(project);
     if (!r.ok) {
-      std::cerr << "error: " << r.error << '\n';
+      std::cerr << "error: " << one_line(r.error) << '\n';
       exit_code() = 1;
       return;
     }
     std::string error;
     if (!image::Save_Banks(r.banks, project, &error)) {
-      std::cerr << "error: " << error << '\n';
+      std::cerr << "error: " << one_line(error) << '\n';
       exit_code() = 1;
       return;
     }

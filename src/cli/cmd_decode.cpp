@@ -10,6 +10,7 @@
 
 #include "cli/Commands.hpp"
 #include "core/image/Decoder.hpp"
+#include "core/image/Layout.hpp"
 
 namespace tq520::cli {
 
@@ -17,8 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far beyond any image, small enough to read whole.
-constexpr std::uintmax_t kMaxFileSize = 64u << 20;
+// Twice the largest bank 2: enough to report an oversized image, small enough that
+// decoding whatever it holds stays within a modest amount of memory.
+constexpr std::uintmax_t kMaxFileSize = 2 * image::kBank2MaxSize;
 
 std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path, std::string& error) {
   std::error_code ec;

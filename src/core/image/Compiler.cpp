@@ -32,7 +32,12 @@ struct XmlFile {
 // or is not well-formed aborts the compilation.
 bool load_project_file(XmlFile& f, const fs::path& path) {
   std::error_code ec;
-  if (!fs::exists(path, ec)) return false;
+  const fs::file_status st = fs::status(path, ec);
+  if (st.type() == fs::file_type::not_found) return false;
+  // A file that may be there but cannot be looked at is not skipped as if it were absent.
+  if (ec) throw CompileError("cannot read " + path.string() + ": " + ec.message());
+  // A folder or a device of that name is not a project file.
+  if (!fs::is_regular_file(st)) throw CompileError("cannot read " + path.string() + ": not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CompileError("cannot open " + path.string());
   in.seekg(0, std::ios::end);

@@ -84,6 +84,9 @@ TEST(CliCompile, EveryFailureLeavesTheLastGoodImagesUntouched) {
       {"ModbusAddress", "ModbusTCPM_SetAccess.xml", modbus_xml(read_row("IP_Address=\"1.2.3\""), ""),
        "Modbus_Read row 1"},
       {"ModbusLimit", "ModbusTCPM_SetAccess.xml", modbus_xml(manyRequests, ""), "1024"},
+      // A value quoted in the reason must not break the one line.
+      {"ValueWithLineBreak", "ModbusTCPM_SetAccess.xml",
+       modbus_xml(read_row("Slave_ID=\"1&#13;&#10;error: 2\""), ""), "Slave_ID \"1\\r\\nerror: 2\""},
       {"Bank2Limit", "LoRaWAN_Gateway.xml",
        lorawan_xml(device_xml(kAbpDevice, uplink("ValueTest=\"" + std::string(500000, 'x') + "\""), "")),
        "524288"},
@@ -155,6 +158,20 @@ TEST(CliInspect, DamagedImagesAreReportedNotFatal) {
   const Outcome missing = tq520({"inspect", f1.string(), (dir.path() / "none.bin").string()}, dir.path());
   EXPECT_EQ(missing.exit, 1);
   EXPECT_EQ(missing.err.rfind("error: ", 0), 0u);
+
+  // An oversized bank 2 is decoded and reported; a file far beyond any image is refused
+  // before its counts can make the decoder build a report of millions of records.
+  std::string over(600000, '\0');
+  over[32768] = over[32769] = over[32770] = over[32771] = '\xFF';  // 4294967295 devices
+  write_file(f2, over);
+  const Outcome big = tq520({"inspect", f1.string(), f2.string()}, dir.path());
+  EXPECT_EQ(big.exit, 2) << big.err;
+  EXPECT_NE(big.out.find("bank 2 holds 600000 bytes, more than its limit of 524288"),
+            std::string::npos);
+  write_file(f2, std::string(2 * 524288 + 1, '\0'));
+  const Outcome huge = tq520({"inspect", f1.string(), f2.string()}, dir.path());
+  EXPECT_EQ(huge.exit, 1);
+  EXPECT_NE(huge.err.find("too large"), std::string::npos) << huge.err;
 }
 
 }  // namespace

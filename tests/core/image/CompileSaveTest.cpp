@@ -43,6 +43,19 @@ TEST(Compile, MissingFolderIsAnError) {
   EXPECT_NE(r.error.find("project folder not found"), std::string::npos);
 }
 
+TEST(Compile, ProjectFileThatIsNotAFileIsNamed) {
+  for (const char* name : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    fs::create_directories(dir.path() / name);
+    const CompileResult r = Compile_Banks(dir.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(std::string("cannot read ") + (dir.path() / name).string()),
+              std::string::npos)
+        << r.error;
+  }
+}
+
 // One device with one uplink rule whose test value has `testBytes` characters.
 std::string project_with_test_data(std::size_t testBytes) {
   return lorawan_xml(device_xml(
