@@ -52,7 +52,8 @@ TEST(CheckCommand, OneLinePerFileAndTheExitCode) {
     test::TempDir dir;
     if (c.file) test::write_text(dir.file("ParGen.xml"), c.file);
     const CheckRun r = run_check(dir.path);
-    EXPECT_EQ(r.out, c.line) << c.name;
+    // ParGen.xml comes first; the table editors' files follow on lines of their own.
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.line) << c.name;
     EXPECT_EQ(r.code, c.code) << c.name;
   }
 }

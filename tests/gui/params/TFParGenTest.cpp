@@ -186,6 +186,46 @@ TEST_F(TFParGenTest, CableDhcpGreysTheModbusAddressFields) {
   EXPECT_TRUE(edit("E_ModbusTCPMaster_IP1")->isEnabled());
 }
 
+TEST_F(TFParGenTest, StationWithWiFiDhcpGreysTheWiFiAddressFields) {
+  dlg_->show();
+  combo("CB_Select_Device_Device")->setCurrentIndex(1);
+  check("CB_EthConn_En_DHCP_WiFi")->click();
+  EXPECT_TRUE(edit("E_WiFi2_IP1_IP1")->isEnabled());  // access point: not greyed
+  combo("CB_WiFi2_Type")->setCurrentIndex(1);
+  for (const char* name : {"E_WiFi2_IP1_IP1", "E_WiFi2_IP1_SM4", "E_WiFi2_IP1_GAT2"})
+    EXPECT_FALSE(edit(name)->isEnabled()) << name;
+  EXPECT_FALSE(check("CB_WiFi2_IP1_En_GAT")->isEnabled());
+  EXPECT_TRUE(shown(edit("E_WiFi2_Password")));
+  EXPECT_FALSE(shown(combo("CB_WiFi2_Secure_Type")));
+  EXPECT_FALSE(shown(combo("CB_WiFi2_Channel")));
+  EXPECT_FALSE(shown(get<QLabel>("L_WiFi2_IP1")));
+  check("CB_EthConn_En_DHCP_WiFi")->click();
+  EXPECT_TRUE(edit("E_WiFi2_IP1_IP1")->isEnabled());
+}
+
+TEST_F(TFParGenTest, PanelsCollapseAndExpandFromTheirHeaders) {
+  dlg_->show();
+  for (Panel p : {Panel::SelectDevice, Panel::EthernetConnection, Panel::LoRaWAN,
+                  Panel::ModbusTCPMaster})
+    EXPECT_TRUE(dlg_->panel(p)->isExpanded());
+  CollapsiblePanel* eth = dlg_->panel(Panel::EthernetConnection);
+  const int open = eth->height();
+  eth->header()->click();
+  EXPECT_FALSE(eth->isExpanded());
+  EXPECT_LT(eth->height(), open);
+  EXPECT_FALSE(shown(edit("E_EthConn_Device_Name")));
+  eth->header()->click();
+  EXPECT_TRUE(eth->isExpanded());
+  EXPECT_EQ(eth->height(), open);
+  EXPECT_TRUE(shown(edit("E_EthConn_Device_Name")));
+  EXPECT_FALSE(dlg_->changedFlag());  // folding a panel is no edit
+
+  // With only the cable the Wi-Fi header is disabled: it cannot be opened.
+  CollapsiblePanel* wifi = dlg_->panel(Panel::WiFi);
+  wifi->header()->click();
+  EXPECT_FALSE(wifi->isExpanded());
+}
+
 TEST_F(TFParGenTest, OnlyCableCollapsesTheWiFiPanelAndStillSavesItsValues) {
   dlg_->show();
   CollapsiblePanel* wifi = dlg_->panel(Panel::WiFi);
