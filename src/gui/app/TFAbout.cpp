@@ -1,5 +1,7 @@
 #include "gui/app/TFAbout.hpp"
 
+#include <QShowEvent>
+
 #include "core/app/AppState.hpp"
 #include "core/app/WebLinks.hpp"
 #include "gui/app/Icons.hpp"
@@ -53,7 +55,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
 
 void TFAbout::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  centerOnScreen(this);
+  if (!e->spontaneous()) centerOnScreen(this);
 }
 
 void TFAbout::Label4Click() { webOpener().open(QUrl(qs(home_page_url()))); }

@@ -1,6 +1,7 @@
 #include "gui/app/TFNew_Project.hpp"
 
 #include <QLineEdit>
+#include <QShowEvent>
 
 #include "core/app/Project.hpp"
 #include "gui/app/MessageBoxes.hpp"
@@ -44,6 +45,9 @@ void TFNew_Project::Set_Lang() {
 
 void TFNew_Project::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // The window system's own show events (mapping, restoring from minimised) are not a
+  // new showing: the name typed so far stays.
+  if (e->spontaneous()) return;
   E_New_Proj->clear();
   E_New_Proj->setFocus();
   centerOnScreen(this);

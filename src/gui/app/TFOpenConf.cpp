@@ -1,6 +1,7 @@
 #include "gui/app/TFOpenConf.hpp"
 
 #include <QListWidget>
+#include <QShowEvent>
 
 #include "core/app/Project.hpp"
 #include "gui/app/QtText.hpp"
@@ -61,6 +62,8 @@ void TFOpenConf::resizeEvent(QResizeEvent* e) {
 
 void TFOpenConf::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // The window system's own show events are not a new showing: the selection stays.
+  if (e->spontaneous()) return;
   names = Load_Existing_Configuration(app_.projectsDir);
   {
     const QSignalBlocker block(ListBox1);

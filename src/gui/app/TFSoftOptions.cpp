@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTabWidget>
 
 #include "core/app/LanguageList.hpp"
@@ -130,6 +131,11 @@ void TFSoftOptions::Set_Lang() {
 
 void TFSoftOptions::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // The window system's own show events (mapping, restoring from minimised) are not a
+  // new showing: the choices made so far stay.
+  if (e->spontaneous()) return;
+  ++showing_;
+  manualCheckRunning_ = false;  // a check of an earlier showing no longer counts
   Language_In_Use = app_.settings.languageName;
   Create_Lang_List();
   LL_Check_Update->hide();
@@ -220,8 +226,11 @@ void TFSoftOptions::Btn_Check_UpdateClick() {
   if (manualCheckRunning_) return;
   manualCheckRunning_ = true;
   QPointer<TFSoftOptions> self(this);
-  Check_Version([self](bool newer) {
-    if (!self) return;
+  const int showing = showing_;
+  Check_Version([self, showing](bool newer) {
+    // The dialog may have been closed and shown again meanwhile: that showing starts
+    // without a result.
+    if (!self || self->showing_ != showing) return;
     self->manualCheckRunning_ = false;
     if (newer) {
       self->LL_Check_Update->setText(link(download_page_url(), self->app_.text(314)));

@@ -55,6 +55,7 @@ class TFSoftOptions : public QDialog, public LangWindow {
   std::function<void()> changeLanguage_;
   VersionCheck* versionCheck_ = nullptr;
   bool manualCheckRunning_ = false;
+  int showing_ = 0;  // counts the showings of the dialog
 
   DialogPanels panels_;
   QTabWidget* PC_Options = nullptr;

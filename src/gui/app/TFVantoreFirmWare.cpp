@@ -1,6 +1,7 @@
 #include "gui/app/TFVantoreFirmWare.hpp"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
@@ -212,7 +213,7 @@ void TFVantoreFirmWare::Btn_Click(QAbstractButton* button) {
   } else if (button == Btn_Opz) {
     if (softOptions_->exec() == QDialog::Accepted) {
       std::string error;
-      if (!Save_Setting(&error)) messageBoxes().warning(this, qs(error));
+      if (!Save_Setting(&error)) warnSettingsNotSaved(error);
       setUpdateTimerFromSettings();
     }
   } else if (!app_.projectOpen()) {
@@ -242,16 +243,38 @@ bool TFVantoreFirmWare::Save_Setting(std::string* error) {
   return tq520::Save_Setting(app_.settings, app_.exeDir / kSettingsFileName, error);
 }
 
+void TFVantoreFirmWare::warnSettingsNotSaved(const std::string& error) {
+  messageBoxes().warning(this, QStringLiteral("The settings could not be saved.\n") + qs(error));
+}
+
 void TFVantoreFirmWare::closeEvent(QCloseEvent* e) {
   std::string error;
-  if (!Save_Setting(&error))
-    messageBoxes().warning(this, QStringLiteral("The settings could not be saved.\n") + qs(error));
+  if (!Save_Setting(&error)) warnSettingsNotSaved(error);
   e->accept();
 }
 
 void TFVantoreFirmWare::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!e->spontaneous()) centerOnScreen(this);
+}
+
+void TFVantoreFirmWare::placeUpdateLink() {
+  // The link stands at 208, 19, between the product code and the icon buttons. A text
+  // too long for that space (a longer translation) wraps inside it and moves up, so it
+  // never runs under the buttons nor into the description below.
+  constexpr int kLeft = 208, kTop = 19;
+  const int right = Btn_Info->x() - 8;
+  const int bottom = L_SW_Desc->y() - 1;
+  LL_Update->setWordWrap(false);
+  LL_Update->adjustSize();
+  if (kLeft + LL_Update->width() <= right) {
+    LL_Update->move(kLeft, kTop);
+    return;
+  }
+  LL_Update->setWordWrap(true);
+  const int width = right - kLeft;
+  const int height = LL_Update->heightForWidth(width);
+  LL_Update->setGeometry(kLeft, std::max(0, std::min(kTop, bottom - height)), width, height);
 }
 
 void TFVantoreFirmWare::setUpdateIntervals(std::chrono::milliseconds first,
@@ -277,7 +300,7 @@ void TFVantoreFirmWare::Timer_UpdateTimer() {
       self->LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                    .arg(qs(download_page_url()).toHtmlEscaped(),
                                         qs(self->app_.text(19)).toHtmlEscaped()));
-      self->LL_Update->adjustSize();
+      self->placeUpdateLink();
       self->LL_Update->show();
     } else {
       self->LL_Update->hide();

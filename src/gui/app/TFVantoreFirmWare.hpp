@@ -72,6 +72,8 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   void Timer_UpdateTimer();
   void setUpdateTimerFromSettings();
   void setConfigurationLabels();
+  void placeUpdateLink();
+  void warnSettingsNotSaved(const std::string& error);
 
   AppState app_;
   std::chrono::milliseconds laterInterval_ = kLaterUpdateChecks;

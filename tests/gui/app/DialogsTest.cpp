@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QSpontaneKeyEvent>
 
 #include "../../core/app/TempDir.hpp"
 #include "GuiTestSupport.hpp"
@@ -32,6 +33,14 @@ std::string english(int i) { return std::string(english_text(i)); }
 template <class T = QWidget>
 T* child(QWidget& w, const char* name) {
   return w.findChild<T*>(QString::fromLatin1(name));
+}
+
+// The show event the window system sends when it maps a window or restores it from
+// minimised: not a new showing of the dialog.
+void windowSystemShows(QWidget& w) {
+  QShowEvent e;
+  QSpontaneKeyEvent::setSpontaneous(&e);
+  QApplication::instance()->notify(&w, &e);
 }
 
 class ConfigurationDialogs : public GuiTest {
@@ -110,6 +119,23 @@ TEST_F(ConfigurationDialogs, OpenSelectsTheActiveConfigurationIgnoringCase) {
   dlg.show();
   EXPECT_EQ(list->count(), 0);
   EXPECT_EQ(dlg.Name_Conf, "");
+}
+
+TEST_F(ConfigurationDialogs, WindowSystemShowEventsKeepWhatTheUserDid) {
+  for (const char* n : {"A", "b", "C"}) fs::create_directories(state.projectsDir / n);
+  TFNew_Project create(state);
+  create.show();
+  child<QLineEdit>(create, "E_New_Proj")->setText(QStringLiteral("Half typed"));
+  windowSystemShows(create);
+  EXPECT_EQ(child<QLineEdit>(create, "E_New_Proj")->text(), QStringLiteral("Half typed"));
+
+  TFOpenConf open(state);
+  open.show();
+  auto* list = child<QListWidget>(open, "ListBox1");
+  list->setCurrentItem(list->findItems(QStringLiteral("C"), Qt::MatchExactly).value(0));
+  windowSystemShows(open);
+  EXPECT_EQ(open.Name_Conf, "C");
+  EXPECT_EQ(list->currentItem()->text(), QStringLiteral("C"));
 }
 
 TEST_F(ConfigurationDialogs, OpenDialogFollowsItsSize) {
@@ -201,6 +227,49 @@ TEST_F(OptionsTest, SevenLanguagesOnTwoPages) {
   EXPECT_FALSE(child<QWidget>(o, "Btn_Next")->isVisible());
   QTest::mouseClick(child<QAbstractButton>(o, "Btn_Prev"), Qt::LeftButton);
   EXPECT_EQ(o.Show_Page, 1);
+}
+
+TEST_F(OptionsTest, WindowSystemShowEventsKeepTheChoicesOfThisShowing) {
+  makeLanguages();
+  TFVantoreFirmWare w(dir.path());
+  TFSoftOptions& o = w.softOptions();
+  o.show();
+  QTest::mouseClick(child<QAbstractButton>(o, "Btn_Next"), Qt::LeftButton);
+  o.LangClick(1);  // Polski, answered Yes
+  child<QCheckBox>(o, "CB_En_Con")->click();
+  windowSystemShows(o);
+  EXPECT_EQ(o.Show_Page, 2);
+  EXPECT_EQ(o.Language_In_Use, "Polski");
+  EXPECT_TRUE(child<QCheckBox>(o, "CB_En_Con")->isChecked());
+  EXPECT_TRUE(child<QWidget>(o, "CB_Update")->isEnabled());
+  // A new showing starts again from the settings.
+  o.hide();
+  o.show();
+  EXPECT_EQ(o.Show_Page, 1);
+  EXPECT_EQ(o.Language_In_Use, "English");
+  EXPECT_FALSE(child<QCheckBox>(o, "CB_En_Con")->isChecked());
+}
+
+TEST_F(OptionsTest, ManualCheckOfAnEarlierShowingShowsNothing) {
+  LocalHttpServer silent{QByteArray()};
+  TFVantoreFirmWare w(dir.path());
+  TFSoftOptions& o = w.softOptions();
+  o.versionCheck().setServiceBase(silent.base());
+  o.versionCheck().setTimeLimit(std::chrono::milliseconds(200));
+  o.show();
+  auto* result = child<QLabel>(o, "LL_Check_Update");
+  o.Btn_Check_UpdateClick();
+  o.hide();
+  o.show();
+  ASSERT_TRUE(waitFor([&] { return o.versionCheck().pending() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(result->isHidden());
+  // The new showing checks at once, without waiting for the old request.
+  LocalHttpServer newer(LocalHttpServer::ok("VER. 1.001"));
+  o.versionCheck().setServiceBase(newer.base());
+  o.Btn_Check_UpdateClick();
+  ASSERT_TRUE(waitFor([&] { return !result->isHidden(); }));
+  EXPECT_TRUE(result->text().contains(qs(english(314)).toHtmlEscaped()));
 }
 
 TEST_F(OptionsTest, NoLanguageFilesShowNoEntry) {

@@ -311,6 +311,34 @@ TEST_F(MainWindowTest, UpdateTimerShowsTheLinkWhenANewerVersionExists) {
   EXPECT_TRUE(waitFor([&] { return !link->isVisible(); }));
 }
 
+TEST_F(MainWindowTest, UpdateLinkStaysClearOfItsNeighbours) {
+  LocalHttpServer newer(LocalHttpServer::ok("VER. 1.001"));
+  writeSettings("", true, true);
+  auto w = start();
+  w->softOptions().versionCheck().setServiceBase(newer.base());
+  auto* link = w->findChild<QLabel*>(QStringLiteral("LL_Update"));
+  // English, and a translation longer than the space between the code and the buttons.
+  for (const std::string& text :
+       {english(19), std::string("Nuova versione disponibile. Fare clic qui per maggiori "
+                                 "dettagli, versione completa")}) {
+    link->hide();
+    w->app().texts.set(19, text);
+    w->setUpdateIntervals(std::chrono::milliseconds(10), std::chrono::milliseconds(3600000));
+    ASSERT_TRUE(waitFor([&] { return link->isVisible(); })) << text;
+    const QRect r = link->geometry();
+    EXPECT_EQ(r.x(), 208) << text;
+    if (text == english(19)) EXPECT_EQ(r.topLeft(), QPoint(208, 19));
+    for (const char* other : {"Btn_Info", "Btn_Opz", "Btn_Close", "L_SW_Code", "L_SW_Desc"})
+      EXPECT_FALSE(r.intersects(w->findChild<QWidget*>(QString::fromLatin1(other))->geometry()))
+          << text << " runs into " << other;
+    // Not clipped: the whole text has room.
+    const int needed =
+        link->wordWrap() ? link->heightForWidth(r.width()) : link->sizeHint().height();
+    EXPECT_GE(r.height(), needed) << text;
+    if (!link->wordWrap()) EXPECT_GE(r.width(), link->sizeHint().width()) << text;
+  }
+}
+
 TEST_F(MainWindowTest, StartProgramKeepsPaintingButTakesNoInput) {
   auto w = start();
   int ticks = 0;
