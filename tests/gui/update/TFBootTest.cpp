@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/app/AppState.hpp"
 #include "core/platform/Executable.hpp"
@@ -156,7 +158,20 @@ TEST_F(TFBootTest, ShowsItsTextsInAFixedWindow) {
   EXPECT_EQ(ss(child<QCheckBox>(boot, "CB_Update_Option_Read_Back")->text()), "Read Back");
   EXPECT_EQ(ss(child<QPushButton>(boot, "Btn_Cancel")->text()), "Cancel");
   EXPECT_EQ(ss(child<QPushButton>(boot, "Btn_Update")->text()), "Execute Update Firmware");
-  EXPECT_EQ(ss(child<QPushButton>(boot, "Btn_Update")->toolTip()), "Start the update of Device");
+  // The hints, element by element.
+  const std::vector<std::pair<const char*, const char*>> hints = {
+      {"E_IP1", "Insert first byte of IP Address"},
+      {"E_IP2", "Insert second byte of IP Address"},
+      {"E_IP3", "Insert third byte of IP Address"},
+      {"E_IP4", "Insert fourth byte of IP Address"},
+      {"CB_Update_Options", "Select the operation to do in update"},
+      {"CB_Update_Option_Read_Back",
+       "Enable or disable the possibility to read back the Firmware/Configuration"},
+      {"Btn_Cancel", "Exit without to do the Update"},
+      {"Btn_Update", "Start the update of Device"},
+  };
+  for (const auto& [name, hint] : hints)
+    EXPECT_EQ(ss(child<QWidget>(boot, name)->toolTip()), hint) << name;
   EXPECT_EQ(boot.size(), QSize(449, 230));
   EXPECT_EQ(child<QWidget>(boot, "P_Title")->height(), 69);
   EXPECT_EQ(child<QWidget>(boot, "P_IP_Address")->y(), 69);
