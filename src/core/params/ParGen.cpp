@@ -106,7 +106,9 @@ ParGenLoad load_par_gen(const fs::path& file) {
     r.error = lr.error;
     return r;
   }
-  r.values = read_par_gen(first_node(doc));
+  const pugi::xml_node root = first_node(doc);
+  r.values = read_par_gen(root);
+  r.rootNotFirst = root.type() != pugi::node_element;
   r.ok = true;
   return r;
 }

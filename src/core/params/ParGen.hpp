@@ -164,6 +164,10 @@ struct ParGenLoad {
   ParGen values;       // defaults unless ok
   bool ok = false;     // read from the file
   bool missing = false;
+  // Read, but the document does not start with its root element (an XML declaration
+  // or a comment comes first), so every value is a default and nothing of the file
+  // was taken: a save would replace what it holds.
+  bool rootNotFirst = false;
   std::string error;   // for a file that exists but cannot be read or parsed
 };
 

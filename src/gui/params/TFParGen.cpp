@@ -485,11 +485,13 @@ ParGen TFParGen::values() const {
 
 void TFParGen::Load_ParGen() {
   const ParGenLoad r = load_par_gen(app_.files.parGen());
-  damaged_ = !r.ok && !r.missing;
+  // A file that could not be read, or whose contents were not taken because something
+  // precedes its root, is copied aside before the first save replaces it.
+  damaged_ = (!r.ok && !r.missing) || r.rootNotFirst;
   setValues(r.values);  // the defaults when the file is missing or damaged
   ChangedFlag = false;
   Move_GroupBoxs();
-  if (damaged_) messageBoxes().error(this, qs(r.error));
+  if (!r.ok && !r.missing) messageBoxes().error(this, qs(r.error));
 }
 
 // ---- layout -------------------------------------------------------------------------

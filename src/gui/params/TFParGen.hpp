@@ -85,7 +85,7 @@ class TFParGen : public QDialog, public LangWindow {
   AppState& app_;
   bool ChangedFlag = false;
   bool loading_ = false;   // fields are being filled: change handlers do nothing
-  bool damaged_ = false;   // the file shown could not be read: keep a copy before saving
+  bool damaged_ = false;   // the file shown was not taken in: keep a copy before saving
 
   QLabel* L_SW_Code = nullptr;
   QLabel* L_SW_Desc = nullptr;

@@ -135,11 +135,13 @@ TEST(ParGenFile, AFileThatStartsWithADeclarationLoadsAsDefaults) {
       dir, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
                par_gen("<Select_Device>1</Select_Device><WiFi_SSID>net</WiFi_SSID>"));
   EXPECT_EQ(v, ParGen());
+  EXPECT_TRUE(load_par_gen(dir.file("ParGen.xml")).rootNotFirst);
 
   // Blank lines before the root are no node: the root is still the first one.
   const ParGen blanks =
       load_text(dir, "\r\n \n" + par_gen("<Select_Device>1</Select_Device>") + "\n");
   EXPECT_EQ(blanks[P::Select_Device], "1");
+  EXPECT_FALSE(load_par_gen(dir.file("ParGen.xml")).rootNotFirst);
 }
 
 TEST(ParGenFile, ADamagedFileReportsLineAndColumnAndGivesDefaults) {

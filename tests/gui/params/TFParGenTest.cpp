@@ -410,6 +410,30 @@ TEST_F(TFParGenTest, ADamagedFileOpensWithDefaultsAndIsKeptOnOk) {
   EXPECT_EQ(saved("Select_Device"), "0");
 }
 
+TEST_F(TFParGenTest, AFileReadAsDefaultsBecauseOfWhatPrecedesItsRootIsKeptOnOk) {
+  const std::string declared =
+      "<?xml version=\"1.0\"?>\n<Par_Gen><WiFi_SSID>plant</WiFi_SSID></Par_Gen>";
+  write_text(file(), declared);
+  dlg_->show();
+  EXPECT_TRUE(boxes_.errors.empty());  // it reads, as all defaults, without a message
+  EXPECT_EQ(edit("E_WiFi2_SSID")->text(), "");
+  get<QPushButton>("Btn_Cancel")->click();
+  EXPECT_FALSE(fs::exists(dir_ / "ParGen.xml.bak"));
+
+  dlg_->show();
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_text(dir_ / "ParGen.xml.bak"), declared);
+  EXPECT_EQ(saved("WiFi_SSID"), "");
+
+  // A file read as it stands needs no copy.
+  std::error_code ec;
+  fs::remove(dir_ / "ParGen.xml.bak", ec);
+  dlg_->show();
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_FALSE(fs::exists(dir_ / "ParGen.xml.bak"));
+}
+
 TEST_F(TFParGenTest, AFailedSaveIsReportedAndTheDialogStaysOpen) {
   state_.files.paths[0] = dir_ / "gone" / "ParGen.xml";
   dlg_->show();
