@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
   QApplication a(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tq520-configurator"));
-  QApplication::setApplicationDisplayName(QString::fromLatin1(tq520::kSoftwareCode));
+  // No application display name: the window system would append it to every title, and
+  // the titles are the product's own texts.
   // MASTER, PROJECTS, LANGUAGE and Vantor.xml live beside the executable.
   const std::filesystem::path exeDir =
       tq520::utf8_path(tq520::ss(QCoreApplication::applicationDirPath()));

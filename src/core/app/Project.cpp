@@ -44,7 +44,9 @@ int Create_New_Project(AppState& app, std::string_view name) {
   const fs::path dir = project_dir_for(app, name);
   if (dir.empty()) return kTextNameProjectInvalid;
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(dir, ec))) return kTextNameProjectExists;
+  // An existing folder is text 106; a file or anything else of that name makes the
+  // creation below fail with text 105.
+  if (fs::is_directory(dir, ec)) return kTextNameProjectExists;
   if (!fs::create_directory(dir, ec)) {
     if (!ec) return kTextNameProjectExists;  // appeared in the meantime
     return kTextNameProjectInvalid;

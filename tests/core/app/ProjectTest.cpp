@@ -42,6 +42,8 @@ TEST_F(ProjectFixture, NewConfigurationHoldsOnlyItsBinFolderAndBecomesActive) {
 
 TEST_F(ProjectFixture, RefusedNamesCreateNothingAndKeepTheActiveConfiguration) {
   ASSERT_EQ(Create_New_Project(app, "Open"), 0);
+  tq520::test::write_file(app.projectsDir / "notes.txt", "x");
+  fs::create_symlink(app.projectsDir / "missing", app.projectsDir / "dangling");
   const auto before = tree();
   struct Case {
     std::string name;
@@ -51,6 +53,8 @@ TEST_F(ProjectFixture, RefusedNamesCreateNothingAndKeepTheActiveConfiguration) {
       {"../escape", 105},  {"a/b", 105},        {"a\\b", 105},      {"/tmp/x", 105},
       {"C:x", 105},        {std::string("a\0b", 3), 105},
       {std::string(300, 'n'), 105},  // longer than a file name may be
+      {"notes.txt", 105},            // a file, not a folder: the creation fails
+      {"dangling", 105},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Create_New_Project(app, c.name), c.text) << c.name;
