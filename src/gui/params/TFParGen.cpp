@@ -116,6 +116,8 @@ TFParGen::TFParGen(AppState& app, QWidget* parent) : QDialog(parent), app_(app) 
   for (int i = 0; i < kPanelCount; ++i) {
     panels_[static_cast<std::size_t>(i)] = new CollapsiblePanel(group);
     stack->addWidget(panels_[static_cast<std::size_t>(i)]);
+    connect(panels_[static_cast<std::size_t>(i)], &CollapsiblePanel::toggled, this,
+            [this] { settleGroup(); });
   }
   stack->addStretch(1);
   CPG->setWidget(group);
@@ -546,6 +548,14 @@ void TFParGen::Move_GroupBoxs() {
   CollapsiblePanel* wifi = panel(Panel::WiFi);
   wifi->setExpanded(layout.wifiPanelOpen);
   wifi->setEnabled(layout.wifiPanelOpen);
+  settleGroup();
+}
+
+void TFParGen::settleGroup() {
+  QWidget* group = CPG->widget();
+  group->layout()->activate();
+  QEvent request(QEvent::LayoutRequest);  // the scroll area fits the group to its new size
+  QCoreApplication::sendEvent(CPG, &request);
 }
 
 // ---- events -------------------------------------------------------------------------

@@ -75,6 +75,9 @@ class TFParGen : public QDialog, public LangWindow {
                 const QString& prefix, int firstHint, QLineEdit* chainFrom);
   void fillTextItems(QComboBox* box, const std::vector<int>& indices);
   void rebuildRateLists();
+  // Restacks the panels and resizes the group to them at once, so no frame shows a
+  // panel over its neighbour while the scroll area catches up.
+  void settleGroup();
   void setValues(const ParGen& v);
 
   void On_Change(QWidget* changed);

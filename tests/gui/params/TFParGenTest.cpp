@@ -203,6 +203,33 @@ TEST_F(TFParGenTest, StationWithWiFiDhcpGreysTheWiFiAddressFields) {
   EXPECT_TRUE(edit("E_WiFi2_IP1_IP1")->isEnabled());
 }
 
+// The panels stand one below the other, none over its neighbour, at once after a
+// relayout (no frame is drawn with the group still at its old height).
+void expect_stacked(TFParGen& dlg, const char* when) {
+  int top = 0;
+  for (int i = 0; i < kPanelCount; ++i) {
+    const CollapsiblePanel* p = dlg.panel(static_cast<Panel>(i));
+    EXPECT_EQ(p->y(), top) << when << ", panel " << i + 1;
+    top = p->y() + p->height();
+  }
+  EXPECT_GE(dlg.panelGroup()->widget()->height(), top) << when;
+}
+
+TEST_F(TFParGenTest, PanelsNeverOverlapAfterARelayout) {
+  dlg_->show();
+  expect_stacked(*dlg_, "shown");
+  combo("CB_Select_Device_Device")->setCurrentIndex(1);
+  expect_stacked(*dlg_, "Wi-Fi opened");
+  check("CB_WiFi2_En_DHCP")->click();
+  expect_stacked(*dlg_, "DHCP rows");
+  combo("CB_WiFi2_Type")->setCurrentIndex(1);
+  expect_stacked(*dlg_, "station");
+  combo("CB_Select_Device_Device")->setCurrentIndex(0);
+  expect_stacked(*dlg_, "Wi-Fi closed");
+  dlg_->panel(Panel::LoRaWAN)->header()->click();
+  expect_stacked(*dlg_, "LoRaWAN folded");
+}
+
 TEST_F(TFParGenTest, PanelsCollapseAndExpandFromTheirHeaders) {
   dlg_->show();
   for (Panel p : {Panel::SelectDevice, Panel::EthernetConnection, Panel::LoRaWAN,
