@@ -440,6 +440,10 @@ TEST_F(OptionsTest, ManualCheckShowsTheResult) {
   ASSERT_TRUE(waitFor([&] { return !result->isHidden(); }));
   EXPECT_TRUE(result->text().contains(QStringLiteral("download.asp#HDTQ520")));
   EXPECT_TRUE(result->text().contains(qs(english(314)).toHtmlEscaped()));
+  QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(10, result->height() / 2));
+  ASSERT_EQ(web.opened.size(), 1u);
+  EXPECT_EQ(web.opened[0].path(), QStringLiteral("/Home/download/download.asp"));
+  EXPECT_EQ(web.opened[0].fragment(), QStringLiteral("HDTQ520"));
 
   LocalHttpServer same(LocalHttpServer::ok("VER. 1.000"));
   o.versionCheck().setServiceBase(same.base());

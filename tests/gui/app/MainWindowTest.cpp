@@ -300,8 +300,10 @@ TEST_F(MainWindowTest, UpdateTimerShowsTheLinkWhenANewerVersionExists) {
   EXPECT_TRUE(newer.request().startsWith(
       "GET /home/download/GetversionSW.asp?nomesw=SWTQ520 HTTP/1."));
 
-  emit link->linkActivated(QStringLiteral("http://example.invalid/Home/download/download.asp#HDTQ520"));
+  // A click on the link's text hands the download page to the browser.
+  QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, link->height() / 2));
   ASSERT_EQ(web.opened.size(), 1u);
+  EXPECT_EQ(web.opened[0].path(), QStringLiteral("/Home/download/download.asp"));
   EXPECT_EQ(web.opened[0].fragment(), QStringLiteral("HDTQ520"));
 
   // A later check without a newer version hides the link again.
