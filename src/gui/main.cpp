@@ -7,9 +7,10 @@
 
 int main(int argc, char** argv) {
   QApplication a(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("tq520-configurator"));
-  // No application display name: the window system would append it to every title, and
-  // the titles are the product's own texts.
+  // The software code names the message boxes. It is the application name, not a display
+  // name: the window system would append a display name to every window title, and the
+  // titles are the product's own texts.
+  QApplication::setApplicationName(QString::fromLatin1(tq520::kSoftwareCode));
   // MASTER, PROJECTS, LANGUAGE and Vantor.xml live beside the executable.
   const std::filesystem::path exeDir =
       tq520::utf8_path(tq520::ss(QCoreApplication::applicationDirPath()));
