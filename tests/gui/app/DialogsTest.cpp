@@ -65,6 +65,10 @@ TEST_F(ConfigurationDialogs, NewProjectErrorsKeepTheDialogOpen) {
   dlg.show();
   auto* edit = child<QLineEdit>(dlg, "E_New_Proj");
   EXPECT_EQ(edit->geometry(), QRect(16, 94, 297, 21));
+  EXPECT_EQ(child<QWidget>(dlg, "Label1")->pos(), QPoint(16, 70));
+  EXPECT_EQ(child<QWidget>(dlg, "Btn_OK")->geometry(), QRect(85, 6, 110, 28));
+  EXPECT_EQ(child<QWidget>(dlg, "Btn_Cancel")->geometry(), QRect(203, 6, 110, 28));
+  EXPECT_EQ(child<QWidget>(dlg, "P_Buttons")->geometry(), QRect(0, 122, 331, 40));
   struct Case {
     const char* name;
     int text;
@@ -155,9 +159,28 @@ TEST_F(ConfigurationDialogs, AboutBoxStaysInEnglishAndLinksHome) {
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About..."));
   EXPECT_EQ(about.width(), 425);
   EXPECT_EQ(about.height(), 148);
-  EXPECT_EQ(child<QLabel>(about, "Label9")->text(), QStringLiteral("SWTQ520"));
-  EXPECT_EQ(child<QLabel>(about, "Label10")->text(), QStringLiteral("1.000"));
-  EXPECT_EQ(child<QLabel>(about, "Label12")->text(), QStringLiteral("MNTQ520"));
+  const struct {
+    const char* name;
+    QPoint pos;
+    const char* text;
+  } labels[] = {
+      {"Label1", {128, 24}, "Software Vantor "},
+      {"Label2", {128, 39}, "Modbus TCP Master / LoRaWAN Gateway - Converter"},
+      {"Label6", {128, 62}, "Software Code : "},
+      {"Label9", {240, 62}, "SWTQ520"},
+      {"Label3", {128, 77}, "Version :"},
+      {"Label10", {240, 77}, "1.000"},
+      {"Label8", {128, 93}, "Document Code :"},
+      {"Label12", {240, 93}, "MNTQ520"},
+  };
+  for (const auto& l : labels) {
+    EXPECT_EQ(child<QLabel>(about, l.name)->pos(), l.pos) << l.name;
+    EXPECT_EQ(ss(child<QLabel>(about, l.name)->text()), l.text) << l.name;
+  }
+  EXPECT_EQ(child<QWidget>(about, "Image2")->geometry(), QRect(32, 24, 81, 81));
+  EXPECT_EQ(child<QWidget>(about, "Btn_OK")->geometry(), QRect(32, 115, 81, 22));
+  const QRect address = child<QWidget>(about, "Label4")->geometry();
+  EXPECT_TRUE(QRect(0, 0, 425, 148).contains(address));
   about.show();
   QTest::mouseClick(child<QLabel>(about, "Image2"), Qt::LeftButton);
   QTest::mouseClick(child<QLabel>(about, "Label4"), Qt::LeftButton);
@@ -270,6 +293,51 @@ TEST_F(OptionsTest, ManualCheckOfAnEarlierShowingShowsNothing) {
   o.Btn_Check_UpdateClick();
   ASSERT_TRUE(waitFor([&] { return !result->isHidden(); }));
   EXPECT_TRUE(result->text().contains(qs(english(314)).toHtmlEscaped()));
+}
+
+TEST_F(OptionsTest, LayoutAndTexts) {
+  TFVantoreFirmWare w(dir.path());
+  TFSoftOptions& o = w.softOptions();
+  EXPECT_EQ(o.size(), QSize(509, 373));
+  EXPECT_EQ(ss(o.windowTitle()), "Software Options");
+  const struct {
+    const char* name;
+    QPoint pos;
+    int text;  // -1: none to check
+  } elements[] = {
+      {"L_SW_Desc", {16, 42}, 301},   {"L_Sel_Lang", {12, 11}, 304},
+      {"I_L1", {24, 40}, -1},         {"L_L1", {80, 56}, -1},
+      {"I_L2", {26, 94}, -1},         {"L_L2", {80, 110}, -1},
+      {"I_L3", {24, 148}, -1},        {"L_L3", {80, 164}, -1},
+      {"I_L4", {254, 40}, -1},        {"L_L4", {310, 56}, -1},
+      {"I_L5", {254, 94}, -1},        {"L_L5", {310, 110}, -1},
+      {"I_L6", {254, 148}, -1},       {"L_L6", {310, 164}, -1},
+      {"L_Page_Lang", {220, 212}, -1}, {"Btn_Prev", {12, 204}, 307},
+      {"Btn_Next", {379, 205}, 308},  {"CB_En_Con", {12, 16}, 309},
+      {"CB_Update", {36, 47}, 310},   {"Btn_Check_Update", {36, 78}, 311},
+      {"LL_Check_Update", {40, 120}, -1}, {"CB_Soft_Set_Jump_Table", {12, 16}, 320},
+      {"CB_DoubleClick_Auto_Size", {12, 39}, 321}, {"Btn_OK", {16, 6}, 312},
+      {"Btn_Cancel", {134, 6}, 313},
+  };
+  for (const auto& e : elements) {
+    QWidget* widget = child<QWidget>(o, e.name);
+    ASSERT_NE(widget, nullptr) << e.name;
+    EXPECT_EQ(widget->pos(), e.pos) << e.name;
+    if (e.text < 0) continue;
+    const QString text = qobject_cast<QLabel*>(widget)
+                             ? static_cast<QLabel*>(widget)->text()
+                             : static_cast<QAbstractButton*>(widget)->text();
+    EXPECT_EQ(ss(text), english(e.text)) << e.name;
+  }
+  EXPECT_EQ(child<QWidget>(o, "I_L1")->size(), QSize(48, 48));
+  EXPECT_EQ(child<QWidget>(o, "Btn_Check_Update")->size(), QSize(204, 28));
+  EXPECT_EQ(child<QWidget>(o, "Btn_OK")->size(), QSize(110, 28));
+  EXPECT_EQ(ss(child<QLabel>(o, "L_Page_Lang")->text()), english(305) + "1" + english(306) + "1");
+  auto* pages = o.findChild<QTabWidget*>(QStringLiteral("PC_Options"));
+  ASSERT_EQ(pages->count(), 3);
+  EXPECT_EQ(ss(pages->tabText(0)), english(302));
+  EXPECT_EQ(ss(pages->tabText(1)), english(303));
+  EXPECT_EQ(ss(pages->tabText(2)), english(319));
 }
 
 TEST_F(OptionsTest, NoLanguageFilesShowNoEntry) {

@@ -112,6 +112,14 @@ TEST_F(MainWindowTest, LayoutOfTheSteps) {
   EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("Shape2"))->geometry(), QRect(80, 70, 348, 36));
   EXPECT_EQ(ss(labelText(*w, "L_Begin")), "Begin");
   EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("LL_Update"))->isVisible());
+  const struct {
+    const char* name;
+    QPoint pos;
+  } labels[] = {{"L_SW_Code", {16, 8}},     {"L_SW_Desc", {16, 42}},
+                {"L_Begin", {16, 84}},      {"L_Name_Conf", {87, 75}},
+                {"L_Name_Conf_L2", {87, 88}}, {"LL_Update", {208, 19}}};
+  for (const auto& l : labels)
+    EXPECT_EQ(w->findChild<QLabel*>(QString::fromLatin1(l.name))->pos(), l.pos) << l.name;
 }
 
 TEST_F(MainWindowTest, SettingsNamingADeletedConfiguration) {
