@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.hpp"
+#include "core/params/ParGen.hpp"
 
 namespace tq520::image::test {
 namespace {
@@ -17,6 +18,16 @@ TEST(Compile, ExampleProjectMatchesItsGoldenImages) {
   EXPECT_EQ(r.banks.bank2, read_file(kGolden / "bank2.bin"));
   EXPECT_EQ(r.banks.bank2.size(), 39124u);
   EXPECT_EQ(slice(r.banks.bank1, 2044, 4), hex("B7 27 00 00"));  // 10167
+}
+
+// The example's parameter file is byte for byte what the parameter dialog writes when it
+// saves the same values, so the golden images stand for a project made with the editors.
+TEST(Compile, ExampleParameterFileIsAsTheDialogWritesIt) {
+  const ParGenLoad loaded = load_par_gen(kExample / "ParGen.xml");
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  TempDir dir;
+  ASSERT_TRUE(save_par_gen(loaded.values, dir.path() / "ParGen.xml"));
+  EXPECT_EQ(read_text(dir.path() / "ParGen.xml"), read_text(kExample / "ParGen.xml"));
 }
 
 TEST(Compile, SameFilesGiveIdenticalImages) {
