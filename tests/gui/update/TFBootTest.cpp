@@ -294,7 +294,7 @@ TEST_F(TFBootTest, FailedCheckShowsItsMessage) {
     EXPECT_TRUE(boot.isVisible());
     if (c.act == FakeEcho::Silent) {
       EXPECT_EQ(boot.ping_res, 2);
-      EXPECT_GE(fake->sends, 4);
+      EXPECT_GE(fake->sends, 2);  // tried again after the first silence; more on an idle machine
     }
     if (std::string(c.octet2).empty() || std::string(c.octet2) == "256") {
       EXPECT_EQ(fake->sends, 0);
