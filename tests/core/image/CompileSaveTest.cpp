@@ -54,16 +54,21 @@ TEST(Compile, MissingFolderIsAnError) {
   EXPECT_NE(r.error.find("project folder not found"), std::string::npos);
 }
 
+// A folder of a project file's name, or a name that cannot be looked up (here a link to
+// itself), aborts naming the file: it is neither skipped as absent nor misreported.
 TEST(Compile, ProjectFileThatIsNotAFileIsNamed) {
   for (const char* name : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"}) {
-    SCOPED_TRACE(name);
-    TempDir dir;
-    fs::create_directories(dir.path() / name);
-    const CompileResult r = Compile_Banks(dir.path());
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find(std::string("cannot read ") + (dir.path() / name).string()),
-              std::string::npos)
-        << r.error;
+    for (const bool loop : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (loop ? " (link loop)" : " (folder)"));
+      TempDir dir;
+      if (loop) fs::create_symlink(name, dir.path() / name);
+      else fs::create_directories(dir.path() / name);
+      const CompileResult r = Compile_Banks(dir.path());
+      EXPECT_FALSE(r.ok);
+      EXPECT_NE(r.error.find(std::string("cannot read ") + (dir.path() / name).string()),
+                std::string::npos)
+          << r.error;
+    }
   }
 }
 
