@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "core/app/Message.hpp"
@@ -639,14 +640,18 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
     }
     if (hexBoxes_.count(watched) && !text.isEmpty() && !is_hex_key(text.at(0))) return true;
   } else if (event->type() == QEvent::Wheel) {
-    // Over the panel group the wheel scrolls the group, whatever control is below.
+    // Over the panel group the wheel scrolls the group, whatever control is below: the
+    // system's number of lines per notch (a notch is 120). Parts of a notch, as fine
+    // wheels and touchpads send them, add up; a sideways tilt scrolls nothing.
     const auto* wheel = static_cast<QWheelEvent*>(event);
-    const int lines = QApplication::wheelScrollLines();
+    wheelDelta_ += wheel->angleDelta().y();
+    const int notches = wheelDelta_ / 120;
+    wheelDelta_ -= notches * 120;
+    const int lines = std::max(QApplication::wheelScrollLines(), 0);
     QScrollBar* bar = CPG->verticalScrollBar();
-    const bool up = wheel->angleDelta().y() > 0;
-    for (int i = 0; i < lines; ++i)
-      bar->triggerAction(up ? QAbstractSlider::SliderSingleStepSub
-                            : QAbstractSlider::SliderSingleStepAdd);
+    for (int i = 0; i < lines * std::abs(notches); ++i)
+      bar->triggerAction(notches > 0 ? QAbstractSlider::SliderSingleStepSub
+                                     : QAbstractSlider::SliderSingleStepAdd);
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -88,6 +88,7 @@ class TFParGen : public QDialog, public LangWindow {
   AppState& app_;
   bool ChangedFlag = false;
   bool loading_ = false;   // fields are being filled: change handlers do nothing
+  int wheelDelta_ = 0;     // wheel turn not yet scrolled (less than a notch)
   bool damaged_ = false;   // the file shown was not taken in: keep a copy before saving
 
   QLabel* L_SW_Code = nullptr;

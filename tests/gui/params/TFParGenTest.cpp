@@ -475,20 +475,30 @@ TEST_F(TFParGenTest, TheWheelScrollsTheGroupInsteadOfTheListBelowThePointer) {
   combo("CB_Select_Device_Device")->setCurrentIndex(1);
   QApplication::processEvents();
   QScrollBar* bar = dlg_->panelGroup()->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 0);
   QComboBox* band = combo("CB_LoRaWAN_RF_Band");
-  const QPointF pos(10, 10);
-  QWheelEvent down(pos, band->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
-                   Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(band, &down);
-  EXPECT_GT(bar->value(), 0);
+  const int notch = QApplication::wheelScrollLines() * bar->singleStep();
+  ASSERT_GT(bar->maximum(), 3 * notch);
+  const auto wheel = [&](QPoint delta) {
+    const QPointF pos(10, 10);
+    QWheelEvent e(pos, band->mapToGlobal(pos), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(band, &e);
+  };
+  wheel(QPoint(0, -120));  // one notch down: the system's lines, not the list's next item
+  EXPECT_EQ(bar->value(), notch);
   EXPECT_EQ(band->currentIndex(), 0);
-  const int afterDown = bar->value();
-  QWheelEvent up(pos, band->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
-                 Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(band, &up);
-  EXPECT_LT(bar->value(), afterDown);
+  wheel(QPoint(0, 120));
+  EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(band->currentIndex(), 0);
+
+  // A fine-grained wheel or touchpad sends parts of a notch: eight eighths make one.
+  for (int i = 0; i < 7; ++i) wheel(QPoint(0, -15));
+  EXPECT_EQ(bar->value(), 0);
+  wheel(QPoint(0, -15));
+  EXPECT_EQ(bar->value(), notch);
+  // Tilting the wheel sideways does not scroll the group down.
+  wheel(QPoint(-120, 0));
+  EXPECT_EQ(bar->value(), notch);
 }
 
 TEST_F(TFParGenTest, SetLangTakesTheTextsOfTheTable) {
