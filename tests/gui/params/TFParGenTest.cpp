@@ -137,6 +137,37 @@ TEST_F(TFParGenTest, ANewProjectShowsTheDefaults) {
   EXPECT_EQ(saved("WiFi_Channel"), "1");
 }
 
+// The fields hold exactly what the file reader gives, so `tq520 check` (which checks the
+// reader's values) answers as the dialog's OK does.
+TEST_F(TFParGenTest, TheFieldsHoldWhatTheReaderReads) {
+  const char* files[] = {
+      "<Par_Gen><LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band><LoRaWAN_RX2_Datarate>sf9bw500"
+      "</LoRaWAN_RX2_Datarate><LoRaWAN_Frequency_Sub_Band>8</LoRaWAN_Frequency_Sub_Band>"
+      "<LoRaWAN_DataRate>13 - LoRa: SF7/500kHz 21900 [bit/s]</LoRaWAN_DataRate></Par_Gen>",
+      "<Par_Gen><LoRaWAN_RF_Band>KR920</LoRaWAN_RF_Band><LoRaWAN_Class>x</LoRaWAN_Class>"
+      "<LoRaWAN_Network_Type>public</LoRaWAN_Network_Type><WiFi_PWD>  </WiFi_PWD>"
+      "<Select_Device>7</Select_Device><WiFi_Channel>abc</WiFi_Channel>"
+      "<WiFi_Max_Client>9</WiFi_Max_Client><WiFi_Type>1</WiFi_Type>"
+      "<WiFi_EN_Gateway>+1</WiFi_EN_Gateway><Eth_Conn_DHCP_WiFi>yes</Eth_Conn_DHCP_WiFi>"
+      "<Modbus_TCP_Master_IP1> 300 </Modbus_TCP_Master_IP1>"
+      "<LoRaWAN_Device_Address>26ab01ff</LoRaWAN_Device_Address></Par_Gen>",
+      "<Par_Gen><LoRaWAN_RF_Band>CN470</LoRaWAN_RF_Band><Select_Device>1</Select_Device>"
+      "<WiFi_Secure_Type>3</WiFi_Secure_Type><WiFi_EN_DHCP>1</WiFi_EN_DHCP>"
+      "<LoRaWAN_Activation_Method>OTAA</LoRaWAN_Activation_Method></Par_Gen>",
+  };
+  for (const char* text : files) {
+    write_text(file(), text);
+    const ParGenLoad r = load_par_gen(file());
+    ASSERT_TRUE(r.ok) << r.error;
+    dlg_->show();
+    const ParGen shown = dlg_->values();
+    for (int i = 0; i < kParGenCount; ++i)
+      EXPECT_EQ(shown.values[static_cast<std::size_t>(i)], r.values.values[static_cast<std::size_t>(i)])
+          << field_specs()[static_cast<std::size_t>(i)].element << " in " << text;
+    dlg_->hide();
+  }
+}
+
 TEST_F(TFParGenTest, US915AddsTheSubBandRowAndRebuildsTheLists) {
   dlg_->show();
   const int before = dlg_->panel(Panel::LoRaWAN)->height();
