@@ -340,6 +340,20 @@ TEST_F(OptionsTest, LayoutAndTexts) {
   EXPECT_EQ(ss(pages->tabText(2)), english(319));
 }
 
+TEST_F(OptionsTest, WithoutItsFlagOrTheDefaultFlagTheEntryHasNoPicture) {
+  fs::create_directories(lang());
+  write_file(lang() / "Svenska.lng", "STR0 = Start\n");
+  write_file(lang() / "Broken.bmp", "not a picture");
+  write_file(lang() / "Broken.lng", "STR0 = Start\n");
+  TFVantoreFirmWare w(dir.path());
+  TFSoftOptions& o = w.softOptions();
+  o.show();
+  for (const char* entry : {"1", "2"}) {  // Broken (unreadable flag), Svenska (none)
+    EXPECT_TRUE(child<QWidget>(o, (std::string("L_L") + entry).c_str())->isVisible());
+    EXPECT_FALSE(child<QWidget>(o, (std::string("I_L") + entry).c_str())->isVisible()) << entry;
+  }
+}
+
 TEST_F(OptionsTest, NoLanguageFilesShowNoEntry) {
   TFVantoreFirmWare w(dir.path());
   TFSoftOptions& o = w.softOptions();
