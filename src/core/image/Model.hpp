@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "core/image/Layout.hpp"
+#include "core/params/ParGen.hpp"
 
 namespace tq520::image {
 
@@ -23,7 +24,8 @@ class CompileError : public std::runtime_error {
 
 using ParameterBlock = std::array<std::uint8_t, kBank1Size>;
 
-inline constexpr const char* kDefaultServerAddress = "eu1.cloud.thethings.network";
+// The same server a new project starts with in the parameter dialog.
+inline constexpr const char* kDefaultServerAddress = kDefaultLoRaWANServerAddress;
 inline constexpr const char* kDefaultServerPortUp = "1780";
 inline constexpr const char* kDefaultServerPortDown = "1780";
 inline constexpr const char* kDefaultKeepAliveInterval = "10";
