@@ -429,6 +429,15 @@ TEST_F(TFBootTest, WholeRoadToTheStandInUpdater) {
   EXPECT_TRUE(started);
   EXPECT_LT(took, 20s) << "the updater ended long before the limit";
   EXPECT_EQ(fs::file_size(app.projectDir / "bin" / "bank1.bin"), 2048u);
+  // The window program compiles exactly what tq520 compile does: the example's
+  // golden images, byte for byte.
+  const auto bytes = [](const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+  };
+  const fs::path golden = fs::path(TQ520_SOURCE_DIR) / "tests/core/image/golden/Demo_Plant";
+  EXPECT_EQ(bytes(app.projectDir / "bin" / "bank1.bin"), bytes(golden / "bank1.bin"));
+  EXPECT_EQ(bytes(app.projectDir / "bin" / "bank2.bin"), bytes(golden / "bank2.bin"));
 
   const auto read = update::read_updater_parameters(root / "Ethernet_Update.xml");
   ASSERT_TRUE(read.ok) << read.error;
