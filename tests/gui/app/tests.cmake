@@ -2,5 +2,6 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 tq520_add_test(gui_app_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/DialogsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/TextsFitTest.cpp
   LIBS tq520_gui Qt6::Test
   GUI)
