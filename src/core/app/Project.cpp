@@ -75,6 +75,11 @@ std::vector<std::string> Load_Existing_Configuration(const fs::path& projectsDir
 }
 
 int Search_Open_Conf(const std::vector<std::string>& names, std::string_view name) {
+  // Where folder names differ only in letter case (a file system that tells them
+  // apart), the active configuration's own folder wins over a namesake listed earlier:
+  // otherwise OK in the open dialog would switch to the other configuration.
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
   for (std::size_t i = 0; i < names.size(); ++i)
     if (equals_ignore_case_ascii(names[i], name)) return static_cast<int>(i);
   return -1;

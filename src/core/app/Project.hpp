@@ -41,7 +41,8 @@ void Open_Project(AppState& app, std::string_view name);
 // Names of the folders directly below projectsDir, in listing order; files skipped.
 std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path& projectsDir);
 
-// Position of name in names, letter case ignored (ASCII), or -1.
+// Position of name in names, letter case ignored (ASCII), or -1. An entry that matches
+// exactly is preferred to one that differs only in letter case.
 int Search_Open_Conf(const std::vector<std::string>& names, std::string_view name);
 
 // The active configuration's folder name, empty when none is open.

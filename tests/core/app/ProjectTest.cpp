@@ -100,6 +100,10 @@ TEST_F(ProjectFixture, OpenListsFoldersAndFindsTheActiveOneIgnoringCase) {
   EXPECT_EQ(Search_Open_Conf(names, "c"), 1);
   EXPECT_EQ(Search_Open_Conf(names, "D"), -1);
   EXPECT_EQ(Search_Open_Conf({}, ""), -1);
+  // Folders whose names differ only in letter case: the exact one, wherever it stands.
+  EXPECT_EQ(Search_Open_Conf({"Line_A", "line_a"}, "line_a"), 1);
+  EXPECT_EQ(Search_Open_Conf({"Line_A", "line_a"}, "Line_A"), 0);
+  EXPECT_EQ(Search_Open_Conf({"Line_A", "line_a"}, "LINE_A"), 0);
   EXPECT_TRUE(Load_Existing_Configuration(app.projectsDir / "none").empty());
 
   Open_Project(app, "b");
