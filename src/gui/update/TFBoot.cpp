@@ -223,7 +223,14 @@ bool TFBoot::Btn_UpdateClick() {
 
   // The address checked is the address handed to the updater, even if the edits
   // change while the check runs.
-  const std::string host = ipAddressText();
+  std::string host = ipAddressText();
+  // The check reads each box as a number, blanks, a sign and leading zeros allowed; the
+  // updater and the next showing get the plain dotted form of the address checked, not
+  // the text as typed (" 127", "+0", "010" would reach it unchanged, "010" even read as
+  // octal by some address parsers).
+  if (Ipv4Address octets{}; update::parse_ipv4_host(host, octets))
+    host = std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." +
+           std::to_string(octets[2]) + "." + std::to_string(octets[3]);
   if (!Send_Ping(host)) return false;
 
   app_.settings.lastIpAddress = host;

@@ -351,6 +351,21 @@ TEST_F(TFBootTest, AnsweringDeviceWritesTheParameterFile) {
   EXPECT_FALSE(read.parameters.operations[0].readBack);
 }
 
+// Boxes holding blanks, a sign or leading zeros pass the check as numbers; the updater
+// and the saved address get the plain dotted form of the address that was checked.
+TEST_F(TFBootTest, AddressIsHandedOnInThePlainDottedFormThatWasChecked) {
+  TFBoot boot(app);
+  boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
+  boot.show();
+  type_address(boot, " 127", "+0", "00", "010 ");
+  EXPECT_TRUE(boot.Btn_UpdateClick());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(app.settings.lastIpAddress, "127.0.0.10");
+  const auto read = update::read_updater_parameters(root / "Ethernet_Update.xml");
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.parameters.ipAddress, "127.0.0.10");
+}
+
 // A compilation that aborts, or bank files that cannot be written, stop with the
 // reason: no dialog, and the bank file of the last good compilation is kept.
 TEST_F(TFBootTest, FailedCompilationStopsBeforeTheDialog) {
