@@ -47,8 +47,8 @@ bool load_project_file(XmlFile& f, const fs::path& path) {
   f.buffer = std::make_unique<char[]>(static_cast<std::size_t>(size) + 1);
   if (size > 0 && !in.read(f.buffer.get(), size))
     throw CompileError("cannot read " + path.string());
-  // Comments and declarations stay nodes, so that the first node of the document is
-  // what the file starts with; an element holding only blanks keeps them as its text.
+  // Comments and declarations stay nodes (the readers look past them to the first
+  // element); an element holding only blanks keeps them as its text.
   const pugi::xml_parse_result r =
       f.doc.load_buffer_inplace(f.buffer.get(), static_cast<std::size_t>(size),
                                 kXmlParseOptions | pugi::parse_ws_pcdata_single,

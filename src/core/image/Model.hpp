@@ -118,7 +118,7 @@ struct ModbusRequestRecord {
 // Fills the block with its reset values (the fixed values included).
 void Reset_Parameters(ParameterBlock& block);
 
-// Reads ParGen.xml (its first node is the root) into the block, the LoRaWAN settings and
+// Reads ParGen.xml (below its first top-level element) into the block, the LoRaWAN settings and
 // the header settings of the LoRaWAN area.
 void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_ParGen& pargen,
                  TLoRaWAN_Infos& infos);

@@ -94,9 +94,9 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
   ByteWriter w(block);
   w.put_text(bank1::kVersionText, bank1::kVersionTextLength, bank1::kVersion);
 
-  // The first node of the document is the root, whatever its kind: a file that starts
-  // with anything else reads as if every element were missing.
-  const pugi::xml_node root = doc.first_child();
+  // The root is the document's first top-level element: a declaration or comment in
+  // front of it does not hide the parameters that reach the device.
+  const pugi::xml_node root = doc.document_element();
   auto text = [&](const char* name) -> std::optional<std::string> {
     const pugi::xml_node e = root.child(name);
     if (!e) return std::nullopt;
@@ -458,7 +458,8 @@ std::uint8_t byte_count(std::uint8_t function, std::uint16_t points) {
 }  // namespace
 
 std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc) {
-  const pugi::xml_node root = doc.first_child();
+  // The lists stand below the document's first top-level element.
+  const pugi::xml_node root = doc.document_element();
   const pugi::xml_node reads = root.child("Modbus_Read");
   if (!reads)
     throw CompileError(std::string(kModbusFile) + ": Modbus_Read is missing below the root element");

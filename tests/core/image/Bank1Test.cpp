@@ -120,15 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "C0 A8 00 FE"}),
     [](const ::testing::TestParamInfo<ParGenCase>& info) { return std::string(info.param.name); });
 
-TEST(Bank1, FileStartingWithDeclarationIgnoresItsElements) {
-  const CompileResult r = compile_files(
-      "<?xml version=\"1.0\"?>\n<Par_Gen><Modbus_TCP_Master_IP1>10</Modbus_TCP_Master_IP1>"
-      "<Eth_Conn_Device_Name>X</Eth_Conn_Device_Name></Par_Gen>",
-      "", "");
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(slice(r.banks.bank1, 40, 4), hex("C0 A8 00 05"));  // defaults, not 10
-  EXPECT_EQ(r.banks.bank1[1300], 0);
-  EXPECT_EQ(slice(r.banks.bank1, 1644, 5), hex("31 2E 30 30 30"));
+TEST(Bank1, DeclarationOrCommentBeforeTheRootIsLookedPast) {
+  for (const std::string prolog : {"<?xml version=\"1.0\"?>\n", "<!-- edited by hand -->\n"}) {
+    const CompileResult r = compile_files(
+        prolog + "<Par_Gen><Modbus_TCP_Master_IP1>10</Modbus_TCP_Master_IP1>"
+                 "<Eth_Conn_Device_Name>X</Eth_Conn_Device_Name></Par_Gen>",
+        "", "");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(slice(r.banks.bank1, 40, 4), hex("0A A8 00 05")) << prolog;  // 10, not the default 192
+    EXPECT_EQ(r.banks.bank1[1300], 'X') << prolog;
+  }
 }
 
 TEST(Bank1, ChecksumFollowsEveryByte) {

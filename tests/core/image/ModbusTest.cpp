@@ -155,7 +155,8 @@ const ModbusAbortCase kModbusAborts[] = {
     {"NoWriteList",
      "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read/></PROFINET_Master_to_Modbus_TCP_Master>",
      "Modbus_Write is missing"},
-    {"RootNotFirst", "<!--SW_VERSION = 1.000-->\n" + modbus_xml("", ""), "Modbus_Read is missing"},
+    {"NoReadListBelowFirstElement",
+     "<!--SW_VERSION = 1.000-->\n<Other/>" + modbus_xml("", ""), "Modbus_Read is missing"},
     {"NotWellFormed", "<PROFINET_Master_to_Modbus_TCP_Master>\n<Modbus_Read>",
      "ModbusTCPM_SetAccess.xml: "},
 };
@@ -163,6 +164,14 @@ const ModbusAbortCase kModbusAborts[] = {
 INSTANTIATE_TEST_SUITE_P(
     Structure, ModbusAbort, ::testing::ValuesIn(kModbusAborts),
     [](const ::testing::TestParamInfo<ModbusAbortCase>& info) { return std::string(info.param.name); });
+
+TEST(ModbusTable, CommentOrDeclarationBeforeTheRootIsLookedPast) {
+  for (const std::string prolog : {"<!--SW_VERSION = 1.000-->\n", "<?xml version=\"1.0\"?>\n"}) {
+    const CompileResult r = compile_files("", "", prolog + modbus_xml(read_row(""), ""));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(slice(r.banks.bank1, 72, 4), hex("01 00 00 00")) << prolog;
+  }
+}
 
 TEST(ModbusTable, DisabledRowsAreNotRead) {
   const std::string reads = "<row Enable=\"N\" IP_Address=\"not an address\" />\n" + read_row("");
