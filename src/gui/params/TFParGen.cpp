@@ -328,7 +328,6 @@ void TFParGen::buildPanels() {
            last_box(rows_[static_cast<std::size_t>(Row::WiFiMask)].inputs));
   // The second address block (shown only for devices with two Wi-Fi protocols).
   auto* ip2Caption = makeLabel(b, "L_WiFi2_IP2", 755);
-  static_cast<void>(ip2Caption);
   octetRow(Row::WiFiIp2, b, makeLabel(b, "L_WiFi2_IP2_IP", 756), false, P::WiFi_IP2_IP1,
            "E_WiFi2_IP2_IP", 757, nullptr);
   octetRow(Row::WiFiMask2, b, makeLabel(b, "L_WiFi2_IP2_SM", 761), false, P::WiFi_IP2_SM1,
