@@ -1,7 +1,7 @@
 // tq520 inspect PROJECT_DIR | BANK1 BANK2 [--json]: decodes compiled images back into
 // readable form and reports whatever does not fit their layout.
 #include <filesystem>
-#include <fstream>
+
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Commands.hpp"
+#include "core/util/FileUtil.hpp"
 #include "core/image/Decoder.hpp"
 #include "core/image/Layout.hpp"
 
@@ -33,13 +34,9 @@ std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path, std::st
     error = "cannot read " + path.string() + (ec ? ": " + ec.message() : ": file too large for an image");
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    error = "cannot read " + path.string();
-    return std::nullopt;
-  }
+  const auto bytes = read_whole_file(path, &error);
+  if (!bytes) return std::nullopt;
+  std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
   return data;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/Commands.hpp"
-#include "core/app/XmlFile.hpp"
+#include "core/util/XmlFile.hpp"
 #include "core/text/TextTable.hpp"
 
 namespace tq520::cli {

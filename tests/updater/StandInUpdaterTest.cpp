@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "core/app/XmlFile.hpp"
+#include "core/util/XmlFile.hpp"
 #include "core/platform/Executable.hpp"
 #include "core/update/UpdaterFile.hpp"
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/app/Project.hpp"
-#include "core/app/TextUtil.hpp"
+#include "core/util/FileUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520 {
 

@@ -3,20 +3,11 @@
 #include <system_error>
 
 #include "core/app/Settings.hpp"
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520 {
 
 namespace fs = std::filesystem;
-
-fs::path utf8_path(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string path_utf8(const fs::path& path) {
-  const std::u8string u = path.u8string();
-  return std::string(u.begin(), u.end());
-}
 
 bool is_safe_project_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;

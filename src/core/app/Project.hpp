@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "core/app/AppState.hpp"
+#include "core/util/FileUtil.hpp"
 
 namespace tq520 {
-
-// Paths and names are UTF-8 text in the product; these convert on every platform.
-std::filesystem::path utf8_path(std::string_view text);
-std::string path_utf8(const std::filesystem::path& path);
 
 // True when name can only ever name a folder directly below PROJECTS: not empty,
 // not "." or "..", without a path separator ('/' or '\\' on every platform), a drive

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "core/app/XmlFile.hpp"
+#include "core/util/XmlFile.hpp"
 
 namespace tq520 {
 

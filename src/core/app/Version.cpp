@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520 {
 

@@ -3,15 +3,13 @@
 #include "core/image/Compiler.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <iterator>
 #include <new>
 #include <optional>
-#include <random>
 #include <system_error>
 
-#include "core/app/XmlFile.hpp"
+#include "core/util/FileUtil.hpp"
+#include "core/util/XmlFile.hpp"
 #include "core/image/ByteWriter.hpp"
 #include "core/image/Model.hpp"
 
@@ -24,7 +22,7 @@ namespace {
 // A parsed project file. The document is parsed in place over `buffer`, which therefore
 // lives as long as the document.
 struct XmlFile {
-  std::unique_ptr<char[]> buffer;
+  std::string buffer;
   pugi::xml_document doc;
 };
 
@@ -38,19 +36,14 @@ bool load_project_file(XmlFile& f, const fs::path& path) {
   if (ec) throw CompileError("cannot read " + path.string() + ": " + ec.message());
   // A folder or a device of that name is not a project file.
   if (!fs::is_regular_file(st)) throw CompileError("cannot read " + path.string() + ": not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CompileError("cannot open " + path.string());
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0) throw CompileError("cannot read " + path.string());
-  f.buffer = std::make_unique<char[]>(static_cast<std::size_t>(size) + 1);
-  if (size > 0 && !in.read(f.buffer.get(), size))
-    throw CompileError("cannot read " + path.string());
+  std::string why;
+  std::optional<std::string> bytes = read_whole_file(path, &why);
+  if (!bytes) throw CompileError(why);
+  f.buffer = std::move(*bytes);
   // Comments and declarations stay nodes (the readers look past them to the first
   // element); an element holding only blanks keeps them as its text.
   const pugi::xml_parse_result r =
-      f.doc.load_buffer_inplace(f.buffer.get(), static_cast<std::size_t>(size),
+      f.doc.load_buffer_inplace(f.buffer.data(), f.buffer.size(),
                                 kXmlParseOptions | pugi::parse_ws_pcdata_single,
                                 pugi::encoding_auto);
   if (!r) {
@@ -233,36 +226,6 @@ CompileResult Compile_Banks(const fs::path& projectDir) {
 
 // ---- Saving -------------------------------------------------------------------------
 
-namespace {
-
-bool write_whole_file(const fs::path& path, const std::vector<std::uint8_t>& bytes,
-                      std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot create " + path.string();
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  out.close();
-  if (out.fail()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
-
-std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
-}
-
-}  // namespace
-
 bool Save_Banks(const Banks& banks, const fs::path& projectDir, std::string* error) {
   std::string err;
   auto fail = [&](std::string why) {
@@ -282,48 +245,12 @@ bool Save_Banks(const Banks& banks, const fs::path& projectDir, std::string* err
     fs::create_directories(bin, ec);
     if (ec) return fail("cannot create the folder " + bin.string() + ": " + ec.message());
   }
-  const fs::path file1 = bin / "bank1.bin", file2 = bin / "bank2.bin";
-  const std::string tag = ".tmp" + std::to_string(std::random_device{}() % 1000000000u);
-  const fs::path tmp1 = bin / ("bank1.bin" + tag), tmp2 = bin / ("bank2.bin" + tag);
-  auto drop_temps = [&] {
-    std::error_code ignore;
-    fs::remove(tmp1, ignore);
-    fs::remove(tmp2, ignore);
+  // Both banks are replaced as one step: they must always come from the same compilation.
+  const std::vector<std::pair<fs::path, std::string>> files = {
+      {bin / "bank1.bin", std::string(banks.bank1.begin(), banks.bank1.end())},
+      {bin / "bank2.bin", std::string(banks.bank2.begin(), banks.bank2.end())},
   };
-
-  if (!write_whole_file(tmp1, banks.bank1, err) || !write_whole_file(tmp2, banks.bank2, err)) {
-    drop_temps();
-    return fail(err);
-  }
-  // Kept to put bank 1 back should bank 2 fail to take its place: the two files must
-  // always come from the same compilation.
-  const bool hadBank1 = fs::exists(file1, ec);
-  const auto oldBank1 = hadBank1 ? read_whole_file(file1) : std::nullopt;
-  if (hadBank1 && !oldBank1) {
-    drop_temps();
-    return fail("cannot read " + file1.string());
-  }
-
-  fs::rename(tmp1, file1, ec);
-  if (ec) {
-    drop_temps();
-    return fail("cannot replace " + file1.string() + ": " + ec.message());
-  }
-  fs::rename(tmp2, file2, ec);
-  if (ec) {
-    const std::string why = "cannot replace " + file2.string() + ": " + ec.message();
-    drop_temps();
-    std::error_code ignore;
-    if (oldBank1) {
-      std::string restoreError;
-      const fs::path back = bin / ("bank1.bin" + tag);
-      if (write_whole_file(back, *oldBank1, restoreError)) fs::rename(back, file1, ignore);
-      fs::remove(back, ignore);
-    } else {
-      fs::remove(file1, ignore);
-    }
-    return fail(why);
-  }
+  if (!write_files_atomic(files, &err)) return fail(err);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // of four regional templates (EU868, US915, KR920, AS923) with the project's network
 // server settings inserted. Every blank of the templates is significant: the device's
 // packet forwarder receives this text byte for byte.
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 #include "core/image/Model.hpp"
 
 namespace tq520::image {

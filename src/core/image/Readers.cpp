@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 #include "core/image/ByteWriter.hpp"
 #include "core/image/Model.hpp"
 

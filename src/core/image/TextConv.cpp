@@ -2,7 +2,7 @@
 // names and JSON string bodies.
 #include <cstdio>
 
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 #include "core/image/Model.hpp"
 
 namespace tq520::image {

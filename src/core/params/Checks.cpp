@@ -1,6 +1,6 @@
 #include "core/params/Checks.hpp"
 
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 #include "core/params/Layout.hpp"
 
 namespace tq520 {

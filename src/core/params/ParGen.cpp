@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/app/TextUtil.hpp"
-#include "core/app/XmlFile.hpp"
+#include "core/util/TextUtil.hpp"
+#include "core/util/XmlFile.hpp"
 #include "core/params/Region.hpp"
 
 namespace tq520 {

@@ -1,6 +1,6 @@
 #include "core/params/Region.hpp"
 
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520 {
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520 {
 

@@ -15,11 +15,13 @@ if(WIN32)
   target_sources(tq520_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IcmpWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExecutableWindows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DurableFileWindows.cpp
   )
   target_link_libraries(tq520_core PUBLIC iphlpapi ws2_32)
 else()
   target_sources(tq520_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IcmpLinux.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExecutableLinux.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DurableFilePosix.cpp
   )
 endif()

@@ -3,7 +3,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/app/TextUtil.hpp"
+#include "core/util/FileUtil.hpp"
+#include "core/util/TextUtil.hpp"
 #include "core/text/TextTable.hpp"
 
 namespace tq520 {
@@ -180,18 +181,12 @@ void apply_language_lines(TextTable& table, std::string_view utf8) {
 }
 
 bool Load_Language_File(TextTable& table, const std::filesystem::path& file) {
-  std::string bytes;
-  try {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-  } catch (const std::exception&) {
-    return false;  // unreadable or too large to hold: the table stays as it is
-  }
-  apply_language_lines(table, decode_language_bytes(bytes));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  // Unreadable or too large to hold: the table stays as it is.
+  const std::optional<std::string> bytes = read_whole_file(file);
+  if (!bytes) return false;
+  apply_language_lines(table, decode_language_bytes(*bytes));
   return true;
 }
 

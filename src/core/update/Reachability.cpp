@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "core/app/Common.hpp"
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520::update {
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "core/app/Common.hpp"
-#include "core/app/TextUtil.hpp"
-#include "core/app/XmlFile.hpp"
+#include "core/util/TextUtil.hpp"
+#include "core/util/XmlFile.hpp"
 #include "core/platform/Executable.hpp"
 
 namespace tq520::update {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/LanguageList.hpp"
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 using namespace tq520;
 namespace fs = std::filesystem;

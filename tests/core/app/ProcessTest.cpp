@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/platform/Process.hpp"
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 using namespace tq520;
 using namespace std::chrono_literals;

@@ -4,7 +4,7 @@
 
 #include "core/app/Project.hpp"
 #include "core/app/Settings.hpp"
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 using namespace tq520;
 using tq520::test::TempDir;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app/Settings.hpp"
-#include "core/app/XmlFile.hpp"
-#include "TempDir.hpp"
+#include "core/util/XmlFile.hpp"
+#include "support/TempDir.hpp"
 
 using namespace tq520;
 using tq520::test::read_file;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/XmlFile.hpp"
+#include "core/util/XmlFile.hpp"
 #include "core/update/UpdaterFile.hpp"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QSpontaneKeyEvent>
 
-#include "../../core/app/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
 #include "core/text/TextTable.hpp"

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "../../core/app/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
 #include "core/text/TextTable.hpp"

@@ -12,7 +12,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 
-#include "../../core/app/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"

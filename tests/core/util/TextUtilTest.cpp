@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/Message.hpp"
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 using namespace tq520;
 

@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include "core/util/FileUtil.hpp"
+
 namespace tq520 {
 
 // Parse options that keep comments, declarations and processing instructions as
@@ -28,14 +30,12 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const std::filesystem::path
 // The first node of the document, whatever its kind (may be a comment or declaration).
 pugi::xml_node first_node(const pugi::xml_document& doc);
 
-// Serialises doc without an XML declaration, UTF-8, indented with tabs.
+// Serialises doc without an XML declaration, UTF-8, indented with tabs. A carriage
+// return inside a text is written as the character reference &#13;, since a reader
+// turns a raw one into a line feed; attribute values already escape theirs.
 std::string xml_to_string(const pugi::xml_document& doc);
 
-// Writes bytes to a temporary file beside target and renames it over target, so the
-// target holds either the old or the new contents, never half a file.
-bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-                       std::string* error = nullptr);
-
+// xml_to_string, written durably and atomically (write_file_atomic).
 bool save_xml_atomic(const pugi::xml_document& doc, const std::filesystem::path& target,
                      std::string* error = nullptr);
 

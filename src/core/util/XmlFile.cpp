@@ -1,8 +1,7 @@
-#include "core/app/XmlFile.hpp"
+#include "core/util/XmlFile.hpp"
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -38,14 +37,9 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
     r.error = "file not found: " + file.string();
     return r;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    r.error = "cannot open " + file.string();
-    return r;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const std::string data = ss.str();
+  const std::optional<std::string> bytes = read_whole_file(file, &r.error);
+  if (!bytes) return r;
+  const std::string& data = *bytes;
   const pugi::xml_parse_result pr =
       doc.load_buffer(data.data(), data.size(), options, pugi::encoding_auto);
   if (!pr) {
@@ -64,37 +58,18 @@ pugi::xml_node first_node(const pugi::xml_document& doc) { return doc.first_chil
 std::string xml_to_string(const pugi::xml_document& doc) {
   std::ostringstream out;
   doc.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out.str();
-}
-
-bool write_file_atomic(const fs::path& target, std::string_view bytes, std::string* error) {
-  std::random_device rd;
-  const fs::path tmp =
-      target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      if (error) *error = "cannot create " + tmp.string();
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + tmp.string();
-      out.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
+  const std::string raw = out.str();
+  // The serialiser writes line ends as line feeds, so every carriage return here
+  // comes from a text's own value.
+  std::string escaped;
+  escaped.reserve(raw.size());
+  for (char c : raw) {
+    if (c == '\r')
+      escaped += "&#13;";
+    else
+      escaped += c;
   }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    if (error) *error = "cannot replace " + target.string() + ": " + ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return escaped;
 }
 
 bool save_xml_atomic(const pugi::xml_document& doc, const fs::path& target, std::string* error) {

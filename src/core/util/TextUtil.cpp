@@ -1,4 +1,4 @@
-#include "core/app/TextUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 #include <limits>
 

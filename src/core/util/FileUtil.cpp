@@ -1,0 +1,158 @@
+#include "core/util/FileUtil.hpp"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "core/platform/DurableFile.hpp"
+
+namespace tq520 {
+
+namespace fs = std::filesystem;
+
+fs::path utf8_path(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string path_utf8(const fs::path& path) {
+  const std::u8string u = path.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+std::optional<std::string> read_whole_file(const fs::path& file, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  try {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return fail(path_utf8(file) + " is a folder");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("cannot open " + path_utf8(file));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail("cannot read " + path_utf8(file));
+    return bytes;
+  } catch (const std::exception&) {
+    return fail("cannot read " + path_utf8(file) + ": too large to hold");
+  }
+}
+
+namespace {
+
+WriteFaultHook& fault_hook() {
+  static WriteFaultHook hook;
+  return hook;
+}
+
+// The reason a test wants this stage to fail with, if any.
+std::optional<std::string> injected_fault(const fs::path& file, WriteStage stage) {
+  const WriteFaultHook& hook = fault_hook();
+  return hook ? hook(file, stage) : std::nullopt;
+}
+
+fs::path temporary_beside(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  const unsigned tag = (seed + counter++ * 7919u) % 1000000000u;
+  return target.parent_path() / (target.filename().native() + utf8_path(".tmp" + std::to_string(tag)).native());
+}
+
+void remove_quietly(const fs::path& file) {
+  std::error_code ignore;
+  fs::remove(file, ignore);
+}
+
+// Writes bytes durably into a new temporary file beside target; returns its path.
+std::optional<fs::path> write_temporary(const fs::path& target, std::string_view bytes,
+                                        std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) {
+    error = "cannot write " + path_utf8(target) + ": it is a folder";
+    return std::nullopt;
+  }
+  const fs::path tmp = temporary_beside(target);
+  std::string why;
+  if (auto f = injected_fault(target, WriteStage::Create)) {
+    error = "cannot create a file beside " + path_utf8(target) + ": " + *f;
+    return std::nullopt;
+  }
+  if (auto f = injected_fault(target, WriteStage::Write)) {
+    error = "cannot write " + path_utf8(target) + ": " + *f;
+    return std::nullopt;
+  }
+  if (auto f = injected_fault(target, WriteStage::Flush)) {
+    error = "cannot write " + path_utf8(target) + ": " + *f;
+    return std::nullopt;
+  }
+  if (!detail::write_new_file_durably(tmp, bytes, why)) {
+    remove_quietly(tmp);
+    error = "cannot write " + path_utf8(target) + ": " + why;
+    return std::nullopt;
+  }
+  return tmp;
+}
+
+bool replace(const fs::path& tmp, const fs::path& target, std::string& error) {
+  std::string why;
+  if (auto f = injected_fault(target, WriteStage::Replace)) {
+    why = *f;
+  } else if (detail::replace_file_durably(tmp, target, why)) {
+    return true;
+  }
+  error = "cannot replace " + path_utf8(target) + ": " + why;
+  return false;
+}
+
+}  // namespace
+
+void set_write_fault_hook(WriteFaultHook hook) { fault_hook() = std::move(hook); }
+
+bool write_file_atomic(const fs::path& target, std::string_view bytes, std::string* error) {
+  std::string why;
+  const auto tmp = write_temporary(target, bytes, why);
+  if (tmp && replace(*tmp, target, why)) return true;
+  if (tmp) remove_quietly(*tmp);
+  if (error) *error = why;
+  return false;
+}
+
+bool write_files_atomic(const std::vector<std::pair<fs::path, std::string>>& files,
+                        std::string* error) {
+  std::string why;
+  auto fail = [&](const std::vector<fs::path>& temps) {
+    for (const auto& t : temps) remove_quietly(t);
+    if (error) *error = why;
+    return false;
+  };
+
+  std::vector<fs::path> temps;
+  for (const auto& [target, bytes] : files) {
+    const auto tmp = write_temporary(target, bytes, why);
+    if (!tmp) return fail(temps);
+    temps.push_back(*tmp);
+  }
+  // The old contents, to put back should a later file fail to take its place.
+  std::vector<std::optional<std::string>> old(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::error_code ec;
+    if (!fs::exists(files[i].first, ec)) continue;
+    old[i] = read_whole_file(files[i].first, &why);
+    if (!old[i]) return fail(temps);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (replace(temps[i], files[i].first, why)) continue;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (old[j]) {
+        std::string ignore;
+        write_file_atomic(files[j].first, *old[j], &ignore);
+      } else {
+        remove_quietly(files[j].first);
+      }
+    }
+    return fail(std::vector<fs::path>(temps.begin() + static_cast<std::ptrdiff_t>(i), temps.end()));
+  }
+  return true;
+}
+
+}  // namespace tq520

@@ -1,0 +1,48 @@
+#pragma once
+// Files as the whole product reads and writes them: UTF-8 paths, whole-file reads,
+// and the one durable, atomic way to replace a file.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tq520 {
+
+// Paths and names are UTF-8 text in the product; these convert on every platform.
+std::filesystem::path utf8_path(std::string_view text);
+std::string path_utf8(const std::filesystem::path& path);
+
+// The whole contents of a file, or nothing with error saying why (a missing file,
+// a folder, a read error, or a file too large to hold).
+std::optional<std::string> read_whole_file(const std::filesystem::path& file,
+                                           std::string* error = nullptr);
+
+// Replaces target with bytes so that a crash or a power cut leaves either the old
+// file or the new one, never an empty or half file: the bytes go to a temporary file
+// beside target, which is flushed to the disk, renamed over target, and then the
+// folder itself is flushed. On failure target is untouched, the temporary file is
+// removed and error names the file and the reason.
+bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                       std::string* error = nullptr);
+
+// Replaces several files as one step: every new file is written and flushed before
+// any target is replaced, and when a later target cannot be replaced the earlier
+// ones get their old contents back (or are removed when they did not exist), so the
+// files always come from the same save.
+bool write_files_atomic(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
+                        std::string* error = nullptr);
+
+// The steps of a durable replace, named for fault injection in tests.
+enum class WriteStage { Create, Write, Flush, Replace };
+
+// A test seam: when set, it is asked before each stage of every durable write and
+// may return a reason (e.g. "No space left on device") to make that stage fail as
+// the system would. Empty in the product.
+using WriteFaultHook =
+    std::function<std::optional<std::string>(const std::filesystem::path& file, WriteStage stage)>;
+void set_write_fault_hook(WriteFaultHook hook);
+
+}  // namespace tq520

@@ -1,0 +1,134 @@
+// The durable writer: what a failed save leaves behind, tried through the fault seam
+// rather than by filling real disks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/util/FileUtil.hpp"
+#include "support/TempDir.hpp"
+
+namespace tq520 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+// Makes every durable write fail at one stage with the system's wording, for as long
+// as it lives.
+class FailingWriter {
+ public:
+  FailingWriter(WriteStage stage, std::string reason, fs::path only = {}) {
+    set_write_fault_hook([=](const fs::path& file, WriteStage s) -> std::optional<std::string> {
+      if (s == stage && (only.empty() || file == only)) return reason;
+      return std::nullopt;
+    });
+  }
+  ~FailingWriter() { set_write_fault_hook(nullptr); }
+};
+
+std::vector<fs::path> entries(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(WriteFileAtomic, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path f = dir.path() / "ParGen.xml";
+  write_file(f, "old contents that are longer than the new ones");
+  std::string error;
+  ASSERT_TRUE(write_file_atomic(f, "new", &error)) << error;
+  EXPECT_EQ(read_file(f), "new");
+  EXPECT_EQ(entries(dir.path()), std::vector<fs::path>{"ParGen.xml"});
+}
+
+struct FailureCase {
+  const char* name;
+  WriteStage stage;
+  const char* reason;
+};
+
+class WriteFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WriteFailure, KeepsTheOldFileAndNamesFileAndReason) {
+  const FailureCase& c = GetParam();
+  TempDir dir;
+  const fs::path f = dir.path() / "Vantor.xml";
+  write_file(f, "old");
+  FailingWriter failing(c.stage, c.reason);
+  std::string error;
+  EXPECT_FALSE(write_file_atomic(f, "new", &error));
+  EXPECT_NE(error.find("Vantor.xml"), std::string::npos) << error;
+  EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  EXPECT_EQ(read_file(f), "old");
+  EXPECT_EQ(entries(dir.path()), std::vector<fs::path>{"Vantor.xml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, WriteFailure,
+    ::testing::Values(FailureCase{"FullDiskWhileWriting", WriteStage::Write, "No space left on device"},
+                      FailureCase{"ReadOnlyFolder", WriteStage::Create, "Read-only file system"},
+                      FailureCase{"FlushFails", WriteStage::Flush, "Input/output error"},
+                      FailureCase{"RenameRefused", WriteStage::Replace, "Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteFileAtomic, RealFailuresKeepTheOldStateAndSayWhy) {
+  TempDir dir;
+  // A folder where the file should be.
+  const fs::path folder = dir.path() / "bank1.bin";
+  fs::create_directory(folder);
+  std::string error;
+  EXPECT_FALSE(write_file_atomic(folder, "x", &error));
+  EXPECT_NE(error.find("folder"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(folder));
+  // A folder that does not exist.
+  error.clear();
+  EXPECT_FALSE(write_file_atomic(dir.path() / "missing" / "a.xml", "x", &error));
+  EXPECT_NE(error.find("a.xml"), std::string::npos) << error;
+  EXPECT_EQ(entries(dir.path()), std::vector<fs::path>{"bank1.bin"});
+}
+
+TEST(WriteFilesAtomic, ASecondFileThatCannotBeReplacedPutsTheFirstBack) {
+  TempDir dir;
+  const fs::path a = dir.path() / "bank1.bin", b = dir.path() / "bank2.bin";
+  write_file(a, "old1");
+  write_file(b, "old2");
+  {
+    FailingWriter failing(WriteStage::Replace, "Permission denied", b);
+    std::string error;
+    EXPECT_FALSE(write_files_atomic({{a, "new1"}, {b, "new2"}}, &error));
+    EXPECT_NE(error.find("bank2.bin"), std::string::npos) << error;
+  }
+  EXPECT_EQ(read_file(a), "old1");
+  EXPECT_EQ(read_file(b), "old2");
+  EXPECT_EQ(entries(dir.path()), (std::vector<fs::path>{"bank1.bin", "bank2.bin"}));
+
+  // Without an old first file, the new one is taken away again.
+  fs::remove(a);
+  {
+    FailingWriter failing(WriteStage::Replace, "Permission denied", b);
+    EXPECT_FALSE(write_files_atomic({{a, "new1"}, {b, "new2"}}));
+  }
+  EXPECT_FALSE(fs::exists(a));
+  ASSERT_TRUE(write_files_atomic({{a, "new1"}, {b, "new2"}}));
+  EXPECT_EQ(read_file(a), "new1");
+  EXPECT_EQ(read_file(b), "new2");
+}
+
+TEST(ReadWholeFile, GivesEveryByteOrSaysWhy) {
+  TempDir dir;
+  const fs::path f = dir.path() / "x.bin";
+  write_file(f, std::string("a\0\r\nb", 5));
+  EXPECT_EQ(read_whole_file(f), std::string("a\0\r\nb", 5));
+  std::string error;
+  EXPECT_FALSE(read_whole_file(dir.path() / "none", &error));
+  EXPECT_NE(error.find("none"), std::string::npos);
+  EXPECT_FALSE(read_whole_file(dir.path(), &error));
+  EXPECT_NE(error.find("folder"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tq520
