@@ -3,5 +3,6 @@ tq520_add_test(gui_app_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/DialogsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TextsFitTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/WriteFailureTest.cpp
   LIBS tq520_gui Qt6::Test
   GUI)
