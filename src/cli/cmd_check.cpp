@@ -12,6 +12,7 @@
 #include "cli/Commands.hpp"
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
+#include "core/rules/LoRaWANFile.hpp"
 #include "core/text/TextTable.hpp"
 
 namespace tq520::cli {
@@ -45,11 +46,20 @@ CheckLine check_par_gen(const fs::path& file, const TextTable& texts) {
   return {"OK", 0};
 }
 
+CheckLine check_lorawan(const fs::path& file, const TextTable& texts) {
+  const LoRaWANFileCheck r = check_lorawan_file(file.parent_path());
+  if (!r.readable)
+    return {"error: " + reason_without_name(r.error, file.filename().string()), 2};
+  if (r.failure) return {format_message(texts, r.failure->message), 1};
+  return {"OK", 0};
+}
+
 // One entry per project file of this device, in the order the lines are printed.
-// The table editors' files (LoRaWAN_Gateway.xml, ModbusTCPM_SetAccess.xml) follow.
+// The Modbus request file's line follows the LoRaWAN one.
 const std::vector<FileCheck>& file_checks() {
   static const std::vector<FileCheck> checks = {
       {"ParGen.xml", &check_par_gen},
+      {"LoRaWAN_Gateway.xml", &check_lorawan},
   };
   return checks;
 }

@@ -7,6 +7,7 @@
 #include "core/util/TextUtil.hpp"
 #include "core/image/ByteWriter.hpp"
 #include "core/image/Model.hpp"
+#include "core/rules/LoRaWANFile.hpp"
 
 namespace tq520::image {
 
@@ -296,47 +297,49 @@ void for_each_element(pugi::xml_node parent, F&& f) {
     if (c.type() == pugi::node_element) f(c, ++index);
 }
 
-const char* kLoRaFile = "LoRaWAN_Gateway.xml";
-
 }  // namespace
 
 void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& pargen,
                           TLoRaWAN_Infos& infos) {
-  const pugi::xml_node root = doc.child("LoRaWAN_Gateway");
-  if (!root) throw CompileError(std::string(kLoRaFile) + ": the root element LoRaWAN_Gateway is missing");
-  const pugi::xml_node list = root.child("LoRaWAN_Devices_List");
-  if (!list)
-    throw CompileError(std::string(kLoRaFile) +
-                       ": LoRaWAN_Devices_List is missing below LoRaWAN_Gateway");
+  // The editor's walk of the file; what is taken and how it converts is the compiler's.
+  const LoRaWANParse parse = parse_lorawan_gateway(doc);
+  if (!parse.ok()) throw CompileError(parse.error);
+  using DT = DeviceText;
+  constexpr RuleKind kUp = RuleKind::Uplink;
+  constexpr RuleKind kDown = RuleKind::Downlink;
 
-  for_each_element(list, [&](pugi::xml_node dev, std::size_t devIndex) {
-    const std::string where = std::string(kLoRaFile) + ": device " + std::to_string(devIndex);
+  std::size_t devIndex = 0;
+  for (const LoRaWANDeviceNodes& nodes : parse.devices) {
+    const pugi::xml_node dev = nodes.element;
+    const std::string where = lorawan_device_where(++devIndex);
     if (pargen.ModeMaster) {
-      const pugi::xml_attribute en = dev.attribute("Enable");
-      if (!en || std::string_view(en.value()) != "Y") return;  // not taken, nor its rules
+      const pugi::xml_attribute en = dev.attribute(kDeviceEnableAttribute);
+      if (!en || std::string_view(en.value()) != "Y") continue;  // not taken, nor its rules
     }
     TLoRaWAN_Device d;
     if (pargen.ModeMaster) {
       const RowReader r(dev, where);
-      if (r.get("Class") == std::optional<std::string_view>("C")) d.options += 2;
-      hex_reversed(d.DevEUI, r.required("DeviceEUI"), where + ": DeviceEUI");
-      hex_reversed(d.JoinEUI, r.required("JoinEUI"), where + ": JoinEUI");
-      text_field(d.DevNAME, r.required("DeviceName"));
-      const bool otaa = to_upper_ascii(trim_view(r.required("ActivationMethod"))) == kOtaa;
+      if (r.get(device_attribute(DT::ClassLoRa)) == std::optional<std::string_view>("C"))
+        d.options += 2;
+      hex_reversed(d.DevEUI, r.required(device_attribute(DT::DeviceEUI)), where + ": DeviceEUI");
+      hex_reversed(d.JoinEUI, r.required(device_attribute(DT::JoinEUI)), where + ": JoinEUI");
+      text_field(d.DevNAME, r.required(device_attribute(DT::DeviceName)));
+      const bool otaa =
+          to_upper_ascii(trim_view(r.required(device_attribute(DT::ActMethod)))) == kOtaa;
       if (otaa) d.options |= lorawan::kDevOptionOtaa;
       // A key the activation method does not use is never checked by the editor nor read
       // by the device: it is cut to its field instead of rejected.
-      hex_written_order(d.NwkSKey, r.required("NetworkSessionKey"), otaa,
+      hex_written_order(d.NwkSKey, r.required(device_attribute(DT::NetSessKey)), otaa,
                         where + ": NetworkSessionKey");
-      hex_written_order(d.AppSKey, r.required("ApplicationSessionKey"), otaa,
+      hex_written_order(d.AppSKey, r.required(device_attribute(DT::AppSessKey)), otaa,
                         where + ": ApplicationSessionKey");
-      hex_written_order(d.AppKey, r.required("ApplicationKey"), !otaa,
+      hex_written_order(d.AppKey, r.required(device_attribute(DT::AppKey)), !otaa,
                         where + ": ApplicationKey");
-      hex_reversed(d.DevADDR, r.required("DeviceAddress"), where + ": DeviceAddress");
-      d.timeout = static_cast<std::uint32_t>(r.number_or("DiagTimeOut", 0));
+      hex_reversed(d.DevADDR, r.required(device_attribute(DT::DevAdd)), where + ": DeviceAddress");
+      d.timeout = static_cast<std::uint32_t>(r.number_or(device_attribute(DT::DiagTimeOut), 0));
       // An absent or unknown name is not in the table and gives the header's RX2 code.
-      d.DL_settings =
-          DataRate_Code(r.get("RX2_Datarate").value_or(""), pargen.RF_Band, infos.DataRate);
+      d.DL_settings = DataRate_Code(r.get(device_attribute(DT::RX2Datarate)).value_or(""),
+                                    pargen.RF_Band, infos.DataRate);
     } else {
       // An end node is one device whose identity comes from the parameter file.
       d.options = pargen.LoRaWAN_Class;
@@ -349,26 +352,26 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
     }
     d.options |= lorawan::kDevOptionAlways;
 
-    const pugi::xml_node rules = dev.child("LoRaWAN_Rules");
-    if (!rules) throw CompileError(where + ": LoRaWAN_Rules is missing");
-    const pugi::xml_node up = rules.child("LoRaWAN_UpLink_Rules");
-    if (!up) throw CompileError(where + ": LoRaWAN_UpLink_Rules is missing");
-    const pugi::xml_node down = rules.child("LoRaWAN_DownLink_Rules");
-    if (!down) throw CompileError(where + ": LoRaWAN_DownLink_Rules is missing");
+    if (!nodes.rules) throw CompileError(where + ": LoRaWAN_Rules is missing");
+    if (!nodes.uplink) throw CompileError(where + ": LoRaWAN_UpLink_Rules is missing");
+    if (!nodes.downlink) throw CompileError(where + ": LoRaWAN_DownLink_Rules is missing");
 
     const auto deviceNumber = static_cast<std::uint16_t>(infos.Num_Devices);
     infos.Devices_List.push_back(d);
 
-    for_each_element(up, [&](pugi::xml_node rule, std::size_t ruleIndex) {
-      const RowReader r(rule, where + ", uplink rule " + std::to_string(ruleIndex));
-      if (!yes_upper_trimmed(r.required("Enable"))) return;
+    std::size_t ruleIndex = 0;
+    for (const pugi::xml_node rule : nodes.uplinkRules) {
+      const RowReader r(rule, lorawan_rule_where(devIndex, kUp, ++ruleIndex));
+      if (!yes_upper_trimmed(r.required(rule_attribute(kUp, RuleFlag::Enable)))) continue;
       TLoRaWAN_Rule u;
       u.num_device = deviceNumber;
-      u.port = static_cast<std::uint16_t>(r.required_number_or("Port", 65535));
-      u.start_test = static_cast<std::uint16_t>(r.number_or("StartTest", 65535));
-      u.len_test = static_cast<std::uint16_t>(r.number_or("LenTest", 65535));
-      const std::string_view value = r.get("ValueTest").value_or("");
-      if (yes_upper_trimmed(r.get("HexTest").value_or(""))) {
+      u.port = static_cast<std::uint16_t>(r.required_number_or(rule_attribute(kUp, RuleText::Port), 65535));
+      u.start_test =
+          static_cast<std::uint16_t>(r.number_or(rule_attribute(kUp, RuleText::StartTest), 65535));
+      u.len_test =
+          static_cast<std::uint16_t>(r.number_or(rule_attribute(kUp, RuleText::LenTest), 65535));
+      const std::string_view value = r.get(rule_attribute(kUp, RuleText::ValueTest)).value_or("");
+      if (yes_upper_trimmed(r.get(rule_attribute(kUp, RuleFlag::HexTest)).value_or(""))) {
         std::string hex = trim(To_8Bit(value));
         if (hex.size() % 2 != 0) hex.insert(hex.begin(), '0');
         u.data_test = Hex_Pairs(hex);
@@ -376,33 +379,37 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
         const std::string bytes = To_8Bit(value);
         u.data_test.assign(bytes.begin(), bytes.end());
       }
-      u.byte_offset_frame = static_cast<std::uint16_t>(r.integer("StartBit"));
-      u.num_bytes = static_cast<std::uint16_t>(r.integer("NumberBits"));
-      u.byte_offset_memory = static_cast<std::uint16_t>(r.integer("PositionBit"));
+      u.byte_offset_frame = static_cast<std::uint16_t>(r.integer(rule_attribute(kUp, RuleText::StartBit)));
+      u.num_bytes = static_cast<std::uint16_t>(r.integer(rule_attribute(kUp, RuleText::NumBits)));
+      u.byte_offset_memory = static_cast<std::uint16_t>(r.integer(rule_attribute(kUp, RuleText::PosBit)));
       infos.Rules_List.push_back(std::move(u));
       ++infos.Num_Rules;
-    });
+    }
 
-    for_each_element(down, [&](pugi::xml_node rule, std::size_t ruleIndex) {
-      const RowReader r(rule, where + ", downlink rule " + std::to_string(ruleIndex));
-      if (!yes_upper_trimmed(r.required("Enable"))) return;
+    ruleIndex = 0;
+    for (const pugi::xml_node rule : nodes.downlinkRules) {
+      const RowReader r(rule, lorawan_rule_where(devIndex, kDown, ++ruleIndex));
+      if (!yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::Enable)))) continue;
       TLoRaWAN_Rule dl;
       dl.num_device = deviceNumber;
       dl.options = lorawan::kRuleDownlink;
-      dl.port = static_cast<std::uint16_t>(r.integer("Port"));
-      dl.byte_offset_frame = static_cast<std::uint16_t>(r.integer("StartBit"));
-      dl.num_bytes = static_cast<std::uint16_t>(r.integer("NumberBits"));
-      if (yes_upper_trimmed(r.required("OnChange"))) dl.options |= lorawan::kRuleOnChange;
-      if (yes_upper_trimmed(r.required("OnCommand"))) dl.options |= lorawan::kRuleOnCommand;
-      if (yes_upper_trimmed(r.required("OnTimer"))) dl.options |= lorawan::kRuleOnTimer;
-      dl.time_poll = static_cast<std::uint32_t>(r.required_number_or("Time", 0));
-      dl.byte_offset_memory = static_cast<std::uint16_t>(r.integer("PositionBit"));
+      dl.port = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::Port)));
+      dl.byte_offset_frame = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::StartBit)));
+      dl.num_bytes = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::NumBits)));
+      if (yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::OnChange))))
+        dl.options |= lorawan::kRuleOnChange;
+      if (yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::OnCMD))))
+        dl.options |= lorawan::kRuleOnCommand;
+      if (yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::OnTimer))))
+        dl.options |= lorawan::kRuleOnTimer;
+      dl.time_poll = static_cast<std::uint32_t>(r.required_number_or(rule_attribute(kDown, RuleText::Time), 0));
+      dl.byte_offset_memory = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::PosBit)));
       infos.Rules_List.push_back(std::move(dl));
       ++infos.Num_Rules;
-    });
+    }
 
     ++infos.Num_Devices;
-  });
+  }
 }
 
 void Compute_LoRaWAN_Addresses(TLoRaWAN_Infos& infos, std::uint32_t base) {

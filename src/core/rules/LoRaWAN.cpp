@@ -1,0 +1,271 @@
+#include "core/rules/LoRaWAN.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/util/TextUtil.hpp"
+#include "core/params/Region.hpp"
+
+namespace tq520 {
+
+// ---- Rules ---------------------------------------------------------------------------
+
+const RuleColumns& rule_columns(RuleKind kind) {
+  return kind == RuleKind::Uplink ? kUplinkColumns : kDownlinkColumns;
+}
+
+namespace {
+const char* find_attribute(RuleKind kind, bool isFlag, int field) {
+  for (const RuleColumn& c : rule_columns(kind))
+    if (c.isFlag == isFlag && c.field == field) return c.attribute;
+  return "";
+}
+}  // namespace
+
+const char* rule_attribute(RuleKind kind, RuleText field) {
+  return find_attribute(kind, false, static_cast<int>(field));
+}
+const char* rule_attribute(RuleKind kind, RuleFlag field) {
+  return find_attribute(kind, true, static_cast<int>(field));
+}
+
+std::string rule_cell(const TRuleLoRa& rule, const RuleColumn& column) {
+  if (column.isFlag) return rule.flag(static_cast<RuleFlag>(column.field)) ? "Y" : "N";
+  return rule.text(static_cast<RuleText>(column.field));
+}
+
+void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string text) {
+  if (column.isFlag)
+    rule.setFlag(static_cast<RuleFlag>(column.field), to_upper_ascii(trim_view(text)) == "Y");
+  else
+    rule.setText(static_cast<RuleText>(column.field), std::move(text));
+}
+
+// ---- Devices -------------------------------------------------------------------------
+
+bool TDeviceLoRa::isDevice() const { return !trim_view(DeviceEUI()).empty(); }
+
+DeviceList::DeviceList() : records_(static_cast<std::size_t>(kDeviceCount)) {}
+
+void DeviceList::reset() {
+  for (TDeviceLoRa& d : records_) d = TDeviceLoRa{};
+}
+
+void DeviceList::deleteRecord(int row) {
+  if (row < 1 || row > kDeviceCount) return;
+  const auto at = records_.begin() + (row - 1);
+  std::rotate(at, at + 1, records_.end());
+  records_.back() = TDeviceLoRa{};
+}
+
+void DeviceList::insertRecord(int row) {
+  if (row < 1 || row > kDeviceCount) return;
+  const auto at = records_.begin() + (row - 1);
+  std::rotate(at, records_.end() - 1, records_.end());
+  *at = TDeviceLoRa{};
+}
+
+// ---- Item lists ----------------------------------------------------------------------
+
+const std::vector<std::string>& Act_Meth_SL() {
+  static const std::vector<std::string> items{kActMethodABP, kActMethodOTAA};
+  return items;
+}
+
+const std::vector<std::string>& Class_SL() {
+  static const std::vector<std::string> items{"A", "C"};
+  return items;
+}
+
+std::vector<std::string> RX2_SL(std::string_view band) {
+  // Unlike the parameter dialog's RX2 list, every band but US915 keeps SF7BW250.
+  std::vector<std::string> items = rx2_items(band == "US915" ? "US915" : "EU868");
+  items.emplace_back();
+  return items;
+}
+
+bool is_otaa(std::string_view method) {
+  return to_upper_ascii(trim_view(method)) == to_upper_ascii(kActMethodOTAA);
+}
+
+KeyEditability key_editability(std::string_view method) {
+  if (trim_view(method).empty()) return {};
+  if (is_otaa(method)) return {true, true, false};
+  return {false, false, true};
+}
+
+// ---- Checks --------------------------------------------------------------------------
+
+namespace {
+
+// Characters of a UTF-8 text (the compiler sends one byte per character).
+long long char_count(std::string_view s) {
+  long long n = 0;
+  for (const char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// A number as the check reads it: an empty or non-numeric text is -1.
+std::int64_t num(std::string_view s) { return parse_int64(s).value_or(-1); }
+
+bool outside(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo || v > hi; }
+
+// Byte positions of the internal memory the rules address, and the largest frame
+// offset a rule may start at.
+constexpr std::int64_t kMemoryBytes = 1536;
+constexpr std::int64_t kStartByteMax = 500;
+constexpr std::int64_t kTimeMax = 100000000;
+constexpr std::int64_t kDiagTimeOutMax = 4294967295LL;
+// The device keeps Start Test and Len Test in 16-bit fields.
+constexpr std::int64_t kTestFieldMax = 65535;
+
+// Table columns of the failing cells.
+namespace dev_col {
+constexpr int DeviceEUI = 2, JoinEUI = 3, ActMethod = 5, NetSessKey = 6, AppSessKey = 7,
+              AppKey = 8, DevAdd = 9, DiagTimeOut = 11;
+}
+namespace up_col {
+constexpr int Port = 2, StartTest = 3, LenTest = 4, ValueTest = 6, StartBit = 7, NumBits = 8,
+              PosBit = 9;
+}
+namespace down_col {
+constexpr int Port = 2, StartBit = 3, NumBits = 4, Time = 8, PosBit = 9;
+}
+
+LoRaWANCheckFailure device_failure(int index, int d, int column,
+                                   std::vector<std::int64_t> extra = {}) {
+  LoRaWANCheckFailure f;
+  f.message.index = index;
+  f.message.args = {d};
+  f.message.args.insert(f.message.args.end(), extra.begin(), extra.end());
+  f.grid = LoRaWANGrid::Devices;
+  f.device = d;
+  f.row = d;
+  f.column = column;
+  return f;
+}
+
+LoRaWANCheckFailure rule_failure(LoRaWANGrid grid, int index, int d, int u, int column,
+                                 std::vector<std::int64_t> extra = {}) {
+  LoRaWANCheckFailure f;
+  f.message.index = index;
+  f.message.args = {d, u};
+  f.message.args.insert(f.message.args.end(), extra.begin(), extra.end());
+  f.grid = grid;
+  f.device = d;
+  f.row = u;
+  f.column = column;
+  return f;
+}
+
+}  // namespace
+
+int CheckStringHex(std::string_view text, long long n) {
+  const std::string t = to_upper_ascii(trim_view(text));
+  if (char_count(t) != n) return 1;
+  for (const char c : t)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return 2;
+  return 0;
+}
+
+std::optional<LoRaWANCheckFailure> check_device(const TDeviceLoRa& dev, int d) {
+  struct HexCheck {
+    const std::string& text;
+    int digits;
+    int lengthText, charText, column;
+  };
+  auto hex = [&](const HexCheck& c) -> std::optional<LoRaWANCheckFailure> {
+    switch (CheckStringHex(c.text, c.digits)) {
+      case 1: return device_failure(c.lengthText, d, c.column);
+      case 2: return device_failure(c.charText, d, c.column);
+      default: return std::nullopt;
+    }
+  };
+  if (auto f = hex({dev.DeviceEUI(), 16, 5485, 5486, dev_col::DeviceEUI})) return f;
+  if (auto f = hex({dev.JoinEUI(), 16, 5487, 5488, dev_col::JoinEUI})) return f;
+  if (trim_view(dev.ActMethod()).empty()) return device_failure(5489, d, dev_col::ActMethod);
+  // The keys the compiler sends for the method: the Application Key for OTAA, the two
+  // session keys for any other method.
+  if (is_otaa(dev.ActMethod())) {
+    if (auto f = hex({dev.AppKey(), 32, 5494, 5495, dev_col::AppKey})) return f;
+  } else {
+    if (auto f = hex({dev.NetSessKey(), 32, 5490, 5491, dev_col::NetSessKey})) return f;
+    if (auto f = hex({dev.AppSessKey(), 32, 5492, 5493, dev_col::AppSessKey})) return f;
+  }
+  if (auto f = hex({dev.DevAdd(), 8, 5496, 5514, dev_col::DevAdd})) return f;
+  if (outside(num(dev.DiagTimeOut()), 0, kDiagTimeOutMax))
+    return device_failure(5497, d, dev_col::DiagTimeOut);
+  return std::nullopt;
+}
+
+std::optional<LoRaWANCheckFailure> check_uplink_rule(const TRuleLoRa& r, int d, int u) {
+  if (!r.Enable()) return std::nullopt;
+  auto fail = [&](int index, int column, std::vector<std::int64_t> extra = {}) {
+    return rule_failure(LoRaWANGrid::Uplink, index, d, u, column, std::move(extra));
+  };
+  if (outside(num(r.Port()), 0, 65535)) return fail(5498, up_col::Port);
+  if (!trim_view(r.StartTest()).empty()) {
+    if (outside(num(r.StartTest()), 0, kTestFieldMax)) return fail(5499, up_col::StartTest);
+    const std::int64_t len = num(r.LenTest());
+    if (outside(len, 0, kTestFieldMax)) return fail(5500, up_col::LenTest);
+    if (r.HexTest()) {
+      switch (CheckStringHex(r.ValueTest(), 2 * len)) {
+        case 1: return fail(5501, up_col::ValueTest, {len, 2 * len});
+        case 2: return fail(5502, up_col::ValueTest);
+        default: break;
+      }
+    } else if (char_count(r.ValueTest()) != len) {
+      return fail(5503, up_col::ValueTest, {len});
+    }
+  }
+  const std::int64_t start = num(r.StartBit()), count = num(r.NumBits()), pos = num(r.PosBit());
+  if (outside(start, 0, kStartByteMax)) return fail(5504, up_col::StartBit);
+  if (outside(count, 1, kMemoryBytes)) return fail(5505, up_col::NumBits, {kMemoryBytes});
+  if (outside(pos, 0, kMemoryBytes - 1)) return fail(5506, up_col::PosBit, {kMemoryBytes - 1});
+  if (pos + count > kMemoryBytes) return fail(5507, up_col::PosBit, {kMemoryBytes});
+  return std::nullopt;
+}
+
+std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& r, int d, int u) {
+  if (!r.Enable()) return std::nullopt;
+  auto fail = [&](int index, int column, std::vector<std::int64_t> extra = {}) {
+    return rule_failure(LoRaWANGrid::Downlink, index, d, u, column, std::move(extra));
+  };
+  if (outside(num(r.Port()), 0, 65535)) return fail(5508, down_col::Port);
+  const std::int64_t start = num(r.StartBit()), count = num(r.NumBits()), pos = num(r.PosBit());
+  if (outside(start, 0, kStartByteMax)) return fail(5509, down_col::StartBit);
+  if (outside(count, 1, kMemoryBytes)) return fail(5510, down_col::NumBits, {kMemoryBytes});
+  if (r.OnTimer() && outside(num(r.Time()), 0, kTimeMax)) return fail(5511, down_col::Time);
+  if (outside(pos, 0, kMemoryBytes - 1)) return fail(5512, down_col::PosBit, {kMemoryBytes - 1});
+  if (pos + count > kMemoryBytes) return fail(5513, down_col::PosBit, {kMemoryBytes});
+  return std::nullopt;
+}
+
+namespace {
+
+std::optional<LoRaWANCheckFailure> check_rules(const TDeviceLoRa& dev, int d) {
+  int u = 0;
+  for (const TRuleLoRa& r : dev.UpLinkRules())
+    if (auto f = check_uplink_rule(r, d, ++u)) return f;
+  u = 0;
+  for (const TRuleLoRa& r : dev.DownLinkRules())
+    if (auto f = check_downlink_rule(r, d, ++u)) return f;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool gatewayMode) {
+  if (!gatewayMode) return check_rules(devices[1], 1);
+  for (int d = 1; d <= DeviceList::size(); ++d) {
+    const TDeviceLoRa& dev = devices[d];
+    if (!dev.isDevice()) continue;
+    if (auto f = check_device(dev, d)) return f;
+    if (auto f = check_rules(dev, d)) return f;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tq520

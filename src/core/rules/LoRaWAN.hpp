@@ -1,0 +1,259 @@
+#pragma once
+// LoRaWAN end devices and their uplink and downlink rules as the LoRaWAN dialog keeps
+// them: the records, the fixed item lists of the device table and the OK check.
+//
+// Every value is kept as the text the user typed (hexadecimal texts are neither
+// converted nor padded); only the check reads them as numbers or hexadecimal digits.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/Message.hpp"
+
+namespace tq520 {
+
+// ---- Rules ---------------------------------------------------------------------------
+
+enum class RuleFlag { Enable, HexTest, OnChange, OnCMD, OnTimer };
+inline constexpr std::size_t kRuleFlagCount = 5;
+
+enum class RuleText { Port, StartTest, LenTest, ValueTest, StartBit, NumBits, Time, PosBit, Mnemonic };
+inline constexpr std::size_t kRuleTextCount = 9;
+
+// One rule; one class serves both kinds, each kind using its own fields. A new rule is
+// enabled with every text empty and every other flag off.
+class TRuleLoRa {
+ public:
+  bool flag(RuleFlag f) const { return flags_[static_cast<std::size_t>(f)]; }
+  void setFlag(RuleFlag f, bool on) { flags_[static_cast<std::size_t>(f)] = on; }
+  const std::string& text(RuleText t) const { return texts_[static_cast<std::size_t>(t)]; }
+  void setText(RuleText t, std::string v) { texts_[static_cast<std::size_t>(t)] = std::move(v); }
+
+  bool Enable() const { return flag(RuleFlag::Enable); }
+  bool HexTest() const { return flag(RuleFlag::HexTest); }
+  bool OnChange() const { return flag(RuleFlag::OnChange); }
+  bool OnCMD() const { return flag(RuleFlag::OnCMD); }
+  bool OnTimer() const { return flag(RuleFlag::OnTimer); }
+  const std::string& Port() const { return text(RuleText::Port); }
+  const std::string& StartTest() const { return text(RuleText::StartTest); }
+  const std::string& LenTest() const { return text(RuleText::LenTest); }
+  const std::string& ValueTest() const { return text(RuleText::ValueTest); }
+  const std::string& StartBit() const { return text(RuleText::StartBit); }
+  const std::string& NumBits() const { return text(RuleText::NumBits); }
+  const std::string& Time() const { return text(RuleText::Time); }
+  const std::string& PosBit() const { return text(RuleText::PosBit); }
+  const std::string& Mnemonic() const { return text(RuleText::Mnemonic); }
+
+  bool operator==(const TRuleLoRa&) const = default;
+
+ private:
+  std::array<bool, kRuleFlagCount> flags_{true, false, false, false, false};
+  std::array<std::string, kRuleTextCount> texts_{};
+};
+
+// A field of a rule as one column of a rule table and one attribute of a rule element:
+// the table columns 1 to 10 and the attributes of the file stand in the same order.
+struct RuleColumn {
+  const char* attribute;
+  bool isFlag;
+  int field;  // RuleFlag or RuleText, after isFlag
+  bool optional;  // may be missing from a rule element of the file
+};
+
+inline constexpr std::size_t kRuleColumnCount = 10;
+using RuleColumns = std::array<RuleColumn, kRuleColumnCount>;
+
+inline constexpr RuleColumns kUplinkColumns{{
+    {"Enable", true, static_cast<int>(RuleFlag::Enable), false},
+    {"Port", false, static_cast<int>(RuleText::Port), false},
+    {"StartTest", false, static_cast<int>(RuleText::StartTest), true},
+    {"LenTest", false, static_cast<int>(RuleText::LenTest), true},
+    {"HexTest", true, static_cast<int>(RuleFlag::HexTest), true},
+    {"ValueTest", false, static_cast<int>(RuleText::ValueTest), true},
+    {"StartBit", false, static_cast<int>(RuleText::StartBit), false},
+    {"NumberBits", false, static_cast<int>(RuleText::NumBits), false},
+    {"PositionBit", false, static_cast<int>(RuleText::PosBit), false},
+    {"Mnemonic", false, static_cast<int>(RuleText::Mnemonic), false},
+}};
+
+inline constexpr RuleColumns kDownlinkColumns{{
+    {"Enable", true, static_cast<int>(RuleFlag::Enable), false},
+    {"Port", false, static_cast<int>(RuleText::Port), false},
+    {"StartBit", false, static_cast<int>(RuleText::StartBit), false},
+    {"NumberBits", false, static_cast<int>(RuleText::NumBits), false},
+    {"OnChange", true, static_cast<int>(RuleFlag::OnChange), false},
+    {"OnCommand", true, static_cast<int>(RuleFlag::OnCMD), false},
+    {"OnTimer", true, static_cast<int>(RuleFlag::OnTimer), false},
+    {"Time", false, static_cast<int>(RuleText::Time), false},
+    {"PositionBit", false, static_cast<int>(RuleText::PosBit), false},
+    {"Mnemonic", false, static_cast<int>(RuleText::Mnemonic), false},
+}};
+
+enum class RuleKind { Uplink, Downlink };
+const RuleColumns& rule_columns(RuleKind kind);
+
+// The attribute name of a field of a rule of the kind.
+const char* rule_attribute(RuleKind kind, RuleText field);
+const char* rule_attribute(RuleKind kind, RuleFlag field);
+
+// A cell of a rule table as the rule holds it: flags as "Y"/"N", texts unchanged.
+std::string rule_cell(const TRuleLoRa& rule, const RuleColumn& column);
+// Takes a cell over: a flag is on when the text, trimmed and upper-cased, is "Y".
+void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string text);
+
+// Capacity of each of a device's two rule lists.
+inline constexpr std::size_t kMaxRulesPerKind = 1024;
+
+// ---- Devices -------------------------------------------------------------------------
+
+// The text fields of a device in the order of the device table's columns 2 to 13.
+enum class DeviceText {
+  DeviceEUI, JoinEUI, DeviceName, ActMethod, NetSessKey, AppSessKey, AppKey, DevAdd,
+  ClassLoRa, DiagTimeOut, RX2Datarate, Mnemonic
+};
+inline constexpr std::size_t kDeviceTextCount = 12;
+
+// Attribute names of a device element: Enable, then the text fields in their order.
+inline constexpr std::array<const char*, kDeviceTextCount + 1> kDeviceAttributes{
+    "Enable", "DeviceEUI", "JoinEUI", "DeviceName", "ActivationMethod", "NetworkSessionKey",
+    "ApplicationSessionKey", "ApplicationKey", "DeviceAddress", "Class", "DiagTimeOut",
+    "RX2_Datarate", "Mnemonic"};
+inline constexpr const char* device_attribute(DeviceText t) {
+  return kDeviceAttributes[static_cast<std::size_t>(t) + 1];
+}
+inline constexpr const char* kDeviceEnableAttribute = kDeviceAttributes[0];
+// Whether a device attribute (same order) may be missing from a device element.
+inline constexpr std::array<bool, kDeviceTextCount + 1> kDeviceAttributeOptional{
+    false, false, false, false, false, false, false, false, false, true, true, true, false};
+
+// One end device with its two rule lists, which it owns. A new device is enabled, with
+// every text empty and no rules.
+class TDeviceLoRa {
+ public:
+  bool Enable() const { return enable_; }
+  void setEnable(bool on) { enable_ = on; }
+  const std::string& text(DeviceText t) const { return texts_[static_cast<std::size_t>(t)]; }
+  void setText(DeviceText t, std::string v) { texts_[static_cast<std::size_t>(t)] = std::move(v); }
+
+  const std::string& DeviceEUI() const { return text(DeviceText::DeviceEUI); }
+  const std::string& JoinEUI() const { return text(DeviceText::JoinEUI); }
+  const std::string& DeviceName() const { return text(DeviceText::DeviceName); }
+  const std::string& ActMethod() const { return text(DeviceText::ActMethod); }
+  const std::string& NetSessKey() const { return text(DeviceText::NetSessKey); }
+  const std::string& AppSessKey() const { return text(DeviceText::AppSessKey); }
+  const std::string& AppKey() const { return text(DeviceText::AppKey); }
+  const std::string& DevAdd() const { return text(DeviceText::DevAdd); }
+  const std::string& ClassLoRa() const { return text(DeviceText::ClassLoRa); }
+  const std::string& DiagTimeOut() const { return text(DeviceText::DiagTimeOut); }
+  const std::string& RX2Datarate() const { return text(DeviceText::RX2Datarate); }
+  const std::string& Mnemonic() const { return text(DeviceText::Mnemonic); }
+
+  std::vector<TRuleLoRa>& UpLinkRules() { return up_; }
+  const std::vector<TRuleLoRa>& UpLinkRules() const { return up_; }
+  std::vector<TRuleLoRa>& DownLinkRules() { return down_; }
+  const std::vector<TRuleLoRa>& DownLinkRules() const { return down_; }
+  std::vector<TRuleLoRa>& rules(RuleKind k) { return k == RuleKind::Uplink ? up_ : down_; }
+  const std::vector<TRuleLoRa>& rules(RuleKind k) const {
+    return k == RuleKind::Uplink ? up_ : down_;
+  }
+
+  // A record whose Device EUI is empty after trimming is not a device: neither checked
+  // nor written.
+  bool isDevice() const;
+
+  bool operator==(const TDeviceLoRa&) const = default;
+
+ private:
+  bool enable_ = true;
+  std::array<std::string, kDeviceTextCount> texts_{};
+  std::vector<TRuleLoRa> up_;
+  std::vector<TRuleLoRa> down_;
+};
+
+inline constexpr int kDeviceCount = 1000;
+
+// The 1000 device records, record n (1-based) belonging to row n of the device table.
+// Row operations move whole records with their rules; they never copy them.
+class DeviceList {
+ public:
+  DeviceList();
+
+  // row: 1 to 1000.
+  TDeviceLoRa& operator[](int row) { return records_[static_cast<std::size_t>(row - 1)]; }
+  const TDeviceLoRa& operator[](int row) const {
+    return records_[static_cast<std::size_t>(row - 1)];
+  }
+  static constexpr int size() { return kDeviceCount; }
+
+  // Every record becomes a new device.
+  void reset();
+  // Removes the record of the row with its rules; the records below move up one row and
+  // the last row receives a new device.
+  void deleteRecord(int row);
+  // The record of the last row is removed with its rules; the records from the row down
+  // move down one row and the row receives a new device.
+  void insertRecord(int row);
+
+ private:
+  std::vector<TDeviceLoRa> records_;
+};
+
+// ---- Fixed item lists of the device table -------------------------------------------
+
+inline constexpr const char* kActMethodABP = "Activation by Personalization [ABP]";
+inline constexpr const char* kActMethodOTAA = "Over-the-Air Activation [OTAA]";
+
+const std::vector<std::string>& Act_Meth_SL();
+const std::vector<std::string>& Class_SL();
+// The RX2 data-rate items of a band with an empty item at the end: the 500 kHz list for
+// exactly "US915", the 125/250 kHz list for any other text.
+std::vector<std::string> RX2_SL(std::string_view band);
+
+// The method as the compiler reads it: OTAA when the text, trimmed and upper-cased, is
+// the OTAA item; any other text is ABP. The key checks and the key cells' editability
+// follow the same reading.
+bool is_otaa(std::string_view method);
+
+// Which key cells of a device row are read-only for its Activation Method cell: the two
+// session keys for OTAA, the Application Key for any other non-empty method; none while
+// no method is chosen.
+struct KeyEditability {
+  bool netSessKeyReadOnly = false;
+  bool appSessKeyReadOnly = false;
+  bool appKeyReadOnly = false;
+};
+KeyEditability key_editability(std::string_view method);
+
+// ---- Checks --------------------------------------------------------------------------
+
+// 0 when the text, trimmed and upper-cased, is n hexadecimal digits; 1 when its length
+// (in characters) is not n; 2 when the length is right but a character is not a digit.
+int CheckStringHex(std::string_view text, long long n);
+
+enum class LoRaWANGrid { Devices = 0, Uplink = 1, Downlink = 2 };
+
+// A failed check: the message and the cell it is about (the device's row in the device
+// table, and for a rule its table and row).
+struct LoRaWANCheckFailure {
+  Message message;
+  LoRaWANGrid grid = LoRaWANGrid::Devices;
+  int device = 0;  // device row, 1-based
+  int row = 0;     // row in `grid`: the device row or the rule's position
+  int column = 0;  // column in `grid`
+};
+
+// The checks of one device record (its fields, not its rules); d is its row.
+std::optional<LoRaWANCheckFailure> check_device(const TDeviceLoRa& device, int d);
+// The checks of one rule; rules that are not enabled pass.
+std::optional<LoRaWANCheckFailure> check_uplink_rule(const TRuleLoRa& rule, int d, int u);
+std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& rule, int d, int u);
+
+// The OK check: every record with a Device EUI, in row order, its fields then its
+// uplink then its downlink rules. In end-node mode the node's identity and keys come
+// from the parameter file, so only the rules of record 1 are checked.
+std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool gatewayMode);
+
+}  // namespace tq520

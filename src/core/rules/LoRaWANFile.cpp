@@ -1,0 +1,252 @@
+#include "core/rules/LoRaWANFile.hpp"
+
+#include "core/util/TextUtil.hpp"
+#include "core/util/XmlFile.hpp"
+
+namespace tq520 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRoot = "LoRaWAN_Gateway";
+constexpr const char* kDeviceListElement = "LoRaWAN_Devices_List";
+constexpr const char* kDeviceElement = "LoRaWAN_Device";
+constexpr const char* kRulesElement = "LoRaWAN_Rules";
+constexpr const char* kUplinkElement = "LoRaWAN_UpLink_Rules";
+constexpr const char* kDownlinkElement = "LoRaWAN_DownLink_Rules";
+constexpr const char* kRuleElement = "Rule";
+constexpr const char* kVersionComment = "SW_VERSION = 1.000";
+
+// Parse options of the project files: comments and declarations stay nodes, and an
+// element holding only blanks keeps them (as the compiler loads every project file).
+constexpr unsigned int kParseOptions = kXmlParseOptions | pugi::parse_ws_pcdata_single;
+
+std::vector<pugi::xml_node> element_children(pugi::xml_node parent) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) out.push_back(c);
+  return out;
+}
+
+std::string file_prefix() { return std::string(kLoRaWANFileName) + ": "; }
+
+// Text content of an element: its direct text and CDATA children, joined.
+std::string element_text(pugi::xml_node e) {
+  std::string s;
+  for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) s += c.value();
+  return s;
+}
+
+}  // namespace
+
+// ---- The walk ------------------------------------------------------------------------
+
+LoRaWANParse parse_lorawan_gateway(const pugi::xml_document& doc) {
+  LoRaWANParse p;
+  const pugi::xml_node root = doc.child(kRoot);
+  if (!root) {
+    p.error = file_prefix() + "the root element LoRaWAN_Gateway is missing";
+    return p;
+  }
+  const pugi::xml_node list = root.child(kDeviceListElement);
+  if (!list) {
+    p.error = file_prefix() + "LoRaWAN_Devices_List is missing below LoRaWAN_Gateway";
+    return p;
+  }
+  for (pugi::xml_node e : element_children(list)) {
+    LoRaWANDeviceNodes d;
+    d.element = e;
+    d.rules = e.child(kRulesElement);
+    if (d.rules) {
+      d.uplink = d.rules.child(kUplinkElement);
+      d.downlink = d.rules.child(kDownlinkElement);
+      d.uplinkRules = element_children(d.uplink);
+      d.downlinkRules = element_children(d.downlink);
+    }
+    p.devices.push_back(std::move(d));
+  }
+  return p;
+}
+
+std::optional<std::string_view> attribute(pugi::xml_node element, const char* name) {
+  const pugi::xml_attribute a = element.attribute(name);
+  if (!a) return std::nullopt;
+  return std::string_view(a.value());
+}
+
+std::string lorawan_device_where(std::size_t device) {
+  return file_prefix() + "device " + std::to_string(device);
+}
+
+std::string lorawan_rule_where(std::size_t device, RuleKind kind, std::size_t rule) {
+  return lorawan_device_where(device) + (kind == RuleKind::Uplink ? ", uplink" : ", downlink") +
+         " rule " + std::to_string(rule);
+}
+
+// ---- Settings from ParGen.xml ------------------------------------------------------
+
+LoRaWANSettings read_lorawan_settings(const fs::path& parGenFile) {
+  LoRaWANSettings s;
+  pugi::xml_document doc;
+  if (!load_xml_file(doc, parGenFile, kParseOptions)) return s;
+  // The parameters stand below the document's first element, as the compiler reads
+  // them, so the editor and the compiled image agree on the mode and the band.
+  const pugi::xml_node root = doc.document_element();
+  if (const pugi::xml_node mode = root.child("LoRaWAN_Mode"))
+    s.gatewayMode = to_upper_ascii(element_text(mode)) != "END NODE";
+  if (const pugi::xml_node band = root.child("LoRaWAN_RF_Band")) s.band = element_text(band);
+  return s;
+}
+
+bool Is_a_Master(const fs::path& parGenFile) { return read_lorawan_settings(parGenFile).gatewayMode; }
+
+// ---- Reader --------------------------------------------------------------------------
+
+namespace {
+
+// Why a device element cannot be taken into a record, or an empty text.
+std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index) {
+  const std::string where = lorawan_device_where(index);
+  for (std::size_t i = 0; i < kDeviceAttributes.size(); ++i)
+    if (!kDeviceAttributeOptional[i] && !d.element.attribute(kDeviceAttributes[i]))
+      return where + ": attribute " + kDeviceAttributes[i] + " is missing";
+  if (!d.rules) return where + ": LoRaWAN_Rules is missing";
+  if (!d.uplink) return where + ": LoRaWAN_UpLink_Rules is missing";
+  if (!d.downlink) return where + ": LoRaWAN_DownLink_Rules is missing";
+  for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
+    const auto& rules = kind == RuleKind::Uplink ? d.uplinkRules : d.downlinkRules;
+    if (rules.size() > kMaxRulesPerKind)
+      return where + " has " + std::to_string(rules.size()) +
+             (kind == RuleKind::Uplink ? " uplink" : " downlink") + " rules, more than the " +
+             std::to_string(kMaxRulesPerKind) + " rows of its table";
+    const RuleColumns& columns = rule_columns(kind);
+    for (std::size_t r = 0; r < rules.size(); ++r)
+      for (const RuleColumn& c : columns)
+        if (!c.optional && !rules[r].attribute(c.attribute))
+          return lorawan_rule_where(index, kind, r + 1) + ": attribute " + c.attribute +
+                 " is missing";
+  }
+  return {};
+}
+
+void read_device(const LoRaWANDeviceNodes& d, TDeviceLoRa& dev) {
+  dev.setEnable(attribute(d.element, kDeviceAttributes[0]) == std::optional<std::string_view>("Y"));
+  for (std::size_t i = 0; i < kDeviceTextCount; ++i)
+    dev.setText(static_cast<DeviceText>(i),
+                std::string(attribute(d.element, kDeviceAttributes[i + 1]).value_or("")));
+  for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
+    const auto& elements = kind == RuleKind::Uplink ? d.uplinkRules : d.downlinkRules;
+    std::vector<TRuleLoRa>& rules = dev.rules(kind);
+    rules.clear();
+    rules.reserve(elements.size());
+    for (const pugi::xml_node e : elements) {
+      TRuleLoRa rule;
+      // A missing optional attribute gives an empty text, or a flag that is off.
+      for (const RuleColumn& c : rule_columns(kind))
+        set_rule_cell(rule, c, std::string(attribute(e, c.attribute).value_or("")));
+      rules.push_back(std::move(rule));
+    }
+  }
+}
+
+}  // namespace
+
+LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceList& devices) {
+  LoRaWANLoad r;
+  auto placeholder = [&] {
+    if (!gatewayMode && !devices[1].isDevice())
+      devices[1].setText(DeviceText::DeviceEUI, kEndNodePlaceholderEUI);
+  };
+  pugi::xml_document doc;
+  const XmlLoadResult lr = load_xml_file(doc, file, kParseOptions);
+  if (!lr) {
+    r.missing = lr.missing;
+    if (!lr.missing) r.error = lr.error;
+    placeholder();
+    return r;
+  }
+  LoRaWANParse p = parse_lorawan_gateway(doc);
+  if (!p.ok()) {
+    r.error = p.error;
+    placeholder();
+    return r;
+  }
+  if (gatewayMode && p.devices.size() > static_cast<std::size_t>(kDeviceCount)) {
+    r.error = file_prefix() + "holds " + std::to_string(p.devices.size()) +
+              " devices, more than the " + std::to_string(kDeviceCount) + " rows of the device table";
+    return r;
+  }
+  // An end node uses its first device only.
+  const std::size_t count = gatewayMode ? p.devices.size() : std::min<std::size_t>(1, p.devices.size());
+  // Everything is looked at before any record is filled, so a file that cannot be read
+  // leaves the records new.
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string problem = device_problem(p.devices[i], i + 1);
+    if (!problem.empty()) {
+      r.error = std::move(problem);
+      placeholder();
+      return r;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    read_device(p.devices[i], devices[static_cast<int>(i) + 1]);
+  placeholder();
+  r.ok = true;
+  return r;
+}
+
+// ---- Writer --------------------------------------------------------------------------
+
+void write_lorawan_gateway(const DeviceList& devices, bool gatewayMode, pugi::xml_document& doc) {
+  doc.reset();
+  pugi::xml_node root = doc.append_child(kRoot);
+  doc.append_child(pugi::node_comment).set_value(kVersionComment);
+  pugi::xml_node list = root.append_child(kDeviceListElement);
+  const int last = gatewayMode ? DeviceList::size() : 1;
+  for (int n = 1; n <= last; ++n) {
+    const TDeviceLoRa& dev = devices[n];
+    if (!dev.isDevice()) continue;
+    pugi::xml_node e = list.append_child(kDeviceElement);
+    e.append_attribute(kDeviceAttributes[0]).set_value(dev.Enable() ? "Y" : "N");
+    for (std::size_t i = 0; i < kDeviceTextCount; ++i)
+      e.append_attribute(kDeviceAttributes[i + 1])
+          .set_value(dev.text(static_cast<DeviceText>(i)).c_str());
+    pugi::xml_node rules = e.append_child(kRulesElement);
+    for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
+      pugi::xml_node kindList =
+          rules.append_child(kind == RuleKind::Uplink ? kUplinkElement : kDownlinkElement);
+      for (const TRuleLoRa& rule : dev.rules(kind)) {
+        pugi::xml_node re = kindList.append_child(kRuleElement);
+        for (const RuleColumn& c : rule_columns(kind))
+          re.append_attribute(c.attribute).set_value(rule_cell(rule, c).c_str());
+      }
+    }
+  }
+}
+
+bool save_lorawan_gateway(const DeviceList& devices, bool gatewayMode, const fs::path& file,
+                          std::string* error) {
+  pugi::xml_document doc;
+  write_lorawan_gateway(devices, gatewayMode, doc);
+  return save_xml_atomic(doc, file, error);
+}
+
+// ---- Check of a project's file -----------------------------------------------------
+
+LoRaWANFileCheck check_lorawan_file(const fs::path& projectDir) {
+  LoRaWANFileCheck c;
+  const bool gatewayMode = Is_a_Master(projectDir / "ParGen.xml");
+  DeviceList devices;
+  const LoRaWANLoad load = load_lorawan_gateway(projectDir / kLoRaWANFileName, gatewayMode, devices);
+  if (!load.ok && !load.missing) {
+    c.readable = false;
+    c.error = load.error;
+    return c;
+  }
+  c.failure = Check_Data(devices, gatewayMode);
+  return c;
+}
+
+}  // namespace tq520

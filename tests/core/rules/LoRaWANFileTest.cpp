@@ -1,0 +1,356 @@
+// LoRaWAN_Gateway.xml as the dialog reads and writes it, the settings it takes from
+// ParGen.xml, and the file's line of `tq520 check`.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "../params/TempDir.hpp"
+#include "core/rules/LoRaWANFile.hpp"
+
+namespace tq520 {
+namespace {
+
+using test::read_text;
+using test::TempDir;
+using test::write_text;
+
+const char* kDevice2Attrs =
+    R"(Enable="N" DeviceEUI="70b3d57ed0041a02" JoinEUI="70B3D57ED0000001" DeviceName="Valve &amp; co" )"
+    R"(ActivationMethod="Over-the-Air Activation [OTAA]" NetworkSessionKey="" ApplicationSessionKey="" )"
+    R"(ApplicationKey="8A4F1C2D3E5B6A7980A1B2C3D4E5F607" DeviceAddress="260B4C7E" Class="C" )"
+    R"(DiagTimeOut="900000" RX2_Datarate="SF99" Mnemonic="")";
+
+// A file as the dialog writes it: tabs, no declaration, the comment after the root.
+const std::string kWritten =
+    "<LoRaWAN_Gateway>\n"
+    "\t<LoRaWAN_Devices_List>\n"
+    "\t\t<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\" 70B3D57ED0041A01\" JoinEUI=\"0000000000000000\" "
+    "DeviceName=\"Temp\" ActivationMethod=\"Activation by Personalization [ABP]\" "
+    "NetworkSessionKey=\"2B7E151628AED2A6ABF7158809CF4F3C\" "
+    "ApplicationSessionKey=\"000102030405060708090A0B0C0D0E0F\" ApplicationKey=\"\" "
+    "DeviceAddress=\"26011BDA\" Class=\"\" DiagTimeOut=\"600000\" RX2_Datarate=\"\" Mnemonic=\"Boiler\">\n"
+    "\t\t\t<LoRaWAN_Rules>\n"
+    "\t\t\t\t<LoRaWAN_UpLink_Rules>\n"
+    "\t\t\t\t\t<Rule Enable=\"Y\" Port=\"2\" StartTest=\"0\" LenTest=\"1\" HexTest=\"Y\" ValueTest=\"01\" "
+    "StartBit=\"1\" NumberBits=\"4\" PositionBit=\"0\" Mnemonic=\"type 01\" />\n"
+    "\t\t\t\t\t<Rule Enable=\"N\" Port=\"\" StartTest=\"x\" LenTest=\"\" HexTest=\"N\" ValueTest=\"\" "
+    "StartBit=\"\" NumberBits=\"\" PositionBit=\"\" Mnemonic=\"\" />\n"
+    "\t\t\t\t</LoRaWAN_UpLink_Rules>\n"
+    "\t\t\t\t<LoRaWAN_DownLink_Rules>\n"
+    "\t\t\t\t\t<Rule Enable=\"Y\" Port=\"3\" StartBit=\"0\" NumberBits=\"2\" OnChange=\"Y\" "
+    "OnCommand=\"N\" OnTimer=\"N\" Time=\"later\" PositionBit=\"100\" Mnemonic=\"set-point\" />\n"
+    "\t\t\t\t</LoRaWAN_DownLink_Rules>\n"
+    "\t\t\t</LoRaWAN_Rules>\n"
+    "\t\t</LoRaWAN_Device>\n"
+    "\t\t<LoRaWAN_Device " +
+    std::string(kDevice2Attrs) +
+    ">\n"
+    "\t\t\t<LoRaWAN_Rules>\n"
+    "\t\t\t\t<LoRaWAN_UpLink_Rules />\n"
+    "\t\t\t\t<LoRaWAN_DownLink_Rules />\n"
+    "\t\t\t</LoRaWAN_Rules>\n"
+    "\t\t</LoRaWAN_Device>\n"
+    "\t</LoRaWAN_Devices_List>\n"
+    "</LoRaWAN_Gateway>\n"
+    "<!--SW_VERSION = 1.000-->\n";
+
+std::string saved(const DeviceList& list, bool gateway = true) {
+  TempDir dir;
+  const auto file = dir.file("LoRaWAN_Gateway.xml");
+  std::string error;
+  EXPECT_TRUE(save_lorawan_gateway(list, gateway, file, &error)) << error;
+  return read_text(file);
+}
+
+LoRaWANLoad load_text(const std::string& text, DeviceList& list, bool gateway = true) {
+  TempDir dir;
+  write_text(dir.file("LoRaWAN_Gateway.xml"), text);
+  list.reset();
+  return load_lorawan_gateway(dir.file("LoRaWAN_Gateway.xml"), gateway, list);
+}
+
+TEST(LoRaWANFile, LoadAndSaveGiveTheSameBytes) {
+  DeviceList list;
+  const LoRaWANLoad r = load_text(kWritten, list);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(list[1].DeviceEUI(), " 70B3D57ED0041A01");  // values as typed, blanks kept
+  EXPECT_EQ(list[2].DeviceName(), "Valve & co");
+  EXPECT_FALSE(list[2].Enable());
+  ASSERT_EQ(list[1].UpLinkRules().size(), 2u);
+  EXPECT_TRUE(list[1].UpLinkRules()[0].HexTest());
+  EXPECT_FALSE(list[1].UpLinkRules()[1].Enable());
+  EXPECT_EQ(list[1].DownLinkRules()[0].Time(), "later");
+  EXPECT_TRUE(list[1].DownLinkRules()[0].OnChange());
+  EXPECT_FALSE(list[3].isDevice());
+  EXPECT_EQ(saved(list), kWritten);
+}
+
+TEST(LoRaWANFile, WritesOnlyRecordsWithADeviceEUIInRowOrder) {
+  DeviceList list;
+  ASSERT_TRUE(load_text(kWritten, list).ok);
+  // Move device 2 to row 5 behind empty rows, and give row 3 rules but no EUI.
+  list.insertRecord(2);
+  list.insertRecord(2);
+  list.insertRecord(2);
+  list[3].UpLinkRules().push_back(TRuleLoRa{});
+  list[3].setText(DeviceText::DeviceName, "not a device");
+  list[4].setText(DeviceText::DeviceEUI, "   ");
+  EXPECT_EQ(saved(list), kWritten);
+}
+
+TEST(LoRaWANFile, ReadsPastADeclarationAndCommentAndOptionalAttributes) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- exported -->\n"
+      "<LoRaWAN_Gateway><LoRaWAN_Devices_List>\n<!-- a note between devices -->\n"
+      "<LoRaWAN_Device Enable=\"y\" DeviceEUI=\"1\" JoinEUI=\"\" DeviceName=\"\" ActivationMethod=\"\" "
+      "NetworkSessionKey=\"\" ApplicationSessionKey=\"\" ApplicationKey=\"\" DeviceAddress=\"\" Mnemonic=\"\">"
+      "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>"
+      "<Rule Enable=\" y \" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>"
+      "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>"
+      "<Rule Enable=\"n\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" OnChange=\"y\" OnCommand=\" Y\" "
+      "OnTimer=\"yes\" Time=\"\" PositionBit=\"0\" Mnemonic=\"\"/>"
+      "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>"
+      "</LoRaWAN_Devices_List></LoRaWAN_Gateway>";
+  DeviceList list;
+  const LoRaWANLoad r = load_text(text, list);
+  ASSERT_TRUE(r.ok) << r.error;
+  const TDeviceLoRa& d = list[1];
+  EXPECT_EQ(d.DeviceEUI(), "1");
+  EXPECT_FALSE(d.Enable());  // the device's flag is on only for exactly "Y"
+  EXPECT_EQ(d.ClassLoRa(), "");
+  EXPECT_EQ(d.DiagTimeOut(), "");
+  EXPECT_EQ(d.RX2Datarate(), "");
+  ASSERT_EQ(d.UpLinkRules().size(), 1u);
+  const TRuleLoRa& up = d.UpLinkRules()[0];
+  EXPECT_TRUE(up.Enable());  // rule flags: trimmed, any case
+  EXPECT_FALSE(up.HexTest());
+  EXPECT_EQ(up.StartTest(), "");
+  EXPECT_EQ(up.ValueTest(), "");
+  const TRuleLoRa& down = d.DownLinkRules()[0];
+  EXPECT_FALSE(down.Enable());
+  EXPECT_TRUE(down.OnChange());
+  EXPECT_TRUE(down.OnCMD());
+  EXPECT_FALSE(down.OnTimer());
+  // The comment inside the list is not a device.
+  EXPECT_FALSE(list[2].isDevice());
+}
+
+std::string device_xml(const std::string& attrs, const std::string& up = "",
+                       const std::string& down = "") {
+  return "<LoRaWAN_Device " + attrs + "><LoRaWAN_Rules><LoRaWAN_UpLink_Rules>" + up +
+         "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>" + down +
+         "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>";
+}
+std::string gateway_xml(const std::string& devices) {
+  return "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" + devices +
+         "</LoRaWAN_Devices_List></LoRaWAN_Gateway>";
+}
+std::string without(std::string attrs, const std::string& name) {
+  const auto at = attrs.find(" " + name + "=\"");
+  const auto end = attrs.find('"', attrs.find('"', at) + 1);
+  return attrs.erase(at, end + 1 - at);
+}
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const std::string kUp =
+    R"(<Rule Enable="Y" Port="1" StartBit="0" NumberBits="1" PositionBit="0" Mnemonic=""/>)";
+const std::string kDown =
+    R"(<Rule Enable="Y" Port="1" StartBit="0" NumberBits="1" OnChange="N" OnCommand="N" OnTimer="N" Time="" PositionBit="0" Mnemonic=""/>)";
+
+TEST(LoRaWANFile, AFileThatCannotBeReadSaysWhyAndLeavesTheRecordsNew) {
+  const std::string dev = " " + std::string(kDevice2Attrs);
+  struct Case {
+    std::string name, text, error;
+    bool gateway = true;
+  };
+  const Case cases[] = {
+      {"not well-formed", "<LoRaWAN_Gateway>\n<LoRaWAN_Devices_List>\n</LoRaWAN_Gateway>",
+       "LoRaWAN_Gateway.xml: Start-end tags mismatch at line 3, column 3"},
+      {"no root", "<Other><LoRaWAN_Devices_List/></Other>",
+       "LoRaWAN_Gateway.xml: the root element LoRaWAN_Gateway is missing"},
+      {"no device list", "<LoRaWAN_Gateway/>",
+       "LoRaWAN_Gateway.xml: LoRaWAN_Devices_List is missing below LoRaWAN_Gateway"},
+      {"device without DeviceEUI", gateway_xml(device_xml(without(dev, "DeviceEUI"))),
+       "LoRaWAN_Gateway.xml: device 1: attribute DeviceEUI is missing"},
+      {"device without Mnemonic", gateway_xml(device_xml(dev) + device_xml(without(dev, "Mnemonic"))),
+       "LoRaWAN_Gateway.xml: device 2: attribute Mnemonic is missing"},
+      {"disabled device without rules",
+       gateway_xml("<LoRaWAN_Device" + dev + "/>"),
+       "LoRaWAN_Gateway.xml: device 1: LoRaWAN_Rules is missing"},
+      {"no uplink list",
+       gateway_xml("<LoRaWAN_Device" + dev + "><LoRaWAN_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules></LoRaWAN_Device>"),
+       "LoRaWAN_Gateway.xml: device 1: LoRaWAN_UpLink_Rules is missing"},
+      {"no downlink list",
+       gateway_xml("<LoRaWAN_Device" + dev + "><LoRaWAN_Rules><LoRaWAN_UpLink_Rules/></LoRaWAN_Rules></LoRaWAN_Device>"),
+       "LoRaWAN_Gateway.xml: device 1: LoRaWAN_DownLink_Rules is missing"},
+      {"uplink rule without Port", gateway_xml(device_xml(dev, kUp + without(kUp, "Port"))),
+       "LoRaWAN_Gateway.xml: device 1, uplink rule 2: attribute Port is missing"},
+      {"downlink rule without Time", gateway_xml(device_xml(dev, "", without(kDown, "Time"))),
+       "LoRaWAN_Gateway.xml: device 1, downlink rule 1: attribute Time is missing"},
+      {"1025 uplink rules", gateway_xml(device_xml(dev, repeat(kUp, 1025))),
+       "LoRaWAN_Gateway.xml: device 1 has 1025 uplink rules, more than the 1024 rows of its table"},
+      {"1025 downlink rules", gateway_xml(device_xml(dev, "", repeat(kDown, 1025))),
+       "LoRaWAN_Gateway.xml: device 1 has 1025 downlink rules, more than the 1024 rows of its table"},
+      {"1001 devices", gateway_xml(repeat(device_xml(dev), 1001)),
+       "LoRaWAN_Gateway.xml: holds 1001 devices, more than the 1000 rows of the device table"},
+      {"end node: the first device is looked at",
+       gateway_xml(device_xml(without(dev, "JoinEUI"))),
+       "LoRaWAN_Gateway.xml: device 1: attribute JoinEUI is missing", false},
+  };
+  for (const Case& c : cases) {
+    DeviceList list;
+    const LoRaWANLoad r = load_text(c.text, list, c.gateway);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_FALSE(r.missing) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name;
+    // A second device that was fine is not half-read either.
+    for (int n = 2; n <= 3; ++n) EXPECT_EQ(list[n], TDeviceLoRa{}) << c.name;
+    if (c.gateway) {
+      EXPECT_EQ(list[1], TDeviceLoRa{}) << c.name;
+    }
+  }
+
+  // The same largest sizes are fine.
+  DeviceList list;
+  EXPECT_TRUE(load_text(gateway_xml(device_xml(dev, repeat(kUp, 1024), repeat(kDown, 1024)) +
+                                    repeat(device_xml(dev), 999)),
+                        list)
+                  .ok);
+  EXPECT_EQ(list[1].UpLinkRules().size(), 1024u);
+  EXPECT_TRUE(list[1000].isDevice());
+}
+
+TEST(LoRaWANFile, EndNodeReadsAndWritesRecordOneOnly) {
+  const std::string dev = std::string(kDevice2Attrs);
+  DeviceList list;
+  // An end node reads only its first device, however many the file holds, even more
+  // than a gateway takes; a later damaged device does not matter.
+  ASSERT_TRUE(load_text(gateway_xml(device_xml(dev, kUp) + device_xml(dev, kUp + kUp) +
+                                    repeat(device_xml(without(dev, "Mnemonic")), 1000)),
+                        list, false)
+                  .ok);
+  EXPECT_EQ(list[1].UpLinkRules().size(), 1u);
+  EXPECT_FALSE(list[2].isDevice());
+  list[2] = list[1];  // never written in end-node mode
+  const std::string one = saved(list, false);
+  EXPECT_EQ(one.find("<LoRaWAN_Device "), one.rfind("<LoRaWAN_Device "));
+  EXPECT_NE(one.find("DeviceEUI=\"70b3d57ed0041a02\""), std::string::npos);
+
+  // No file, or no device in it: record 1 gets the placeholder so its rules are saved.
+  for (const char* text : {"", "<LoRaWAN_Gateway><LoRaWAN_Devices_List/></LoRaWAN_Gateway>"}) {
+    TempDir dir;
+    if (*text) write_text(dir.file("LoRaWAN_Gateway.xml"), text);
+    list.reset();
+    const LoRaWANLoad r = load_lorawan_gateway(dir.file("LoRaWAN_Gateway.xml"), false, list);
+    EXPECT_EQ(r.missing, *text == '\0');
+    EXPECT_EQ(list[1].DeviceEUI(), "0001020304050607");
+    EXPECT_EQ(list[1].UpLinkRules().size(), 0u);
+    list.reset();
+    EXPECT_TRUE(load_lorawan_gateway(dir.file("LoRaWAN_Gateway.xml"), true, list).ok == (*text != '\0'));
+    EXPECT_FALSE(list[1].isDevice());  // a gateway gets no placeholder
+  }
+}
+
+TEST(LoRaWANSettings, ModeAndBandFromTheParameterFile) {
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no file
+    bool gateway;
+    const char* band;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, true, ""},
+      {"damaged", "<Par_Gen><LoRaWAN_Mode>End Node</Par_Gen>", true, ""},
+      {"gateway", "<Par_Gen><LoRaWAN_Mode>Gateway</LoRaWAN_Mode></Par_Gen>", true, ""},
+      {"end node, any case",
+       "<Par_Gen><LoRaWAN_Mode>end NODE</LoRaWAN_Mode><LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band></Par_Gen>",
+       false, "US915"},
+      {"compared without trimming", "<Par_Gen><LoRaWAN_Mode>End Node </LoRaWAN_Mode></Par_Gen>", true, ""},
+      {"past a declaration and a comment",
+       "<?xml version=\"1.0\"?><!-- c --><Par_Gen><LoRaWAN_Mode>END NODE</LoRaWAN_Mode></Par_Gen>",
+       false, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.text) write_text(dir.file("ParGen.xml"), c.text);
+    const LoRaWANSettings s = read_lorawan_settings(dir.file("ParGen.xml"));
+    EXPECT_EQ(s.gatewayMode, c.gateway) << c.name;
+    EXPECT_EQ(Is_a_Master(dir.file("ParGen.xml")), c.gateway) << c.name;
+    EXPECT_EQ(s.band, c.band) << c.name;
+  }
+}
+
+struct CheckRun {
+  std::string out;
+  int code = -1;
+};
+
+CheckRun run_check(const std::filesystem::path& dir) {
+  const std::string cmd =
+      std::string("\"") + TQ520_BIN_DIR + "/tq520\" check \"" + dir.string() + "\" 2>/dev/null";
+  CheckRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string line_of(const std::string& out, const std::string& file) {
+  const auto at = out.find(file + ": ");
+  if (at == std::string::npos) return {};
+  return out.substr(at, out.find('\n', at) + 1 - at);
+}
+
+TEST(LoRaWANCheckCommand, SecondLineLoadedAndCheckedAsTheDialogDoes) {
+  const std::string dev = std::string(kDevice2Attrs);
+  const std::string endNode = "<Par_Gen><LoRaWAN_Mode>END NODE</LoRaWAN_Mode></Par_Gen>";
+  struct Case {
+    const char* name;
+    std::string parGen, lora;  // empty: no file
+    std::string line;
+    int code;
+  };
+  const Case cases[] = {
+      {"no file", "", "", "LoRaWAN_Gateway.xml: OK\n", 0},
+      {"valid", "", kWritten, "LoRaWAN_Gateway.xml: OK\n", 0},
+      {"failing device", "", gateway_xml(device_xml(dev) + device_xml(dev, "", "") +
+                                         device_xml(std::string(dev).replace(dev.find("260B4C7E"), 8, "260B4C7"))),
+       "LoRaWAN_Gateway.xml: Error Device 3!! Device Address must have 4 bytes (8 characters)\n", 1},
+      {"failing rule with its values", "",
+       gateway_xml(device_xml(dev, kUp + std::string(kUp).replace(kUp.find("NumberBits=\"1\""), 14,
+                                                                   "NumberBits=\"1537\""))),
+       "LoRaWAN_Gateway.xml: Error Device 1, UpLink Rule 2!! Number Bytes must be between 1 and 1536\n", 1},
+      {"end node checks only the rules", endNode,
+       gateway_xml(device_xml(std::string(dev).replace(dev.find("260B4C7E"), 8, ""))),
+       "LoRaWAN_Gateway.xml: OK\n", 0},
+      {"damaged", "", "<LoRaWAN_Gateway>\n<LoRaWAN_Devices_List>",
+       "LoRaWAN_Gateway.xml: error: Start-end tags mismatch at line 2, column 22\n", 2},
+      {"structure", "", gateway_xml("<LoRaWAN_Device " + dev + "/>"),
+       "LoRaWAN_Gateway.xml: error: device 1: LoRaWAN_Rules is missing\n", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (!c.parGen.empty()) write_text(dir.file("ParGen.xml"), c.parGen);
+    if (!c.lora.empty()) write_text(dir.file("LoRaWAN_Gateway.xml"), c.lora);
+    const CheckRun r = run_check(dir.path);
+    // The LoRaWAN line comes right after the ParGen.xml line.
+    const auto second = r.out.find('\n') + 1;
+    EXPECT_EQ(r.out.substr(0, second).rfind("ParGen.xml: ", 0), 0u) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.substr(second, c.line.size()), c.line) << c.name << "\n" << r.out;
+    EXPECT_EQ(line_of(r.out, "LoRaWAN_Gateway.xml"), c.line) << c.name;
+    EXPECT_EQ(r.code, c.code) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tq520
