@@ -1,3 +1,8 @@
+tq520_add_test(core_rules_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/RowOperationsTest.cpp
+  LIBS tq520_core)
+
 tq520_add_test(core_rules_lorawan_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LoRaWANTest.cpp

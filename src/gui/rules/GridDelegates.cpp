@@ -1,0 +1,109 @@
+#include "gui/rules/GridDelegates.hpp"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStringListModel>
+
+#include "core/rules/Table.hpp"
+#include "gui/app/QtText.hpp"
+
+namespace tq520 {
+
+void ListDelegate::syncItems(const rules::Table& table) {
+  for (int c = 1; c <= table.columns(); ++c) {
+    const rules::ColumnSpec& spec = table.spec(c);
+    if (spec.kind != rules::CellKind::List) continue;
+    auto& synced = synced_[c];
+    QStringListModel*& list = lists_[c];
+    if (!list) list = new QStringListModel(this);
+    else if (synced == spec.items) continue;  // unchanged: keep the shared list as it is
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(spec.items.size()));
+    for (const std::string& s : spec.items) items.push_back(qs(s));
+    list->setStringList(items);
+    synced = spec.items;
+  }
+}
+
+QStringListModel* ListDelegate::items(int column) const {
+  const auto it = lists_.find(column);
+  return it == lists_.end() ? nullptr : it->second;
+}
+
+QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const {
+  auto* box = new QComboBox(parent);
+  box->setEditable(false);
+  box->setMaxVisibleItems(20);
+  if (QStringListModel* list = items(index.column())) box->setModel(list);
+  // Picking an item ends the edit at once, as a drop-down cell does.
+  connect(box, &QComboBox::activated, this, [this, box] {
+    auto* self = const_cast<ListDelegate*>(this);
+    emit self->commitData(box);
+    emit self->closeEditor(box);
+  });
+  return box;
+}
+
+void ListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* box = static_cast<QComboBox*>(editor);
+  box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly));
+}
+
+void ListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const {
+  auto* box = static_cast<QComboBox*>(editor);
+  if (box->currentIndex() >= 0) model->setData(index, box->currentText(), Qt::EditRole);
+}
+
+namespace {
+
+QRect check_rect(const QStyleOptionViewItem& option, const QWidget* widget) {
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  QStyleOptionButton box;
+  const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+  return QStyle::alignedRect(option.direction, Qt::AlignCenter, indicator.size(), option.rect);
+}
+
+}  // namespace
+
+void CheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  // The cell without its own check mark (colour, selection, focus), then the box centred.
+  opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+  QStyleOptionViewItem box = option;
+  box.rect = check_rect(option, widget);
+  box.state = option.state & ~QStyle::State_HasFocus;
+  box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
+                                                                      : QStyle::State_Off;
+  if (!(index.flags() & Qt::ItemIsUserCheckable)) box.state &= ~QStyle::State_Enabled;
+  style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
+bool CheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+  bool toggle = false;
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const auto* me = static_cast<QMouseEvent*>(event);
+    toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+  } else if (event->type() == QEvent::MouseButtonDblClick) {
+    return true;  // a double click is two switches, not an edit
+  } else if (event->type() == QEvent::KeyPress) {
+    toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+  }
+  if (!toggle) return false;
+  const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+}  // namespace tq520

@@ -1,0 +1,66 @@
+#pragma once
+// The one table view of the table editors, over a GridModel.
+//
+// It shows the fixed "N" column (model column 0) and takes column widths and hidden
+// columns from the bound table's specs (applyColumnSpecs, run on every model reset);
+// title hints show as tooltips. Rows have a fixed height and no column is ever sized
+// by measuring its rows, so binding a 1000-row table costs one reset.
+//
+// Per table, the editor switches on:
+//   - setRowSelectByNColumn: a click on column 0 selects the whole row;
+//   - setAutoSizeOption: a double click on a title fits the column to its widest text
+//     while the given option reads true;
+//   - setEnterJumpOption: Enter moves to the next cell while the option reads true (it
+//     also ends an edit in progress, keeping the typed text, and then moves).
+#include <QTableView>
+#include <functional>
+
+#include "core/rules/RowOperations.hpp"
+
+namespace tq520 {
+
+class CheckDelegate;
+class GridModel;
+class ListDelegate;
+
+class GridView : public QTableView {
+  Q_OBJECT
+ public:
+  explicit GridView(QWidget* parent = nullptr);
+
+  void setGridModel(GridModel* model);
+  GridModel* gridModel() const { return model_; }
+
+  void setRowSelectByNColumn(bool on) { rowSelect_ = on; }
+  void setAutoSizeOption(std::function<bool()> option) { autoSize_ = std::move(option); }
+  void setEnterJumpOption(std::function<bool()> option) { enterJump_ = std::move(option); }
+
+  // Hidden columns, delegates and drop-down items from the bound table's specs; widths
+  // too when asked, or when the number of columns changed since the last time.
+  void applyColumnSpecs(bool widths);
+  // The current cell as table coordinates (data row 1.., column 0..); row 0 when none.
+  rules::GridPos currentPos() const;
+  void setCurrentPos(rules::GridPos pos);
+  // Fits a column as a title double click does (when the option reads true).
+  void autoSizeColumn(int column);
+
+  ListDelegate* listDelegate() const { return list_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  bool enterJump();
+
+  GridModel* model_ = nullptr;
+  ListDelegate* list_ = nullptr;
+  CheckDelegate* check_ = nullptr;
+  int appliedColumns_ = -1;
+  bool rowSelect_ = false;
+  std::function<bool()> autoSize_;
+  std::function<bool()> enterJump_;
+};
+
+}  // namespace tq520

@@ -1,0 +1,6 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
+tq520_add_test(gui_rules_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/GridTest.cpp
+  LIBS tq520_gui Qt6::Test
+  GUI)
