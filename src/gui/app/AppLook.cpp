@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "core/app/AppState.hpp"
+#include "gui/app/TitleBand.hpp"
 
 namespace tq520 {
 
@@ -30,14 +31,6 @@ void setFixedClientArea(QWidget* window, int width, int height) {
   window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   window->setFixedSize(width, height);
-}
-
-void centerOnScreen(QWidget* window) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect r = window->frameGeometry();
-  r.moveCenter(screen->availableGeometry().center());
-  window->move(r.topLeft());
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, LabelKind kind) {
@@ -78,18 +71,8 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* e) {
 
 DialogPanels makeDialogPanels(QDialog* dialog, int width, int height) {
   DialogPanels p;
-  p.titlePanel = new QWidget(dialog);
-  p.titlePanel->setObjectName(QStringLiteral("P_Title"));
-  p.titlePanel->setGeometry(0, 0, width, 69);
-  QPalette white = p.titlePanel->palette();
-  white.setColor(QPalette::Window, kPanelWhite);
-  p.titlePanel->setPalette(white);
-  p.titlePanel->setAutoFillBackground(true);
-
-  p.L_SW_Code = makeLabel(p.titlePanel, "L_SW_Code", 16, 8);
-  p.L_SW_Code->setFont(appFont(32));
-  setLabelText(p.L_SW_Code, QString::fromLatin1(kSoftwareCode));
-  p.L_SW_Desc = makeLabel(p.titlePanel, "L_SW_Desc", 16, 42, LabelKind::GreyBold);
+  p.titleBand = new TitleBand(dialog);
+  p.titleBand->setGeometry(0, 0, width, TitleBand::kHeight);
 
   p.buttonPanel = new QWidget(dialog);
   p.buttonPanel->setObjectName(QStringLiteral("P_Buttons"));

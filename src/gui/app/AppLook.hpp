@@ -11,6 +11,8 @@ class QDialog;
 
 namespace tq520 {
 
+class TitleBand;
+
 inline const QColor kWindowBackground(248, 247, 237);
 inline const QColor kLabelGrey(96, 96, 96);
 inline const QColor kPanelWhite(255, 255, 255);
@@ -21,9 +23,8 @@ QFont appFont(int pixelSize = 11, bool bold = false);
 // Background colour and default font of a window.
 void applyWindowLook(QWidget* window);
 
-// A fixed-size window with only the close box, centred on the screen.
+// A fixed-size window with only the close box.
 void setFixedClientArea(QWidget* window, int width, int height);
-void centerOnScreen(QWidget* window);
 
 enum class LabelKind { Plain, Grey, GreyBold };
 
@@ -48,12 +49,10 @@ class ClickableLabel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-// The title panel (69 px, with L_SW_Code showing the software code and L_SW_Desc) and
-// the button panel (40 px at the bottom) of the dialogs.
+// The title band (TitleBand.hpp) and the button panel (40 px at the bottom) of the
+// dialogs placed at fixed positions.
 struct DialogPanels {
-  QWidget* titlePanel = nullptr;
-  QLabel* L_SW_Code = nullptr;
-  QLabel* L_SW_Desc = nullptr;
+  TitleBand* titleBand = nullptr;
   QWidget* buttonPanel = nullptr;
 };
 DialogPanels makeDialogPanels(QDialog* dialog, int width, int height);

@@ -4,6 +4,7 @@
 
 #include "core/app/AppState.hpp"
 #include "core/app/WebLinks.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/Icons.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/app/WebOpener.hpp"
@@ -15,6 +16,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
   applyWindowLook(this);
   setFixedClientArea(this, 425, 148);
   setWindowTitle(QStringLiteral("About..."));
+  centreAtEveryShowing(this);
 
   auto* Image2 = new ClickableLabel(this);
   Image2->setObjectName(QStringLiteral("Image2"));
@@ -55,7 +57,6 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
 
 void TFAbout::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!e->spontaneous()) centerOnScreen(this);
 }
 
 void TFAbout::Label4Click() { webOpener().open(QUrl(qs(home_page_url()))); }

@@ -5,7 +5,9 @@
 
 #include "core/app/Project.hpp"
 #include "gui/app/MessageBoxes.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/TitleBand.hpp"
 
 namespace tq520 {
 
@@ -18,6 +20,7 @@ TFNew_Project::TFNew_Project(AppState& app, QWidget* parent) : QDialog(parent), 
   applyWindowLook(this);
   setFixedClientArea(this, kWidth, kHeight);
   panels_ = makeDialogPanels(this, kWidth, kHeight);
+  centreAtEveryShowing(this);
 
   Label1 = makeLabel(this, "Label1", 16, 70);
   E_New_Proj = new QLineEdit(this);
@@ -34,7 +37,7 @@ TFNew_Project::TFNew_Project(AppState& app, QWidget* parent) : QDialog(parent), 
 
 void TFNew_Project::Set_Lang() {
   setWindowTitle(qs(app_.text(100)));
-  setLabelText(panels_.L_SW_Desc, qs(app_.text(101)));
+  panels_.titleBand->setDescription(qs(app_.text(101)));
   setLabelText(Label1, qs(app_.text(102)));
   E_New_Proj->setToolTip(qs(app_.text(108)));
   Btn_OK->setText(qs(app_.text(103)));
@@ -50,7 +53,6 @@ void TFNew_Project::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   E_New_Proj->clear();
   E_New_Proj->setFocus();
-  centerOnScreen(this);
 }
 
 void TFNew_Project::Btn_OKClick() {

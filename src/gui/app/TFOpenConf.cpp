@@ -4,7 +4,9 @@
 #include <QShowEvent>
 
 #include "core/app/Project.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/TitleBand.hpp"
 
 namespace tq520 {
 
@@ -20,6 +22,7 @@ TFOpenConf::TFOpenConf(AppState& app, QWidget* parent) : QDialog(parent), app_(a
   setMinimumSize(260, 220);
   resize(kWidth, kHeight);
   panels_ = makeDialogPanels(this, kWidth, kHeight);
+  centreAtEveryShowing(this);
 
   Label1 = makeLabel(this, "Label1", 16, 70);
   ListBox1 = new QListWidget(this);
@@ -37,7 +40,7 @@ TFOpenConf::TFOpenConf(AppState& app, QWidget* parent) : QDialog(parent), app_(a
 
 void TFOpenConf::Set_Lang() {
   setWindowTitle(qs(app_.text(200)));
-  setLabelText(panels_.L_SW_Desc, qs(app_.text(201)));
+  panels_.titleBand->setDescription(qs(app_.text(201)));
   setLabelText(Label1, qs(app_.text(202)));
   ListBox1->setToolTip(qs(app_.text(205)));
   Btn_OK->setText(qs(app_.text(203)));
@@ -48,7 +51,7 @@ void TFOpenConf::Set_Lang() {
 
 void TFOpenConf::placeElements() {
   const int w = width(), h = height();
-  panels_.titlePanel->setGeometry(0, 0, w, 69);
+  panels_.titleBand->setGeometry(0, 0, w, TitleBand::kHeight);
   panels_.buttonPanel->setGeometry(0, h - 40, w, 40);
   ListBox1->setGeometry(16, 94, w - 32, h - 40 - 8 - 94);
   Btn_Cancel->move(w - 16 - 110, 6);
@@ -77,7 +80,6 @@ void TFOpenConf::showEvent(QShowEvent* e) {
     ListBox1->setCurrentRow(0);
   }
   ListBox1Click();
-  centerOnScreen(this);
 }
 
 void TFOpenConf::ListBox1Click() {

@@ -11,7 +11,9 @@
 #include "core/app/WebLinks.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/app/MessageBoxes.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/TitleBand.hpp"
 #include "gui/app/VersionCheck.hpp"
 #include "gui/app/WebOpener.hpp"
 
@@ -50,6 +52,7 @@ TFSoftOptions::TFSoftOptions(AppState& app, QWidget* parent)
   applyWindowLook(this);
   setFixedClientArea(this, kWidth, kHeight);
   panels_ = makeDialogPanels(this, kWidth, kHeight);
+  centreAtEveryShowing(this);
 
   PC_Options = new QTabWidget(this);
   PC_Options->setObjectName(QStringLiteral("PC_Options"));
@@ -112,7 +115,7 @@ TFSoftOptions::~TFSoftOptions() = default;
 
 void TFSoftOptions::Set_Lang() {
   setWindowTitle(qs(app_.text(300)));
-  setLabelText(panels_.L_SW_Desc, qs(app_.text(301)));
+  panels_.titleBand->setDescription(qs(app_.text(301)));
   PC_Options->setTabText(0, qs(app_.text(302)));
   PC_Options->setTabText(1, qs(app_.text(303)));
   PC_Options->setTabText(2, qs(app_.text(319)));
@@ -149,7 +152,6 @@ void TFSoftOptions::showEvent(QShowEvent* e) {
     CB_DoubleClick_Auto_Size->setChecked(app_.settings.doubleClickAutoSize);
   }
   Update_CheckBox();
-  centerOnScreen(this);
 }
 
 void TFSoftOptions::Create_Lang_List() {

@@ -10,6 +10,7 @@
 #include "core/app/Settings.hpp"
 #include "core/app/WebLinks.hpp"
 #include "core/text/TextTable.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/Icons.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/ProgramRunner.hpp"
@@ -48,6 +49,7 @@ QFrame* makeShape(QWidget* parent, const char* name, const QRect& r, const char*
 TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, QWidget* parent)
     : QWidget(parent) {
   app_.exeDir = exeDir;
+  setPlacementMainWindow(this);
   FormCreate();
   // The other windows, in their fixed order, each taking its texts as it is created.
   newProject_ = std::make_unique<TFNew_Project>(app_, this);
@@ -255,7 +257,7 @@ void TFVantoreFirmWare::closeEvent(QCloseEvent* e) {
 
 void TFVantoreFirmWare::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous()) centerOnScreen(this);
+  if (!e->spontaneous()) centreOnMainWindowScreen(this);
 }
 
 void TFVantoreFirmWare::placeUpdateLink() {

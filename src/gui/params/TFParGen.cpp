@@ -21,8 +21,11 @@
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
 #include "core/params/Region.hpp"
+#include "gui/app/AppLook.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/TitleBand.hpp"
 #include "gui/params/CollapsiblePanel.hpp"
 
 namespace tq520 {
@@ -85,25 +88,15 @@ TFParGen::TFParGen(AppState& app, QWidget* parent) : QDialog(parent), app_(app) 
                  Qt::WindowCloseButtonHint);
   setFixedWidth(kClientWidth);
   resize(kClientWidth, kClientHeight);
+  applyWindowLook(this);
+  centreAtEveryShowing(this);
 
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
 
-  auto* titleStrip = new QWidget(this);
-  titleStrip->setFixedHeight(69);
-  L_SW_Code = new QLabel(titleStrip);
-  L_SW_Code->setObjectName("L_SW_Code");
-  QFont big = L_SW_Code->font();
-  big.setPointSize(20);
-  big.setBold(true);
-  L_SW_Code->setFont(big);
-  L_SW_Code->setGeometry(12, 4, 430, 34);
-  L_SW_Code->setText(qs(kSoftwareCode));
-  L_SW_Desc = new QLabel(titleStrip);
-  L_SW_Desc->setObjectName("L_SW_Desc");
-  L_SW_Desc->setGeometry(12, 42, 430, 20);
-  top->addWidget(titleStrip);
+  P_Title = new TitleBand(this);
+  top->addWidget(P_Title);
 
   CPG = new QScrollArea(this);
   CPG->setObjectName("CPG");
@@ -389,7 +382,7 @@ void TFParGen::Set_Lang() {
   const bool wasLoading = loading_;
   loading_ = true;
   setWindowTitle(qs(app_.text(400)));
-  L_SW_Desc->setText(qs(app_.text(401)));
+  P_Title->setDescription(qs(app_.text(401)));
   for (const TextBinding& t : texts_) {
     if (t.caption >= 0) {
       const QString caption = qs(app_.text(t.caption));
@@ -611,7 +604,6 @@ void TFParGen::Btn_CancelClick() {
 void TFParGen::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   Load_ParGen();
 }
 

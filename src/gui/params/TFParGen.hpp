@@ -22,6 +22,7 @@ class QScrollArea;
 namespace tq520 {
 
 class CollapsiblePanel;
+class TitleBand;
 
 class TFParGen : public QDialog, public LangWindow {
   Q_OBJECT
@@ -91,8 +92,7 @@ class TFParGen : public QDialog, public LangWindow {
   int wheelDelta_ = 0;     // wheel turn not yet scrolled (less than a notch)
   bool damaged_ = false;   // the file shown was not taken in: keep a copy before saving
 
-  QLabel* L_SW_Code = nullptr;
-  QLabel* L_SW_Desc = nullptr;
+  TitleBand* P_Title = nullptr;
   QLabel* L_WiFi2_IP1 = nullptr;
   QPushButton* Btn_OK = nullptr;
   QPushButton* Btn_Cancel = nullptr;

@@ -15,8 +15,11 @@
 #include "core/platform/Process.hpp"
 #include "gui/app/ProgramRunner.hpp"
 #include "core/update/UpdaterFile.hpp"
+#include "gui/app/AppLook.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/TitleBand.hpp"
 
 namespace tq520 {
 namespace {
@@ -57,17 +60,9 @@ TFBoot::TFBoot(AppState& app, QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
 
-  P_Title = make_panel(this, "P_Title", kTitleHeight);
-  L_SW_Code = make<QLabel>(P_Title, "L_SW_Code", 8, 2, kClientWidth - 16, 40);
-  QFont codeFont(QStringLiteral("Verdana"));
-  codeFont.setPixelSize(32);
-  L_SW_Code->setFont(codeFont);
-  L_SW_Code->setStyleSheet(QStringLiteral("color: grey;"));
-  L_SW_Desc = make<QLabel>(P_Title, "L_SW_Desc", 8, 44, kClientWidth - 16, 20);
-  QFont bold = L_SW_Desc->font();
-  bold.setBold(true);
-  L_SW_Desc->setFont(bold);
-  L_SW_Desc->setStyleSheet(QStringLiteral("color: grey;"));
+  applyWindowLook(this);
+  centreAtEveryShowing(this);
+  P_Title = new TitleBand(this);
 
   P_IP_Address = make_panel(this, "P_IP_Address", kAddressHeight);
   L_IP_Address = make<QLabel>(P_IP_Address, "L_IP_Address", 8, 2, kClientWidth - 16, 18);
@@ -129,9 +124,8 @@ void TFBoot::Set_Lang() {
   const auto t = [this](int i) { return qs(app_.text(i)); };
   if (Form_Type == 1) {
     setWindowTitle(t(1602));
-    L_SW_Desc->setText(t(1603));
+    P_Title->setDescription(t(1603));
   }
-  L_SW_Code->setText(qs(kSoftwareCode));
   L_IP_Address->setText(t(1606));
   for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(t(1621 + i));
   L_Update_Option->setText(t(1614));
@@ -167,8 +161,6 @@ void TFBoot::FormShow() {
     CB_Update_Options->setCurrentIndex(option);
   CB_Update_Option_Read_Back->setChecked(app_.settings.updateReadBack);
   E_IP[0]->setFocus(Qt::OtherFocusReason);
-
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 bool TFBoot::eventFilter(QObject* watched, QEvent* event) {

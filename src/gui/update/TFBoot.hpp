@@ -17,6 +17,8 @@ class QWidget;
 
 namespace tq520 {
 
+class TitleBand;
+
 // The device update dialog: the device's address, what to transfer and whether to read
 // it back; "Execute Update Firmware" checks that the device answers, writes the
 // updater's parameter file beside the executable and runs the updater.
@@ -56,8 +58,9 @@ class TFBoot : public QDialog, public LangWindow {
   std::chrono::milliseconds updaterLimit_;
   bool busy_ = false;
 
-  QWidget *P_Title, *P_IP_Address, *P_Options, *P_Button;
-  QLabel *L_SW_Code, *L_SW_Desc, *L_IP_Address, *L_Update_Option;
+  TitleBand* P_Title;
+  QWidget *P_IP_Address, *P_Options, *P_Button;
+  QLabel *L_IP_Address, *L_Update_Option;
   QLineEdit* E_IP[4];
   QComboBox* CB_Update_Options;
   QCheckBox* CB_Update_Option_Read_Back;

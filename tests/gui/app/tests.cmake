@@ -4,5 +4,6 @@ tq520_add_test(gui_app_tests
           ${CMAKE_CURRENT_LIST_DIR}/DialogsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TextsFitTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/WriteFailureTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/DialogLookTest.cpp
   LIBS tq520_gui Qt6::Test
   GUI)
