@@ -8,6 +8,13 @@ namespace tq520::cli {
 // Exit code of the subcommand that ran; set by the subcommand's callback.
 int& exit_code();
 
+// The exit codes of the commands that judge files (check, inspect): what was read is
+// sound, problems were found in it, or it could not be read at all. Wrong arguments
+// exit with kCannotRead too.
+constexpr int kSound = 0;
+constexpr int kProblemsFound = 1;
+constexpr int kCannotRead = 2;
+
 void register_texts(CLI::App& app);
 void register_compile(CLI::App& app);
 void register_inspect(CLI::App& app);

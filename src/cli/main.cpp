@@ -12,6 +12,9 @@ int& exit_code() {
 int main(int argc, char** argv) {
   CLI::App app{"tq520: compile, check and inspect TQ520 configurations"};
   app.require_subcommand(1);
+  app.footer(
+      "Exit codes of check and inspect: 0 when the files are sound, 1 when problems were found, "
+      "2 when a file cannot be read. Wrong arguments exit 2.");
   tq520::cli::register_texts(app);
   tq520::cli::register_compile(app);
   tq520::cli::register_inspect(app);
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // Wrong arguments fail like every other failure: one line, non-zero exit.
     std::cerr << "error: " << e.what() << " (see tq520 --help)\n";
-    return 2;
+    return tq520::cli::kCannotRead;
   }
   return tq520::cli::exit_code();
 }

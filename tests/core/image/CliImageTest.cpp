@@ -150,14 +150,21 @@ TEST(CliInspect, DamagedImagesAreReportedNotFatal) {
   write_file(f1, "short");
   write_file(f2, std::string(b2.begin(), b2.begin() + 33000));
   const Outcome r = tq520({"inspect", "--json", f1.string(), f2.string()}, dir.path());
-  EXPECT_EQ(r.exit, 2) << r.err;
+  EXPECT_EQ(r.exit, 1) << r.err;
   std::string why;
   EXPECT_TRUE(json_valid(r.out, &why)) << why;
   EXPECT_NE(r.out.find("bank 1 holds 5 bytes instead of 2048"), std::string::npos);
 
   const Outcome missing = tq520({"inspect", f1.string(), (dir.path() / "none.bin").string()}, dir.path());
-  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.exit, 2);
   EXPECT_EQ(missing.err.rfind("error: ", 0), 0u);
+  // Nothing to read exits like check does for a file it cannot read.
+  fs::create_directories(dir.path() / "empty");
+  for (const fs::path& p : {dir.path() / "empty", dir.path() / "absent"}) {
+    const Outcome none = tq520({"inspect", p.string()}, dir.path());
+    EXPECT_EQ(none.exit, 2) << p;
+    EXPECT_EQ(none.err.rfind("error: ", 0), 0u) << none.err;
+  }
 
   // An oversized bank 2 is decoded and reported; a file far beyond any image is refused
   // before its counts can make the decoder build a report of millions of records.
@@ -165,12 +172,12 @@ TEST(CliInspect, DamagedImagesAreReportedNotFatal) {
   over[32768] = over[32769] = over[32770] = over[32771] = '\xFF';  // 4294967295 devices
   write_file(f2, over);
   const Outcome big = tq520({"inspect", f1.string(), f2.string()}, dir.path());
-  EXPECT_EQ(big.exit, 2) << big.err;
+  EXPECT_EQ(big.exit, 1) << big.err;
   EXPECT_NE(big.out.find("bank 2 holds 600000 bytes, more than its limit of 524288"),
             std::string::npos);
   write_file(f2, std::string(2 * 524288 + 1, '\0'));
   const Outcome huge = tq520({"inspect", f1.string(), f2.string()}, dir.path());
-  EXPECT_EQ(huge.exit, 1);
+  EXPECT_EQ(huge.exit, 2);
   EXPECT_NE(huge.err.find("too large"), std::string::npos) << huge.err;
 }
 

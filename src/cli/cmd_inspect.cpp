@@ -46,7 +46,7 @@ void register_inspect(CLI::App& app) {
   auto* cmd = app.add_subcommand(
       "inspect",
       "Decode compiled images: PROJECT_DIR (its bin/bank1.bin and bin/bank2.bin) or the two "
-      "files BANK1 BANK2. Exit 0 when the images are sound, 2 when problems were found, 1 when "
+      "files BANK1 BANK2. Exit 0 when the images are sound, 1 when problems were found, 2 when "
       "they cannot be read.");
   auto paths = std::make_shared<std::vector<std::string>>();
   auto json = std::make_shared<bool>(false);
@@ -61,23 +61,23 @@ void register_inspect(CLI::App& app) {
       if (!fs::is_directory(dir, ec)) {
         std::cerr << "error: " << dir.string()
                   << " is not a project folder (give a folder, or the two bank files)\n";
-        exit_code() = 1;
+        exit_code() = kCannotRead;
         return;
       }
       const fs::path f1 = dir / "bin" / "bank1.bin", f2 = dir / "bin" / "bank2.bin";
       if (fs::exists(f1, ec) && !(bank1 = read_file(f1, error))) {
         std::cerr << "error: " << error << '\n';
-        exit_code() = 1;
+        exit_code() = kCannotRead;
         return;
       }
       if (fs::exists(f2, ec) && !(bank2 = read_file(f2, error))) {
         std::cerr << "error: " << error << '\n';
-        exit_code() = 1;
+        exit_code() = kCannotRead;
         return;
       }
       if (!bank1 && !bank2) {
         std::cerr << "error: no compiled images in " << (dir / "bin").string() << '\n';
-        exit_code() = 1;
+        exit_code() = kCannotRead;
         return;
       }
     } else {
@@ -85,14 +85,14 @@ void register_inspect(CLI::App& app) {
       if (bank1) bank2 = read_file((*paths)[1], error);
       if (!bank1 || !bank2) {
         std::cerr << "error: " << error << '\n';
-        exit_code() = 1;
+        exit_code() = kCannotRead;
         return;
       }
     }
     const image::Inspection ins =
         image::Inspect_Banks(bank1 ? &*bank1 : nullptr, bank2 ? &*bank2 : nullptr);
     std::cout << (*json ? ins.report.to_json() : ins.report.to_text());
-    exit_code() = ins.ok() ? 0 : 2;
+    exit_code() = ins.ok() ? kSound : kProblemsFound;
   });
 }
 
