@@ -9,6 +9,7 @@
 #include "cli/Commands.hpp"
 #include "core/image/Compiler.hpp"
 #include "core/image/Layout.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
 
@@ -16,25 +17,7 @@ namespace {
 
 // The reason on one line: line breaks and other control characters that a quoted value
 // may carry are shown as escapes, so that every failure is exactly one line.
-std::string one_line(std::string_view reason) {
-  std::string out;
-  out.reserve(reason.size());
-  for (const char ch : reason) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 && c != '\t') {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out.push_back(ch);
-    }
-  }
-  return out;
-}
+std::string one_line(std::string_view reason) { return escape_text(reason, Escaping::OneLine); }
 
 }  // namespace
 

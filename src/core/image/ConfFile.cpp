@@ -242,7 +242,7 @@ std::vector<std::string> Build_Conf_File(const TLoRaWAN_ParGen& pargen,
   L.add(8, "/* change with default server address/ports */");
   // Escaped after the reduction to 8 bits, so that no stored byte can end the string
   // or break it (a character such as U+0122 is stored as the quote 0x22).
-  L.add(8, "\"server_address\": \"" + Json_Escape(To_8Bit(pargen.Server_Add)) + "\",");
+  L.add(8, "\"server_address\": \"" + escape_text(To_8Bit(pargen.Server_Add), Escaping::JsonString) + "\",");
   L.add(8, "\"serv_port_up\": " + json_number(pargen.Server_Port_Up, kDefaultServerPortUp) + ",");
   L.add(8, "\"serv_port_down\": " + json_number(pargen.Server_Port_Down, kDefaultServerPortDown) +
                ",");

@@ -161,7 +161,4 @@ std::vector<std::uint8_t> Hex_Pairs(std::string_view text);
 // the fallback when the name is not in it.
 std::uint8_t DataRate_Code(std::string_view text, std::int32_t rfBand, std::uint8_t fallback);
 
-// Body of a JSON string holding text (quotes, backslashes and control characters escaped).
-std::string Json_Escape(std::string_view text);
-
 }  // namespace tq520::image

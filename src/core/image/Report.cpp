@@ -1,6 +1,6 @@
 #include "core/image/Report.hpp"
 
-#include <cstdio>
+#include "core/util/TextUtil.hpp"
 
 namespace tq520::image {
 
@@ -21,29 +21,7 @@ const Report* Report::find(std::string_view name) const {
 }
 
 std::string json_quote(std::string_view s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  out += '"';
-  return out;
+  return '"' + escape_text(s, Escaping::JsonStringForTerminal) + '"';
 }
 
 void Report::json(std::string& out, int indent) const {

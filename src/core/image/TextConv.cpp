@@ -103,32 +103,6 @@ std::uint8_t DataRate_Code(std::string_view text, std::int32_t rfBand, std::uint
   }
 }
 
-std::string Json_Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  return out;
-}
-
 std::uint32_t Bank1_Checksum(const std::uint8_t* block) {
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < bank1::kChecksum; ++i) sum += block[i];

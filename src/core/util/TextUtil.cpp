@@ -1,5 +1,6 @@
 #include "core/util/TextUtil.hpp"
 
+#include <cstdio>
 #include <limits>
 
 namespace tq520 {
@@ -62,6 +63,40 @@ std::optional<std::int32_t> parse_int32(std::string_view s) {
       *v > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;
   return static_cast<std::int32_t>(*v);
+}
+
+std::string escape_text(std::string_view text, Escaping how) {
+  const bool json = how != Escaping::OneLine;
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const char* named = nullptr;
+    switch (c) {
+      case '\n': named = "\\n"; break;
+      case '\r': named = "\\r"; break;
+      case '\t': named = json ? "\\t" : nullptr; break;
+      case '\b': named = json ? "\\b" : nullptr; break;
+      case '\f': named = json ? "\\f" : nullptr; break;
+      case '"': named = json ? "\\\"" : nullptr; break;
+      case '\\': named = json ? "\\\\" : nullptr; break;
+      default: break;
+    }
+    if (named) {
+      out += named;
+      continue;
+    }
+    const bool control = (c < 0x20 && !(c == '\t' && !json)) ||
+                         (c == 0x7F && how == Escaping::JsonStringForTerminal);
+    if (!control) {
+      out.push_back(ch);
+      continue;
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, json ? "\\u%04x" : "\\x%02X", c);
+    out += buf;
+  }
+  return out;
 }
 
 }  // namespace tq520

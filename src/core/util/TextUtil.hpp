@@ -22,4 +22,17 @@ bool equals_ignore_case_ascii(std::string_view a, std::string_view b);
 std::optional<std::int32_t> parse_int32(std::string_view s);
 std::optional<std::int64_t> parse_int64(std::string_view s);
 
+// Where escaped text goes, and so which characters cannot stand as themselves.
+enum class Escaping {
+  // The inside of a JSON string: the quote, the backslash and every character below 32
+  // (\b \f \n \r \t by name, the rest as \u00XX); other bytes stay as they are.
+  JsonString,
+  // The same, and DEL as \u007f too, for JSON that is printed to a terminal.
+  JsonStringForTerminal,
+  // One line of a message: line breaks as \n and \r, other characters below 32 but the
+  // tab as \xXX; quotes and backslashes stay, so quoted values read as typed.
+  OneLine,
+};
+std::string escape_text(std::string_view text, Escaping how);
+
 }  // namespace tq520

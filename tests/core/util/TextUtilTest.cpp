@@ -34,3 +34,22 @@ TEST(FormatMessage, FillsPlaceholdersInOrder) {
   EXPECT_EQ(format_message("Error Device %d, Rule %d!!", {3, 12}), "Error Device 3, Rule 12!!");
   EXPECT_EQ(format_message("no args %d", {}), "no args %d");
 }
+
+TEST(EscapeText, EachDestinationEscapesWhatCannotStandThere) {
+  struct Case {
+    std::string text;
+    Escaping how;
+    std::string expected;
+  } cases[] = {
+      {"a\"b\\c", Escaping::JsonString, "a\\\"b\\\\c"},
+      {"\n\r\t\b\f", Escaping::JsonString, "\\n\\r\\t\\b\\f"},
+      {std::string("\x01\x1f\x7f\xc3\xa9", 5), Escaping::JsonString, "\\u0001\\u001f\x7f\xc3\xa9"},
+      {std::string("\x01\x7f", 2), Escaping::JsonStringForTerminal, "\\u0001\\u007f"},
+      {"say \"x\"\\", Escaping::JsonStringForTerminal, "say \\\"x\\\"\\\\"},
+      {"bad \"a\nb\"", Escaping::OneLine, "bad \"a\\nb\""},
+      {std::string("\r\t\x01\x1b\x7f", 5), Escaping::OneLine, "\\r\t\\x01\\x1B\x7f"},
+      {"", Escaping::OneLine, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(escape_text(c.text, c.how), c.expected) << static_cast<int>(c.how) << ": " << c.text;
+}
