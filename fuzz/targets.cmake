@@ -1,0 +1,29 @@
+# The fuzz targets and their seed inputs. Included by the fuzz build (libFuzzer) and by
+# the tests, which replay the seeds and every kept finding (fuzz/regressions/<target>)
+# through the same entry points without libFuzzer.
+set(TQ520_FUZZ_TARGETS language_file pargen compiler inspector settings updater_file)
+
+# Builds the seed folder of every target in dir from the project's own files: the
+# example project, the shipped language files and the golden images.
+function(tq520_fuzz_make_seeds dir)
+  set(src ${PROJECT_SOURCE_DIR})
+  foreach(t ${TQ520_FUZZ_TARGETS})
+    file(MAKE_DIRECTORY ${dir}/${t})
+  endforeach()
+  file(COPY ${src}/LANGUAGE/Deutsch.lng ${src}/LANGUAGE/Italiano.lng DESTINATION ${dir}/language_file)
+  file(COPY ${src}/examples/Demo_Plant/ParGen.xml DESTINATION ${dir}/pargen)
+  file(COPY ${src}/fuzz/seeds/settings/ DESTINATION ${dir}/settings)
+  file(COPY ${src}/fuzz/seeds/updater_file/ DESTINATION ${dir}/updater_file)
+  # One input holds the three project files, separated as the compiler target splits them.
+  set(demo ${src}/examples/Demo_Plant)
+  file(WRITE ${dir}/separator "\n----8<----\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${demo}/ParGen.xml ${dir}/separator
+                          ${demo}/LoRaWAN_Gateway.xml ${dir}/separator ${demo}/ModbusTCPM_SetAccess.xml
+                  OUTPUT_FILE ${dir}/compiler/Demo_Plant)
+  file(REMOVE ${dir}/separator)
+  # One input holds both banks, bank 1 first.
+  set(golden ${src}/tests/core/image/golden/Demo_Plant)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${golden}/bank1.bin ${golden}/bank2.bin
+                  OUTPUT_FILE ${dir}/inspector/Demo_Plant)
+  file(COPY ${golden}/bank1.bin DESTINATION ${dir}/inspector)
+endfunction()

@@ -1,0 +1,50 @@
+#pragma once
+// Pieces shared by the fuzz targets: a scratch folder per process, removed at exit, (in memory where the
+// system offers one) and splitting one input into several files.
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <random>
+#include <vector>
+
+namespace tq520::fuzz {
+
+inline const std::filesystem::path& scratch_dir() {
+  static const std::filesystem::path dir = [] {
+    std::error_code ec;
+    std::filesystem::path base = "/dev/shm";
+    if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
+    auto d = base / ("tq520-fuzz-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(d, ec);
+    std::atexit([] { std::error_code ignore; std::filesystem::remove_all(scratch_dir(), ignore); });
+    return d;
+  }();
+  return dir;
+}
+
+inline void put_file(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Splits input at each occurrence of the separator into at most n parts (the last part
+// keeps any further separators); missing parts are absent (not empty) files.
+inline std::vector<std::string_view> split_input(const std::uint8_t* data, std::size_t size,
+                                                 std::string_view separator, std::size_t n) {
+  std::string_view in(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> parts;
+  while (parts.size() + 1 < n) {
+    const std::size_t at = in.find(separator);
+    if (at == std::string_view::npos) break;
+    parts.push_back(in.substr(0, at));
+    in.remove_prefix(at + separator.size());
+  }
+  parts.push_back(in);
+  return parts;
+}
+
+}  // namespace tq520::fuzz
