@@ -58,11 +58,11 @@ constexpr const char* kRssiTcomp =
 
 std::vector<std::string> Build_Conf_File(const TLoRaWAN_ParGen& pargen,
                                          std::uint8_t freqSubBand) {
-  const std::int32_t band = pargen.RF_Band;
-  const bool eu = band != kUS915 && band != kKR920 && band != kAS923;  // EU868 and any other
-  const bool us = band == kUS915;
-  const bool kr = band == kKR920;
-  const bool as = band == kAS923;
+  const RfBand band = pargen.RF_Band;
+  const bool eu = band == RfBand::EU868;
+  const bool us = band == RfBand::US915;
+  const bool kr = band == RfBand::KR920;
+  const bool as = band == RfBand::AS923;
 
   Lines L;
   L.add(0, "{");

@@ -7,6 +7,7 @@
 
 #include "core/image/ByteWriter.hpp"
 #include "core/image/Layout.hpp"
+#include "core/params/Region.hpp"
 
 namespace tq520::image {
 
@@ -95,26 +96,6 @@ std::string field_text(std::span<const std::uint8_t> b) {
 
 bool all_zero(std::span<const std::uint8_t> b) {
   return std::all_of(b.begin(), b.end(), [](std::uint8_t c) { return c == 0; });
-}
-
-const char* band_name(std::uint32_t band) {
-  switch (band) {
-    case 0: return "EU868";
-    case 1: return "US915";
-    case 2: return "KR920";
-    case 3: return "AS923";
-    default: return nullptr;
-  }
-}
-
-std::string data_rate_name(std::uint8_t band, std::uint8_t code) {
-  static const char* kBw125[] = {"SF12BW125", "SF11BW125", "SF10BW125", "SF9BW125",
-                                 "SF8BW125",  "SF7BW125",  "SF7BW250"};
-  static const char* kBw500[] = {"SF12BW500", "SF11BW500", "SF10BW500",
-                                 "SF9BW500",  "SF8BW500",  "SF7BW500"};
-  if (band == 1) return code >= 8 && code <= 13 ? kBw500[code - 8] : "";
-  if (band == 2 || band == 3) return code <= 5 ? kBw125[code] : "";
-  return code <= 6 ? kBw125[code] : "";
 }
 
 // ---- Bank 1 -------------------------------------------------------------------------
@@ -379,7 +360,7 @@ Report decode_device(const ByteReader& r, std::size_t off, std::size_t index, st
   d.set_number("diag_timeout_ms", *r.u32(off + lorawan::kDevTimeout));
   const std::uint8_t dl = *r.u8(off + lorawan::kDevDlSettings);
   d.set_number("rx2_datarate", dl);
-  d.set("rx2_datarate_name", data_rate_name(band, dl));
+  d.set("rx2_datarate_name", std::string(rx2_name(band, dl)));
   const std::string where = "LoRaWAN device " + std::to_string(index);
   if (!(options & lorawan::kDevOptionAlways))
     problems.add(where + ": option bit 0x20 is not set");
@@ -487,17 +468,17 @@ Report decode_bank2(std::span<const std::uint8_t> data, std::optional<std::uint3
                                             : mode == lorawan::kModeEndNode ? " (end node)"
                                             : mode == 0                     ? " (no parameter file)"
                                                                             : " (unknown)"));
-    const char* bn = band_name(band);
-    hd.set("rf_band", bn ? std::string(bn) : "unknown (" + std::to_string(band) + ")");
+    const Region* region = region_of_code(band);
+    hd.set("rf_band", region ? std::string(region->name) : "unknown (" + std::to_string(band) + ")");
     const std::uint8_t dr = *r.u8(h + lorawan::kDataRate);
     hd.set_number("rx2_datarate", dr);
-    hd.set("rx2_datarate_name", data_rate_name(band, dr));
+    hd.set("rx2_datarate_name", std::string(rx2_name(band, dr)));
     hd.set_number("adaptive_datarate", *r.u8(h + lorawan::kAdaptiveDataRate));
     hd.set_number("transmission_type", *r.u8(h + lorawan::kTransmissionType));
     hd.set_number("diagnostic_position", *r.u32(h + lorawan::kPositionDiagnostic));
     hd.set_number("frequency_sub_band", *r.u8(h + lorawan::kFreqSubBand));
     b.set("lorawan_header", std::move(hd));
-    if (!bn) problems.add("LoRaWAN header: unknown RF band " + std::to_string(band));
+    if (!region) problems.add("LoRaWAN header: unknown RF band " + std::to_string(band));
     if (mode != 0 && mode != lorawan::kModeGateway && mode != lorawan::kModeEndNode)
       problems.add("LoRaWAN header: unknown operating mode " + hex32(mode));
     if (!all_zero(r.bytes(h + 33, 3))) problems.add("LoRaWAN header: spare bytes are not zero");

@@ -13,6 +13,7 @@
 
 #include "core/image/Layout.hpp"
 #include "core/params/ParGen.hpp"
+#include "core/params/Region.hpp"
 
 namespace tq520::image {
 
@@ -30,13 +31,11 @@ inline constexpr const char* kDefaultServerPortUp = "1780";
 inline constexpr const char* kDefaultServerPortDown = "1780";
 inline constexpr const char* kDefaultKeepAliveInterval = "10";
 
-enum RfBand : std::int32_t { kEU868 = 0, kUS915 = 1, kKR920 = 2, kAS923 = 3 };
-
 // LoRaWAN settings of the parameter file. Default-constructed it holds what a parameter
 // file without any element gives, which is also what a project without one compiles with.
 struct TLoRaWAN_ParGen {
   bool ModeMaster = true;
-  std::int32_t RF_Band = kEU868;
+  RfBand RF_Band = RfBand::EU868;
   std::string Server_Add = kDefaultServerAddress;   // UTF-8 as read
   std::string Server_Port_Up = kDefaultServerPortUp;
   std::string Server_Port_Down = kDefaultServerPortDown;
@@ -156,9 +155,5 @@ std::string Pad_Hex(std::string_view text, std::size_t n);
 
 // One byte per pair of characters from the left; a pair that is not hexadecimal gives 0.
 std::vector<std::uint8_t> Hex_Pairs(std::string_view text);
-
-// Data-rate number of a data-rate name (trimmed, upper-cased) in the region's table, or
-// the fallback when the name is not in it.
-std::uint8_t DataRate_Code(std::string_view text, std::int32_t rfBand, std::uint8_t fallback);
 
 }  // namespace tq520::image

@@ -149,10 +149,7 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
   }
   {
     const auto band = text("LoRaWAN_RF_Band");
-    pargen.RF_Band = kEU868;
-    if (band == std::optional<std::string>("US915")) pargen.RF_Band = kUS915;
-    else if (band == std::optional<std::string>("KR920")) pargen.RF_Band = kKR920;
-    else if (band == std::optional<std::string>("AS923")) pargen.RF_Band = kAS923;
+    pargen.RF_Band = compiled_band(band);
     infos.RF_Band = static_cast<std::uint8_t>(pargen.RF_Band);
   }
   infos.position_diagnostic =

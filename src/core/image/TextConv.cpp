@@ -1,5 +1,4 @@
-// Text conversions of the image compiler: 8-bit texts, hexadecimal fields, data-rate
-// names and JSON string bodies.
+// Text conversions of the image compiler: 8-bit texts and hexadecimal fields.
 #include <cstdio>
 
 #include "core/util/TextUtil.hpp"
@@ -75,32 +74,6 @@ std::vector<std::uint8_t> Hex_Pairs(std::string_view text) {
     out.push_back(hi < 0 || lo < 0 ? 0 : static_cast<std::uint8_t>(hi * 16 + lo));
   }
   return out;
-}
-
-std::uint8_t DataRate_Code(std::string_view text, std::int32_t rfBand, std::uint8_t fallback) {
-  struct Entry {
-    const char* name;
-    std::uint8_t code;
-  };
-  static constexpr Entry kUs[] = {{"SF12BW500", 8}, {"SF11BW500", 9}, {"SF10BW500", 10},
-                                  {"SF9BW500", 11}, {"SF8BW500", 12}, {"SF7BW500", 13}};
-  static constexpr Entry kAsia[] = {{"SF12BW125", 0}, {"SF11BW125", 1}, {"SF10BW125", 2},
-                                    {"SF9BW125", 3},  {"SF8BW125", 4},  {"SF7BW125", 5}};
-  static constexpr Entry kEu[] = {{"SF12BW125", 0}, {"SF11BW125", 1}, {"SF10BW125", 2},
-                                  {"SF9BW125", 3},  {"SF8BW125", 4},  {"SF7BW125", 5},
-                                  {"SF7BW250", 6}};
-  const std::string key = to_upper_ascii(trim_view(text));
-  auto look = [&](const auto& table) -> std::uint8_t {
-    for (const Entry& e : table)
-      if (key == e.name) return e.code;
-    return fallback;
-  };
-  switch (rfBand) {
-    case kUS915: return look(kUs);
-    case kKR920:
-    case kAS923: return look(kAsia);
-    default: return look(kEu);
-  }
 }
 
 std::uint32_t Bank1_Checksum(const std::uint8_t* block) {

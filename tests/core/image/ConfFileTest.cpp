@@ -156,7 +156,8 @@ TEST(ConfFile, Us915OtherSubBandsLeaveOutBothFrequencies) {
 }
 
 TEST(ConfFile, HostileSettingsKeepTheTextValidJson) {
-  for (const int band : {kEU868, kUS915, kKR920, kAS923}) {
+  for (const Region& region : regions()) {
+    const RfBand band = region.band;
     TLoRaWAN_ParGen p;
     p.RF_Band = band;
     p.Server_Add = "x\", \"injected\": [ /* \\ \n\r\x01";
@@ -165,7 +166,7 @@ TEST(ConfFile, HostileSettingsKeepTheTextValidJson) {
     p.KA_Interval = "99999999999999999999";
     const std::string text = join(Build_Conf_File(p, 3));
     std::string why;
-    EXPECT_TRUE(json_valid(strip_block_comments(text), &why)) << band << ": " << why;
+    EXPECT_TRUE(json_valid(strip_block_comments(text), &why)) << region.name << ": " << why;
     EXPECT_NE(text.find("\"serv_port_up\": 1780,"), std::string::npos);
     EXPECT_NE(text.find("\"serv_port_down\": -5,"), std::string::npos);
     EXPECT_NE(text.find("\"keepalive_interval\": 10,"), std::string::npos);
@@ -175,16 +176,6 @@ TEST(ConfFile, HostileSettingsKeepTheTextValidJson) {
 TEST(ConfFile, StoredLengthIsLinesPlusLineFeedsPlusZero) {
   const std::vector<std::string> lines = {"{", "", "  x", "}"};
   EXPECT_EQ(Conf_File_Bytes(lines), hex("7B 0A 0A 20 20 78 0A 7D 0A 00"));
-}
-
-TEST(ConfFile, DataRateNamesAreReadInAnyCase) {
-  EXPECT_EQ(DataRate_Code(" sf9bw125 ", kEU868, 0), 3);
-  EXPECT_EQ(DataRate_Code("SF7BW250", kEU868, 0), 6);
-  EXPECT_EQ(DataRate_Code("SF7BW250", kUS915, 0), 0);
-  EXPECT_EQ(DataRate_Code("SF7BW250", kAS923, 9), 9);
-  EXPECT_EQ(DataRate_Code("sf12bw500", kUS915, 0), 8);
-  EXPECT_EQ(DataRate_Code("SF12BW500", kEU868, 4), 4);
-  EXPECT_EQ(DataRate_Code("SF8BW125", kKR920, 0), 4);
 }
 
 }  // namespace

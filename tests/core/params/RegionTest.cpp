@@ -36,6 +36,36 @@ TEST(Region, ChangingTheBandRebuildsBothListsAndKeepsTheSubBand) {
   EXPECT_EQ(v[P::LoRaWAN_RX2_Datarate], "SF12BW125");
 }
 
+TEST(Region, CompilerCodesOfBandsAndRx2Rates) {
+  // The band is taken by its exact name; any other text compiles as EU868.
+  EXPECT_EQ(compiled_band("US915"), RfBand::US915);
+  EXPECT_EQ(compiled_band("AS923"), RfBand::AS923);
+  EXPECT_EQ(compiled_band("us915"), RfBand::EU868);
+  EXPECT_EQ(compiled_band(std::nullopt), RfBand::EU868);
+
+  // RX2 names are read in any case, in the band's own list only.
+  EXPECT_EQ(DataRate_Code(" sf9bw125 ", RfBand::EU868, 0), 3);
+  EXPECT_EQ(DataRate_Code("SF7BW250", RfBand::EU868, 0), 6);
+  EXPECT_EQ(DataRate_Code("SF7BW250", RfBand::US915, 0), 0);
+  EXPECT_EQ(DataRate_Code("SF7BW250", RfBand::AS923, 9), 9);
+  EXPECT_EQ(DataRate_Code("sf12bw500", RfBand::US915, 0), 8);
+  EXPECT_EQ(DataRate_Code("SF12BW500", RfBand::EU868, 4), 4);
+  EXPECT_EQ(DataRate_Code("SF8BW125", RfBand::KR920, 0), 4);
+
+  // Image codes read back: bands 0 to 3, and every RX2 code to the name it came from.
+  EXPECT_EQ(region_of_code(2)->name, "KR920");
+  EXPECT_EQ(region_of_code(4), nullptr);
+  EXPECT_EQ(rx2_name(1, 13), "SF7BW500");
+  EXPECT_EQ(rx2_name(1, 5), "");
+  EXPECT_EQ(rx2_name(3, 6), "");    // no SF7BW250 outside EU868
+  EXPECT_EQ(rx2_name(77, 6), "SF7BW250");  // an unknown band reads as EU868
+  for (const Region& region : regions())
+    for (const std::string& name : rx2_items(region.name))
+      EXPECT_EQ(rx2_name(static_cast<std::uint32_t>(region.band),
+                         DataRate_Code(name, region.band, 99)),
+                name);
+}
+
 TEST(Region, DataRateListsHoldTheirNumbersAndSeparators) {
   const auto eu = data_rate_items("EU868");
   ASSERT_EQ(eu.size(), 8u);
