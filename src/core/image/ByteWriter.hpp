@@ -1,10 +1,9 @@
 #pragma once
-// The one little-endian writer of the images, and its reading counterpart. Every access
-// is bounds-checked: a write that would leave the buffer (or the record it was cut to)
-// throws std::out_of_range instead of touching memory it does not own.
+// The one little-endian writer of the images. Every access is bounds-checked: a write
+// that would leave the buffer (or the record it was cut to) throws std::out_of_range
+// instead of touching memory it does not own.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -63,39 +62,6 @@ class ByteWriter {
                               std::to_string(buf_.size()) + " bytes");
   }
   std::span<std::uint8_t> buf_;
-};
-
-// Reads little-endian values from a possibly short or damaged image: every read returns
-// nothing when it would leave the data.
-class ByteReader {
- public:
-  explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
-
-  std::size_t size() const { return data_.size(); }
-  bool has(std::size_t offset, std::size_t length) const {
-    return offset <= data_.size() && length <= data_.size() - offset;
-  }
-  std::optional<std::uint8_t> u8(std::size_t offset) const {
-    if (!has(offset, 1)) return std::nullopt;
-    return data_[offset];
-  }
-  std::optional<std::uint16_t> u16(std::size_t offset) const {
-    if (!has(offset, 2)) return std::nullopt;
-    return static_cast<std::uint16_t>(data_[offset] | (data_[offset + 1] << 8));
-  }
-  std::optional<std::uint32_t> u32(std::size_t offset) const {
-    if (!has(offset, 4)) return std::nullopt;
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | data_[offset + static_cast<std::size_t>(i)];
-    return v;
-  }
-  std::span<const std::uint8_t> bytes(std::size_t offset, std::size_t length) const {
-    if (!has(offset, length)) return {};
-    return data_.subspan(offset, length);
-  }
-
- private:
-  std::span<const std::uint8_t> data_;
 };
 
 }  // namespace tq520::image

@@ -206,7 +206,7 @@ CompileResult Compile_Banks(const fs::path& projectDir) {
         requests = Read_Modbus_Requests(f.doc);
     }
     w.put_u32(bank1::kModbusCount, static_cast<std::uint32_t>(requests.size()));
-    w.put_u32(bank1::kChecksum, Bank1_Checksum(block.data()));
+    w.put_u32(bank1::kChecksum, bank1::checksum_of(block));
 
     result.banks.bank2 = serialise_bank2(requests, infos, text);
     result.banks.bank1.assign(block.begin(), block.end());

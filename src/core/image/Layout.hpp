@@ -4,6 +4,7 @@
 // from the start of the record they belong to; every integer is little-endian.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tq520::image {
 
@@ -71,6 +72,25 @@ inline constexpr std::size_t kVersionTextLength = 8;
 inline constexpr std::size_t kLoRaWANAreaAddr = 1652;  // u32 0x88000
 inline constexpr std::size_t kChecksum = 2044;       // u32 sum of bytes 0..2043
 
+inline constexpr std::uint16_t kDhcpCable = 0x01;   // bits of kDhcpFlags
+inline constexpr std::uint16_t kDhcpWiFi = 0x02;
+
+// The value stored at kChecksum: the 32-bit sum of the bytes before it (of as many of
+// them as the block holds).
+inline std::uint32_t checksum_of(std::span<const std::uint8_t> block) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < kChecksum && i < block.size(); ++i) sum += block[i];
+  return sum;
+}
+
+// Byte ranges [from, to) that no field uses; they are zero in every image.
+struct Range {
+  std::size_t from, to;
+};
+inline constexpr Range kReserved[] = {
+    {16, 32},     {58, 72},     {76, 196},    {200, 436},   {444, 1148},
+    {1244, 1256}, {1332, 1340}, {1344, 1420}, {1424, 1644}, {1656, 2044}};
+
 inline constexpr std::uint32_t kFixed0Value = 250000;
 inline constexpr std::uint32_t kFixed4Value = 250000;
 inline constexpr std::uint32_t kFixed8Value = 0;
@@ -95,7 +115,10 @@ inline constexpr std::size_t kPoints = 12;     // u16
 inline constexpr std::size_t kPort = 14;       // u16
 inline constexpr std::size_t kIpAddress = 16;  // u32, first octet most significant
 inline constexpr std::size_t kTopic = 20;      // u16
+inline constexpr std::size_t kSpare22 = 22;    // 2 bytes, zero
 inline constexpr std::size_t kMaxError = 24;   // u32
+inline constexpr std::size_t kSpare28 = 28;    // 2 bytes, zero
+inline constexpr std::size_t kSpareLength = 2;
 inline constexpr std::size_t kByteCount = 30;  // u8
 inline constexpr std::size_t kFlags = 31;      // u8
 
@@ -103,6 +126,20 @@ inline constexpr std::uint8_t kFlagOnChange = 0x01;
 inline constexpr std::uint8_t kFlagSwapBytes = 0x04;
 inline constexpr std::uint8_t kFlagSwapWords = 0x08;
 inline constexpr std::uint8_t kFlagOnCommand = 0x10;
+inline constexpr std::uint8_t kKnownFlags =
+    kFlagOnChange | kFlagSwapBytes | kFlagSwapWords | kFlagOnCommand;
+
+// Function codes whose points are bits (coils and inputs); the others move registers.
+constexpr bool is_bit_function(std::uint8_t function) {
+  return function == 1 || function == 2 || function == 5 || function == 15;
+}
+// The byte count a request stores: a byte per eight bits, two bytes per register (of
+// the low 8 bits of the point count).
+constexpr std::uint8_t byte_count(std::uint8_t function, std::uint16_t points) {
+  return is_bit_function(function)
+             ? static_cast<std::uint8_t>((points + 7) / 8)
+             : static_cast<std::uint8_t>(static_cast<std::uint8_t>(points) * 2);
+}
 }  // namespace modbus
 
 // ---- Bank 2: LoRaWAN area header (36 bytes) ---------------------------------------
@@ -121,7 +158,8 @@ inline constexpr std::size_t kAdaptiveDataRate = 26;   // u8
 inline constexpr std::size_t kTransmissionType = 27;   // u8
 inline constexpr std::size_t kPositionDiagnostic = 28; // u32
 inline constexpr std::size_t kFreqSubBand = 32;        // u8
-// 33..35 spare
+inline constexpr std::size_t kHeaderSpare = 33;        // 3 bytes, zero
+inline constexpr std::size_t kHeaderSpareLength = 3;
 
 inline constexpr std::uint32_t kModeGateway = 0x1111;
 inline constexpr std::uint32_t kModeEndNode = 0x2100;
@@ -130,26 +168,33 @@ inline constexpr std::uint32_t kModeEndNode = 0x2100;
 inline constexpr std::size_t kDeviceSize = 96;
 inline constexpr std::size_t kDevEui = 0;       // 8 bytes, least significant first
 inline constexpr std::size_t kJoinEui = 8;      // 8 bytes, least significant first
+inline constexpr std::size_t kEuiLength = 8;
 inline constexpr std::size_t kDevName = 16;     // 16 bytes text
+inline constexpr std::size_t kDevNameLength = 16;
 inline constexpr std::size_t kNwkSKey = 32;     // 16 bytes, written order
 inline constexpr std::size_t kAppSKey = 48;     // 16 bytes, written order
 inline constexpr std::size_t kAppKey = 64;      // 16 bytes, written order
+inline constexpr std::size_t kKeyLength = 16;
 inline constexpr std::size_t kDevAddr = 80;     // 4 bytes, least significant first
+inline constexpr std::size_t kDevAddrLength = 4;
 inline constexpr std::size_t kDevOptions = 84;  // u32
 inline constexpr std::size_t kDevTimeout = 88;  // u32 ms
 inline constexpr std::size_t kDevDlSettings = 92;  // u8
-// 93..95 spare
+inline constexpr std::size_t kDevSpare = 93;       // 3 bytes, zero
+inline constexpr std::size_t kDevSpareLength = 3;
 
 inline constexpr std::uint32_t kDevOptionClassMask = 0x03;
 inline constexpr std::uint32_t kDevOptionAlways = 0x20;
 inline constexpr std::uint32_t kDevOptionOtaa = 0x100;
+inline constexpr std::uint32_t kDevKnownOptions =
+    kDevOptionClassMask | kDevOptionAlways | kDevOptionOtaa;
 
 // Rule record (24 bytes).
 inline constexpr std::size_t kRuleSize = 24;
 inline constexpr std::size_t kRuleDevice = 0;        // u16
 inline constexpr std::size_t kRulePort = 2;          // u16
-inline constexpr std::size_t kRuleStartTest = 4;     // u16, 65535 none
-inline constexpr std::size_t kRuleLenTest = 6;       // u16, 65535 none
+inline constexpr std::size_t kRuleStartTest = 4;     // u16, kRuleNoTest none
+inline constexpr std::size_t kRuleLenTest = 6;       // u16, kRuleNoTest none
 inline constexpr std::size_t kRuleDataTestAdd = 8;   // u32 device address
 inline constexpr std::size_t kRuleTimePoll = 12;     // u32 ms
 inline constexpr std::size_t kRuleFrameOffset = 16;  // u16
@@ -161,6 +206,9 @@ inline constexpr std::uint16_t kRuleOnChange = 0x01;
 inline constexpr std::uint16_t kRuleOnCommand = 0x02;
 inline constexpr std::uint16_t kRuleOnTimer = 0x04;
 inline constexpr std::uint16_t kRuleDownlink = 0x08;
+inline constexpr std::uint16_t kRuleKnownOptions =
+    kRuleOnChange | kRuleOnCommand | kRuleOnTimer | kRuleDownlink;
+inline constexpr std::uint16_t kRuleNoTest = 0xFFFF;
 }  // namespace lorawan
 
 }  // namespace tq520::image

@@ -141,9 +141,6 @@ std::vector<std::uint8_t> Conf_File_Bytes(const std::vector<std::string>& lines)
 // More than the table holds is rejected.
 std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc);
 
-// 32-bit sum of the first 2044 bytes of the block.
-std::uint32_t Bank1_Checksum(const std::uint8_t* block);
-
 // ---- Text conversions shared by the readers ---------------------------------------
 
 // Converts UTF-8 text to its stored form: one byte per character, the low 8 bits of the

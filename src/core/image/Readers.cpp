@@ -453,12 +453,6 @@ std::uint32_t ip_address(const RowReader& r) {
   return value;
 }
 
-std::uint8_t byte_count(std::uint8_t function, std::uint16_t points) {
-  if (function == 1 || function == 2 || function == 5 || function == 15)
-    return static_cast<std::uint8_t>((points + 7) / 8);
-  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(points) * 2);
-}
-
 }  // namespace
 
 std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc) {
@@ -497,7 +491,7 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
                  : type == "HOLDING REGISTER" ? 3
                  : type == "INPUT REGISTER"   ? 4
                                               : 0;
-    m.byte_count = byte_count(m.function, m.points);
+    m.byte_count = modbus::byte_count(m.function, m.points);
     m.address = static_cast<std::uint16_t>(r.integer("Address"));
     m.poll_time = static_cast<std::uint32_t>(r.integer("PollTime"));
     m.max_error = static_cast<std::uint32_t>(r.integer("MaxError"));
@@ -522,7 +516,7 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
     const std::string type = to_upper_ascii(r.get("Type").value_or(""));
     if (type == "COIL STATUS") m.function = m.points == 1 ? 5 : 15;
     else if (type == "HOLDING REGISTER") m.function = m.points == 1 ? 6 : 16;
-    m.byte_count = byte_count(m.function, m.points);
+    m.byte_count = modbus::byte_count(m.function, m.points);
     m.address = static_cast<std::uint16_t>(r.integer("Address"));
     m.poll_time = static_cast<std::uint32_t>(r.number_or("PollTime", 0));
     m.max_error = static_cast<std::uint32_t>(r.number_or("MaxError", 0));

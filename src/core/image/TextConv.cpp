@@ -76,10 +76,4 @@ std::vector<std::uint8_t> Hex_Pairs(std::string_view text) {
   return out;
 }
 
-std::uint32_t Bank1_Checksum(const std::uint8_t* block) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < bank1::kChecksum; ++i) sum += block[i];
-  return sum;
-}
-
 }  // namespace tq520::image

@@ -143,6 +143,7 @@ TEST(Bank1, ChecksumFollowsEveryByte) {
 }  // namespace
 }  // namespace tq520::image::test
 
+#include "core/image/ByteReader.hpp"
 #include "core/image/ByteWriter.hpp"
 
 namespace tq520::image::test {
@@ -166,6 +167,26 @@ TEST(ByteWriter, LittleEndianFieldsAndNoWriteOutsideTheBuffer) {
   EXPECT_THROW(rec.put_u32(0, 1), std::out_of_range);  // a record's field stays in the record
   EXPECT_THROW(w.record(11, 2), std::out_of_range);
   EXPECT_EQ(slice(buf, 10, 2), hex("EE EE"));
+}
+
+TEST(ByteReader, ShortDataGivesNothingAndRecordsStayInside) {
+  const std::vector<std::uint8_t> data = hex("34 12 24 80 08 00 41");
+  const ByteReader r(data);
+  EXPECT_EQ(r.u16(0), 0x1234);
+  EXPECT_EQ(r.u32(2), 0x00088024u);
+  EXPECT_EQ(r.u32(4), std::nullopt);  // only three bytes left
+  EXPECT_EQ(r.u8(7), std::nullopt);
+  EXPECT_EQ(r.u8(std::size_t(-1)), std::nullopt);
+  EXPECT_TRUE(r.bytes(6, 2).empty());
+
+  EXPECT_FALSE(r.record(4, 4));
+  EXPECT_FALSE(r.record(std::size_t(-2), 4));
+  const auto rec = r.record(2, 4);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->u32(0), 0x00088024u);
+  EXPECT_EQ(rec->u8(3), 0x00);
+  EXPECT_THROW(rec->u16(3), std::out_of_range);  // the next byte belongs to another record
+  EXPECT_THROW(rec->bytes(5, 0), std::out_of_range);
 }
 
 }  // namespace
