@@ -21,6 +21,7 @@
 #include "gui/app/TFSoftOptions.hpp"
 #include "gui/app/WebOpener.hpp"
 #include "gui/params/TFParGen.hpp"
+#include "gui/rules/TFLoRaWAN_Gateway.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
 
@@ -59,6 +60,7 @@ TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, QWidge
   softOptions_->setChangeLanguage([this] { Change_Language(); });
   boot_ = std::make_unique<TFBoot>(app_, this);
   parGen_ = std::make_unique<TFParGen>(app_, this);
+  loRaWAN_ = std::make_unique<TFLoRaWAN_Gateway>(app_, this);
 }
 
 TFVantoreFirmWare::~TFVantoreFirmWare() = default;
@@ -199,7 +201,8 @@ void TFVantoreFirmWare::setConfigurationLabels() {
 void TFVantoreFirmWare::Change_Language() {
   Set_Lang();
   for (LangWindow* w : std::initializer_list<LangWindow*>{
-           newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get()})
+           newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get(),
+           loRaWAN_.get()})
     if (w) w->Set_Lang();
 }
 
@@ -223,7 +226,7 @@ void TFVantoreFirmWare::Btn_Click(QAbstractButton* button) {
   } else if (button == Btn_Prm_Gen) {
     parGen_->exec();
   } else if (button == Btn_LoRaWAN_Access) {
-    // The LoRaWAN editor comes with its own window.
+    loRaWAN_->exec();
   } else if (button == Btn_Modbus_Set_Access) {
     // The Modbus TCP master request editor comes with its own window.
   } else if (button == Btn_CreateBin) {

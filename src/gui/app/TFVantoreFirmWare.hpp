@@ -17,6 +17,7 @@ class QTimer;
 namespace tq520 {
 
 class TFParGen;
+class TFLoRaWAN_Gateway;
 class TFBoot;
 class TFNew_Project;
 class TFOpenConf;
@@ -59,6 +60,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   TFSoftOptions& softOptions() { return *softOptions_; }
   TFBoot& boot() { return *boot_; }
   TFParGen& parGen() { return *parGen_; }
+  TFLoRaWAN_Gateway& loRaWAN() { return *loRaWAN_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -105,6 +107,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   std::unique_ptr<TFSoftOptions> softOptions_;
   std::unique_ptr<TFBoot> boot_;
   std::unique_ptr<TFParGen> parGen_;
+  std::unique_ptr<TFLoRaWAN_Gateway> loRaWAN_;
 };
 
 }  // namespace tq520

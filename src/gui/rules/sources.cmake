@@ -6,3 +6,7 @@ target_sources(tq520_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GridView.hpp
   ${CMAKE_CURRENT_LIST_DIR}/GridView.cpp
 )
+target_sources(tq520_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TFLoRaWAN_Gateway.hpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFLoRaWAN_Gateway.cpp
+)

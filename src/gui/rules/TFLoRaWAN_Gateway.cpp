@@ -1,0 +1,622 @@
+#include "gui/rules/TFLoRaWAN_Gateway.hpp"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/params/ParGen.hpp"
+#include "core/rules/LoRaWANFile.hpp"
+#include "core/util/TextUtil.hpp"
+#include "gui/app/AppLook.hpp"
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/rules/GridModel.hpp"
+#include "gui/rules/GridView.hpp"
+
+namespace tq520 {
+
+using rules::CellKind;
+using rules::ColumnSpec;
+
+namespace {
+
+constexpr int kClientWidth = 1150;
+constexpr int kClientHeight = 660;
+constexpr int kTitleHeight = 69;
+constexpr int kDevicePanelHeight = 196;
+constexpr int kPanelTitleHeight = 17;
+constexpr int kButtonBarHeight = 40;
+
+// Device table columns.
+constexpr int kColEnable = 1;
+constexpr int kColFirstText = 2;  // DeviceText 0 is in column 2
+constexpr int kColActMethod = 5;
+constexpr int kColNetSessKey = 6;
+constexpr int kColAppSessKey = 7;
+constexpr int kColAppKey = 8;
+constexpr int kColRX2 = 12;
+
+ColumnSpec text_col(int title, int hint, int width, std::uint32_t colour) {
+  ColumnSpec s;
+  s.title = title;
+  s.hint = hint;
+  s.width = width;
+  s.colour = colour;
+  return s;
+}
+ColumnSpec check_col(int title, int hint, int width, std::uint32_t colour, bool state = false) {
+  ColumnSpec s = text_col(title, hint, width, colour);
+  s.kind = CellKind::Check;
+  s.checkState = state;
+  return s;
+}
+ColumnSpec list_col(int title, int hint, int width, std::uint32_t colour,
+                    std::vector<std::string> items) {
+  ColumnSpec s = text_col(title, hint, width, colour);
+  s.kind = CellKind::List;
+  s.items = std::move(items);
+  return s;
+}
+
+// The widths are wider than the original pixel widths where a full EUI or key would
+// otherwise not be readable.
+std::vector<ColumnSpec> device_columns() {
+  return {
+      text_col(5418, -1, 40, 0xFFFFFF),
+      check_col(5419, 5431, 50, 0xFFD8B0, true),
+      text_col(5420, 5432, 130, 0xE0FAFE),
+      text_col(5421, 5433, 130, 0xE0FAFE),
+      text_col(5422, 5434, 100, 0xE0FAFE),
+      list_col(5423, 5435, 200, 0xFFFFA8, Act_Meth_SL()),
+      text_col(5424, 5436, 250, 0xFFFFA8),
+      text_col(5425, 5437, 250, 0xFFFFA8),
+      text_col(5426, 5438, 250, 0xFFFFA8),
+      text_col(5427, 5439, 100, 0xA8FFA8),
+      list_col(5428, 5440, 60, 0xFCD6F4, Class_SL()),
+      text_col(5429, 5441, 100, 0xD5D5FF),
+      list_col(5515, 5516, 100, 0x91DEFF, RX2_SL("")),
+      text_col(5430, 5442, 160, 0xFFFFFF),
+  };
+}
+
+std::vector<ColumnSpec> uplink_columns() {
+  return {
+      text_col(5443, -1, 40, 0xFFFFFF),
+      check_col(5444, 5454, 50, 0xFFD8B0),
+      text_col(5445, 5455, 70, 0xFFFFA8),
+      text_col(5446, 5456, 70, 0xFFFFA8),
+      text_col(5447, 5457, 70, 0xFFFFA8),
+      check_col(5448, 5458, 30, 0xFFFFA8),
+      text_col(5449, 5459, 230, 0xFFFFA8),
+      text_col(5450, 5460, 70, 0xE0FAFE),
+      text_col(5451, 5461, 90, 0xE0FAFE),
+      text_col(5452, 5462, 80, 0xFCD6F4),
+      text_col(5453, 5463, 310, 0xFFFFFF),
+  };
+}
+
+std::vector<ColumnSpec> downlink_columns() {
+  return {
+      text_col(5464, -1, 40, 0xFFFFFF),
+      check_col(5465, 5475, 50, 0xFFD8B0),
+      text_col(5466, 5476, 70, 0xFFFFA8),
+      text_col(5467, 5477, 70, 0xE0FAFE),
+      text_col(5468, 5478, 90, 0xE0FAFE),
+      check_col(5469, 5479, 68, 0xA8FFA8),
+      check_col(5470, 5480, 52, 0xA8FFA8),
+      check_col(5471, 5481, 60, 0xA8FFA8),
+      text_col(5472, 5482, 80, 0xA8FFA8),
+      text_col(5473, 5483, 80, 0xFCD6F4),
+      text_col(5474, 5484, 450, 0xFFFFFF),
+  };
+}
+
+bool is_within(const QWidget* w, const QWidget* ancestor) {
+  for (; w; w = w->parentWidget())
+    if (w == ancestor) return true;
+  return false;
+}
+
+QLabel* panel_title(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setFixedHeight(kPanelTitleHeight);
+  l->setFont(appFont(11, true));
+  return l;
+}
+
+}  // namespace
+
+TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
+    : QDialog(parent),
+      app_(app),
+      devTable_(device_columns(), kDeviceCount),
+      upTable_(uplink_columns(), static_cast<int>(kMaxRulesPerKind)),
+      downTable_(downlink_columns(), static_cast<int>(kMaxRulesPerKind)) {
+  setObjectName(QStringLiteral("TFLoRaWAN_Gateway"));
+  applyWindowLook(this);
+  // Resizable and maximisable, but not minimisable.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  resize(kClientWidth, kClientHeight);
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+
+  P_Title = new QWidget(this);
+  P_Title->setObjectName(QStringLiteral("P_Title"));
+  P_Title->setFixedHeight(kTitleHeight);
+  L_SW_Code = new QLabel(P_Title);
+  L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
+  L_SW_Code->setFont(appFont(32));
+  L_SW_Code->setText(qs(kSoftwareCode));
+  L_SW_Code->move(16, 4);
+  L_SW_Code->adjustSize();
+  L_SW_Desc = new QLabel(P_Title);
+  L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
+  L_SW_Desc->setFont(appFont(11, true));
+  L_SW_Desc->move(16, 46);
+  top->addWidget(P_Title);
+
+  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_->setHandleWidth(3);
+  splitter_->setChildrenCollapsible(false);
+
+  PLoRaWAN_Device_List = new QWidget(splitter_);
+  PLoRaWAN_Device_List->setObjectName(QStringLiteral("PLoRaWAN_Device_List"));
+  auto* devLayout = new QVBoxLayout(PLoRaWAN_Device_List);
+  devLayout->setContentsMargins(8, 0, 8, 12);
+  devLayout->setSpacing(0);
+  L_Devices_Title = panel_title(PLoRaWAN_Device_List, "L_Devices_Title");
+  devLayout->addWidget(L_Devices_Title);
+  ASG_LoRaWAN_Device_List = new GridView(PLoRaWAN_Device_List);
+  ASG_LoRaWAN_Device_List->setObjectName(QStringLiteral("ASG_LoRaWAN_Device_List"));
+  devLayout->addWidget(ASG_LoRaWAN_Device_List, 1);
+
+  PLoRaWAN_Rules_List = new QWidget(splitter_);
+  PLoRaWAN_Rules_List->setObjectName(QStringLiteral("PLoRaWAN_Rules_List"));
+  auto* rulesLayout = new QVBoxLayout(PLoRaWAN_Rules_List);
+  rulesLayout->setContentsMargins(8, 0, 8, 0);
+  rulesLayout->setSpacing(0);
+  L_Rules_Title = panel_title(PLoRaWAN_Rules_List, "L_Rules_Title");
+  rulesLayout->addWidget(L_Rules_Title);
+  PC_LoRaWAN_Device_Rules_List = new QTabWidget(PLoRaWAN_Rules_List);
+  PC_LoRaWAN_Device_Rules_List->setObjectName(QStringLiteral("PC_LoRaWAN_Device_Rules_List"));
+  rulesLayout->addWidget(PC_LoRaWAN_Device_Rules_List, 1);
+  auto page = [this](const char* name, GridView*& view, const char* viewName) {
+    auto* p = new QWidget;
+    p->setObjectName(QString::fromLatin1(name));
+    auto* l = new QVBoxLayout(p);
+    l->setContentsMargins(0, 0, 0, 0);
+    view = new GridView(p);
+    view->setObjectName(QString::fromLatin1(viewName));
+    l->addWidget(view);
+    return p;
+  };
+  TS_LoRaWAN_Uplink_Rules_List =
+      page("TS_LoRaWAN_Uplink_Rules_List", ACG_LoRaWAN_Uplink, "ACG_LoRaWAN_Uplink");
+  TS_LoRaWAN_Downlink_Rules_List =
+      page("TS_LoRaWAN_Downlink_Rules_List", ACG_LoRaWAN_Downlink, "ACG_LoRaWAN_Downlink");
+  PC_LoRaWAN_Device_Rules_List->addTab(TS_LoRaWAN_Uplink_Rules_List, QString());
+  PC_LoRaWAN_Device_Rules_List->addTab(TS_LoRaWAN_Downlink_Rules_List, QString());
+
+  splitter_->addWidget(PLoRaWAN_Device_List);
+  splitter_->addWidget(PLoRaWAN_Rules_List);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({kDevicePanelHeight,
+                       kClientHeight - kTitleHeight - kDevicePanelHeight - kButtonBarHeight});
+  top->addWidget(splitter_, 1);
+
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("P_Button"));
+  bar->setFixedHeight(kButtonBarHeight);
+  auto* buttons = new QHBoxLayout(bar);
+  buttons->setContentsMargins(8, 6, 8, 6);
+  buttons->setSpacing(8);
+  auto button = [&](const char* name, void (TFLoRaWAN_Gateway::*slot)()) {
+    auto* b = new QPushButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedSize(110, 28);
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+    if (slot) connect(b, &QPushButton::clicked, this, slot);
+    return b;
+  };
+  Btn_OK = button("Btn_OK", &TFLoRaWAN_Gateway::Btn_OKClick);
+  Btn_Cancel = button("Btn_Cancel", nullptr);
+  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  Btn_DelRow = button("Btn_DelRow", &TFLoRaWAN_Gateway::Btn_DelRowClick);
+  Btn_InsRow = button("Btn_InsRow", &TFLoRaWAN_Gateway::Btn_InsRowClick);
+  Btn_CopyRow = button("Btn_CopyRow", &TFLoRaWAN_Gateway::Btn_CopyRowClick);
+  Btn_PasteRow = button("Btn_PasteRow", &TFLoRaWAN_Gateway::Btn_PasteRowClick);
+  buttons->addStretch(1);
+  top->addWidget(bar);
+
+  buildTables();
+  Set_Lang();
+
+  connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
+}
+
+TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway() = default;
+
+void TFLoRaWAN_Gateway::buildTables() {
+  devModel_ = new GridModel(app_.texts, this);
+  upModel_ = new GridModel(app_.texts, this);
+  downModel_ = new GridModel(app_.texts, this);
+  devModel_->bind(&devTable_);
+  upModel_->bind(&upTable_);
+  downModel_->bind(&downTable_);
+  ASG_LoRaWAN_Device_List->setGridModel(devModel_);
+  ACG_LoRaWAN_Uplink->setGridModel(upModel_);
+  ACG_LoRaWAN_Downlink->setGridModel(downModel_);
+  for (GridView* v : {ASG_LoRaWAN_Device_List, ACG_LoRaWAN_Uplink, ACG_LoRaWAN_Downlink})
+    v->horizontalHeader()->setFont(appFont(11, true));
+
+  // A new item in an Activation Method cell (picked, or pasted with its row) sets the
+  // editability of the row's key cells.
+  connect(devModel_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& tl, const QModelIndex& br) {
+            if (tl.column() <= kColActMethod && br.column() >= kColActMethod)
+              applyKeyEditability(tl.row() + 1, br.row() + 1);
+          });
+  connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentRowChanged,
+          this, [this](const QModelIndex& now) {
+            if (now.isValid()) onDeviceRowChanged(now.row() + 1);
+          });
+}
+
+void TFLoRaWAN_Gateway::Set_Lang() {
+  setWindowTitle(qs(app_.text(5400)));
+  L_SW_Desc->setText(qs(app_.text(5401)));
+  L_SW_Desc->adjustSize();
+  const struct {
+    QPushButton* button;
+    int caption, hint;
+  } buttons[] = {{Btn_OK, 5402, 5408},     {Btn_Cancel, 5403, 5409}, {Btn_DelRow, 5404, 5410},
+                 {Btn_InsRow, 5405, 5411}, {Btn_CopyRow, 5406, 5412}, {Btn_PasteRow, 5407, 5413}};
+  for (const auto& b : buttons) {
+    b.button->setText(qs(app_.text(b.caption)));
+    b.button->setToolTip(qs(app_.text(b.hint)));
+  }
+  L_Devices_Title->setText(qs(app_.text(5414)));
+  L_Rules_Title->setText(qs(app_.text(5415)));
+  // The first tab is captioned "Uplink Rules" in both modes: in end-node mode it holds
+  // the downlink table, whose frames the node sends.
+  const int upTab = PC_LoRaWAN_Device_Rules_List->indexOf(TS_LoRaWAN_Uplink_Rules_List);
+  const int downTab = PC_LoRaWAN_Device_Rules_List->indexOf(TS_LoRaWAN_Downlink_Rules_List);
+  PC_LoRaWAN_Device_Rules_List->setTabText(upTab, qs(app_.text(upTab == 0 ? 5416 : 5417)));
+  PC_LoRaWAN_Device_Rules_List->setTabText(downTab, qs(app_.text(downTab == 0 ? 5416 : 5417)));
+  for (GridModel* m : {devModel_, upModel_, downModel_}) m->retext();
+}
+
+// ---- showing ---------------------------------------------------------------------------
+
+void TFLoRaWAN_Gateway::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  centerOnScreen(this);
+  FormShow();
+}
+
+bool TFLoRaWAN_Gateway::Is_a_Master() const { return tq520::Is_a_Master(app_.files.parGen()); }
+
+void TFLoRaWAN_Gateway::FormShow() {
+  loading_ = true;
+  devices_.reset();
+  ModeMaster = Is_a_Master();
+  layoutForMode();
+  Load_Configuration();
+  Show_Data_Devices_Table();
+  Last_Grid = ModeMaster ? kDevices : kNoGrid;
+  copied_.clear();
+  if (ModeMaster) {
+    // The device table keeps its current row from one showing to the next.
+    ASG_LoRaWAN_Device_List->setCurrentPos({keptDeviceRow_, kColFirstText});
+    bound_ = keptDeviceRow_;
+  } else {
+    bound_ = 1;
+  }
+  Show_Rules_Data();
+  loading_ = false;
+  if (ModeMaster) ASG_LoRaWAN_Device_List->setFocus(Qt::OtherFocusReason);
+}
+
+void TFLoRaWAN_Gateway::layoutForMode() {
+  PLoRaWAN_Device_List->setVisible(ModeMaster);
+  QTabWidget* tabs = PC_LoRaWAN_Device_Rules_List;
+  QWidget* first = ModeMaster ? TS_LoRaWAN_Uplink_Rules_List : TS_LoRaWAN_Downlink_Rules_List;
+  if (tabs->indexOf(first) != 0) {
+    QWidget* second = tabs->widget(0);
+    tabs->removeTab(0);
+    tabs->addTab(second, QString());
+  }
+  tabs->setCurrentIndex(0);
+  Set_Lang();
+}
+
+void TFLoRaWAN_Gateway::Load_Configuration() {
+  const LoRaWANSettings settings = read_lorawan_settings(app_.files.parGen());
+  devTable_.spec(kColRX2).items = RX2_SL(settings.band);
+  const LoRaWANLoad r =
+      load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, devices_);
+  damaged_ = !r.ok && !r.missing;
+  if (damaged_) messageBoxes().error(this, qs(r.error));
+}
+
+void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
+  for (int n = 1; n <= kDeviceCount; ++n) {
+    const TDeviceLoRa& d = devices_[n];
+    rules::Cell& enable = devTable_.cell(n, kColEnable);
+    enable.checked = d.Enable();
+    enable.text.clear();
+    enable.readOnly = false;
+    for (std::size_t i = 0; i < kDeviceTextCount; ++i) {
+      rules::Cell& c = devTable_.cell(n, kColFirstText + static_cast<int>(i));
+      c.text = d.text(static_cast<DeviceText>(i));
+      c.readOnly = false;
+    }
+    const KeyEditability k = key_editability(d.ActMethod());
+    devTable_.cell(n, kColNetSessKey).readOnly = k.netSessKeyReadOnly;
+    devTable_.cell(n, kColAppSessKey).readOnly = k.appSessKeyReadOnly;
+    devTable_.cell(n, kColAppKey).readOnly = k.appKeyReadOnly;
+  }
+  devModel_->reload();
+}
+
+void TFLoRaWAN_Gateway::applyKeyEditability(int first, int last) {
+  for (int n = std::max(first, 1); n <= std::min(last, kDeviceCount); ++n) {
+    const KeyEditability k = key_editability(devTable_.text(n, kColActMethod));
+    bool changed = false;
+    auto set = [&](int column, bool readOnly) {
+      bool& flag = devTable_.cell(n, column).readOnly;
+      if (flag != readOnly) flag = readOnly, changed = true;
+    };
+    set(kColNetSessKey, k.netSessKeyReadOnly);
+    set(kColAppSessKey, k.appSessKeyReadOnly);
+    set(kColAppKey, k.appKeyReadOnly);
+    if (changed) devModel_->rowsChanged({n, n});
+  }
+}
+
+void TFLoRaWAN_Gateway::Clear_Rules_Tables() {
+  // Every row: Enable "Y", texts empty, the other check boxes "N".
+  upTable_.clear();
+  downTable_.clear();
+  for (int r = 1; r <= upTable_.rows(); ++r) {
+    upTable_.cell(r, 1).text = "Y";
+    upTable_.cell(r, 5).text = "N";
+  }
+  for (int r = 1; r <= downTable_.rows(); ++r) {
+    downTable_.cell(r, 1).text = "Y";
+    for (int c = 5; c <= 7; ++c) downTable_.cell(r, c).text = "N";
+  }
+}
+
+void TFLoRaWAN_Gateway::Show_Rules_Data() {
+  Clear_Rules_Tables();
+  const TDeviceLoRa& d = devices_[bound_];
+  for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
+    rules::Table& t = kind == RuleKind::Uplink ? upTable_ : downTable_;
+    const RuleColumns& columns = rule_columns(kind);
+    int row = 0;
+    for (const TRuleLoRa& rule : d.rules(kind)) {
+      if (++row > t.rows()) break;
+      for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
+        t.cell(row, c).text = rule_cell(rule, columns[static_cast<std::size_t>(c - 1)]);
+    }
+  }
+  // One reset per table, however many rules the device has.
+  upModel_->reload();
+  downModel_->reload();
+  ACG_LoRaWAN_Uplink->setCurrentPos({1, 1});
+  ACG_LoRaWAN_Downlink->setCurrentPos({1, 1});
+}
+
+// ---- taking tables over ------------------------------------------------------------------
+
+void TFLoRaWAN_Gateway::Save_Device_List() {
+  for (int n = 1; n <= kDeviceCount; ++n) {
+    TDeviceLoRa& d = devices_[n];
+    d.setEnable(devTable_.cell(n, kColEnable).checked);
+    for (std::size_t i = 0; i < kDeviceTextCount; ++i) {
+      const auto field = static_cast<DeviceText>(i);
+      const std::string& cell = devTable_.text(n, kColFirstText + static_cast<int>(i));
+      if (d.text(field) != cell) d.setText(field, cell);
+    }
+  }
+}
+
+void TFLoRaWAN_Gateway::saveRules(RuleKind kind) {
+  const rules::Table& t = kind == RuleKind::Uplink ? upTable_ : downTable_;
+  const RuleColumns& columns = rule_columns(kind);
+  std::vector<TRuleLoRa>& list = devices_[bound_].rules(kind);
+  list.clear();
+  for (int r = 1; r <= t.rows(); ++r) {
+    // The list ends at the first row without its key: Port, or for uplink rules Port
+    // and Start Test both empty.
+    const bool key = !trim_view(t.text(r, 2)).empty() ||
+                     (kind == RuleKind::Uplink && !trim_view(t.text(r, 3)).empty());
+    if (!key) break;
+    TRuleLoRa rule;
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
+      set_rule_cell(rule, columns[static_cast<std::size_t>(c - 1)], t.text(r, c));
+    list.push_back(std::move(rule));
+  }
+}
+
+void TFLoRaWAN_Gateway::Save_UpLink_Rules_List() { saveRules(RuleKind::Uplink); }
+void TFLoRaWAN_Gateway::Save_DownLink_Rules_List() { saveRules(RuleKind::Downlink); }
+
+void TFLoRaWAN_Gateway::takeOverAll() {
+  if (ModeMaster) Save_Device_List();
+  Save_UpLink_Rules_List();
+  Save_DownLink_Rules_List();
+}
+
+TFLoRaWAN_Gateway::Grid TFLoRaWAN_Gateway::gridOf(QWidget* w) const {
+  if (is_within(w, ASG_LoRaWAN_Device_List)) return kDevices;
+  if (is_within(w, ACG_LoRaWAN_Uplink)) return kUplink;
+  if (is_within(w, ACG_LoRaWAN_Downlink)) return kDownlink;
+  return kNoGrid;
+}
+
+void TFLoRaWAN_Gateway::onFocusChanged(QWidget* old, QWidget* now) {
+  if (!isVisible() || loading_) return;
+  const Grid from = gridOf(old), to = gridOf(now);
+  if (from == to) return;  // within one table (its cell editor and back)
+  if (from != kNoGrid) Grid_Exit(from);
+  if (to != kNoGrid) Grid_Enter(to);
+}
+
+void TFLoRaWAN_Gateway::Grid_Enter(Grid g) { Last_Grid = g; }
+
+void TFLoRaWAN_Gateway::Grid_Exit(Grid g) {
+  switch (g) {
+    case kDevices: Save_Device_List(); break;
+    case kUplink: Save_UpLink_Rules_List(); break;
+    case kDownlink: Save_DownLink_Rules_List(); break;
+    default: break;
+  }
+}
+
+void TFLoRaWAN_Gateway::onDeviceRowChanged(int row) {
+  if (loading_ || !ModeMaster) return;
+  keptDeviceRow_ = row;
+  if (row == bound_) return;
+  // The rules on show belong to the device being left.
+  Save_UpLink_Rules_List();
+  Save_DownLink_Rules_List();
+  bound_ = row;
+  Show_Rules_Data();
+}
+
+// ---- buttons -------------------------------------------------------------------------------
+
+rules::Table& TFLoRaWAN_Gateway::table(Grid g) {
+  return g == kDevices ? devTable_ : g == kUplink ? upTable_ : downTable_;
+}
+
+GridModel* TFLoRaWAN_Gateway::model(Grid g) const {
+  return g == kDevices ? devModel_ : g == kUplink ? upModel_ : downModel_;
+}
+
+GridView* TFLoRaWAN_Gateway::view(Grid g) const {
+  return g == kDevices ? ASG_LoRaWAN_Device_List
+         : g == kUplink ? ACG_LoRaWAN_Uplink
+                        : ACG_LoRaWAN_Downlink;
+}
+
+QPushButton* TFLoRaWAN_Gateway::button(const char* objectName) const {
+  return findChild<QPushButton*>(QString::fromLatin1(objectName));
+}
+
+int TFLoRaWAN_Gateway::currentRow(Grid g) const {
+  const int row = view(g)->currentPos().row;
+  return row >= 1 ? row : 1;
+}
+
+void TFLoRaWAN_Gateway::Btn_DelRowClick() {
+  if (Last_Grid == kNoGrid) return;
+  const Grid g = static_cast<Grid>(Last_Grid);
+  const int r = currentRow(g);
+  const int question = g == kDevices ? 3346 : g == kUplink ? 3347 : 3348;
+  if (!messageBoxes().yesNo(this, qs(format_message(app_.texts, Message{question, {r}})))) return;
+  if (g == kDevices) {
+    Save_UpLink_Rules_List();
+    Save_DownLink_Rules_List();
+    devices_.deleteRecord(r);
+    // The freed last row is a new device: its Enable box on.
+    devModel_->deleteRow(r, true, true);
+    Save_Device_List();
+    bound_ = currentRow(kDevices);
+    Show_Rules_Data();
+  } else {
+    model(g)->deleteRow(r);
+    Grid_Exit(g);
+  }
+}
+
+void TFLoRaWAN_Gateway::Btn_InsRowClick() {
+  if (Last_Grid == kNoGrid) return;
+  const Grid g = static_cast<Grid>(Last_Grid);
+  const int r = currentRow(g);
+  if (g == kDevices) {
+    Save_UpLink_Rules_List();
+    Save_DownLink_Rules_List();
+    devices_.insertRecord(r);
+    devModel_->insertRow(r, true, true);
+    Save_Device_List();
+    bound_ = currentRow(kDevices);
+    Show_Rules_Data();
+  } else {
+    model(g)->insertRow(r, true);
+    Grid_Exit(g);
+  }
+}
+
+void TFLoRaWAN_Gateway::Btn_CopyRowClick() {
+  if (Last_Grid == kNoGrid) return;
+  const Grid g = static_cast<Grid>(Last_Grid);
+  model(g)->copyRow(currentRow(g), g == kDevices);
+  copied_.setOnly(g);
+}
+
+void TFLoRaWAN_Gateway::Btn_PasteRowClick() {
+  if (Last_Grid == kNoGrid) return;
+  const Grid g = static_cast<Grid>(Last_Grid);
+  const int r = currentRow(g);
+  const bool chk = g == kDevices;
+  rules::PasteResult p = model(g)->pasteRow(r, copied_.copied(g), false, chk);
+  if (!p.error.empty()) {
+    messageBoxes().error(this, qs(format_message(app_.texts, p.error)));
+    return;
+  }
+  if (!p.question.empty()) {
+    if (!messageBoxes().yesNo(this, qs(format_message(app_.texts, p.question)))) return;
+    p = model(g)->pasteRow(r, copied_.copied(g), true, chk);
+  }
+  // The device row keeps its own rules; only its 13 cells were replaced.
+  Grid_Exit(g);
+}
+
+bool TFLoRaWAN_Gateway::Check_Data() {
+  const auto failure = tq520::Check_Data(devices_, ModeMaster);
+  if (!failure) return true;
+  messageBoxes().error(this, qs(format_message(app_.texts, failure->message)));
+  return false;
+}
+
+void TFLoRaWAN_Gateway::Btn_OKClick() {
+  // The tables are taken over first, the one with the focus included.
+  takeOverAll();
+  if (!Check_Data()) return;
+  Save_Configuration();
+}
+
+bool TFLoRaWAN_Gateway::Save_Configuration() {
+  const std::filesystem::path file = app_.files.loRaWANGateway();
+  std::string error;
+  // A file that could not be read is kept beside the new one.
+  if (damaged_ && !keep_damaged_copy(file, &error)) {
+    messageBoxes().error(this, qs(error));
+    return false;
+  }
+  if (!save_lorawan_gateway(devices_, ModeMaster, file, &error)) {
+    messageBoxes().error(this, qs(error));
+    return false;
+  }
+  damaged_ = false;
+  accept();
+  return true;
+}
+
+}  // namespace tq520

@@ -1,0 +1,132 @@
+#pragma once
+// "LoRaWAN Gateway Access": the LoRaWAN end devices of the open configuration and the
+// uplink and downlink rules of each (LoRaWAN_Gateway.xml).
+//
+// Three tables over the shared grid model and view: the device table (one row per
+// device record) and, on two tabs, the rule tables, which always show the rules of one
+// bound device: the device in the device table's current row (gateway mode) or record 1
+// (end-node mode). A table is taken over into the records when it loses the focus,
+// after each row operation on it, before the bound device changes and on OK.
+#include <QDialog>
+#include <memory>
+
+#include "core/app/AppState.hpp"
+#include "core/rules/LoRaWAN.hpp"
+#include "core/rules/RowOperations.hpp"
+#include "core/rules/Table.hpp"
+#include "gui/app/LangWindow.hpp"
+
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QWidget;
+
+namespace tq520 {
+
+class GridModel;
+class GridView;
+
+class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
+  Q_OBJECT
+ public:
+  // The tables, as Last_Grid numbers them.
+  enum Grid { kNoGrid = -1, kDevices = 0, kUplink = 1, kDownlink = 2 };
+
+  explicit TFLoRaWAN_Gateway(AppState& app, QWidget* parent = nullptr);
+  ~TFLoRaWAN_Gateway() override;
+  void Set_Lang() override;
+
+  // The showing sequence; runs every time the dialog is shown.
+  void FormShow();
+  // Gateway mode unless the configuration's ParGen.xml says "END NODE".
+  bool Is_a_Master() const;
+
+  void Load_Configuration();
+  void Show_Data_Devices_Table();
+  void Clear_Rules_Tables();
+  void Show_Rules_Data();
+  void Save_Device_List();
+  void Save_UpLink_Rules_List();
+  void Save_DownLink_Rules_List();
+  // The OK check; shows the first failure.
+  bool Check_Data();
+  // Writes the file and closes with OK; false (with a message) when it cannot be written.
+  bool Save_Configuration();
+
+  // For tests and benchmarks.
+  const DeviceList& devices() const { return devices_; }
+  rules::Table& table(Grid g);
+  GridModel* model(Grid g) const;
+  GridView* view(Grid g) const;
+  QTabWidget* rulesTabs() const { return PC_LoRaWAN_Device_Rules_List; }
+  QWidget* devicePanel() const { return PLoRaWAN_Device_List; }
+  QPushButton* button(const char* objectName) const;
+  int lastGrid() const { return Last_Grid; }
+  bool gatewayMode() const { return ModeMaster; }
+  int boundDevice() const { return bound_; }
+  // The current data row of a table (1 when none is current).
+  int currentRow(Grid g) const;
+
+  void Btn_OKClick();
+  void Btn_DelRowClick();
+  void Btn_InsRowClick();
+  void Btn_CopyRowClick();
+  void Btn_PasteRowClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildTables();
+  void layoutForMode();
+  void Grid_Enter(Grid g);
+  void Grid_Exit(Grid g);
+  Grid gridOf(QWidget* w) const;
+  void onFocusChanged(QWidget* old, QWidget* now);
+  void onDeviceRowChanged(int row);
+  // Sets the key cells' read-only flags of device rows from their Activation Method;
+  // announces the rows whose flags changed.
+  void applyKeyEditability(int first, int last);
+  void saveRules(RuleKind kind);
+  void takeOverAll();
+
+  AppState& app_;
+  DeviceList devices_;
+  rules::Table devTable_;
+  rules::Table upTable_;
+  rules::Table downTable_;
+  rules::CopyFlags copied_{3};  // DoCopy_Dev, DoCopy_Up, DoCopy_Down
+  int Last_Grid = kNoGrid;
+  bool ModeMaster = true;
+  int bound_ = 1;          // device whose rules the rule tables show
+  int keptDeviceRow_ = 1;  // the device table's current row, kept between showings
+  bool loading_ = false;   // the tables are being filled: no take-over, no switch
+  bool damaged_ = false;   // the file shown could not be read: keep a copy before saving
+
+  QWidget* P_Title = nullptr;
+  QLabel* L_SW_Code = nullptr;
+  QLabel* L_SW_Desc = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QWidget* PLoRaWAN_Device_List = nullptr;
+  QLabel* L_Devices_Title = nullptr;
+  QWidget* PLoRaWAN_Rules_List = nullptr;
+  QLabel* L_Rules_Title = nullptr;
+  QTabWidget* PC_LoRaWAN_Device_Rules_List = nullptr;
+  QWidget* TS_LoRaWAN_Uplink_Rules_List = nullptr;
+  QWidget* TS_LoRaWAN_Downlink_Rules_List = nullptr;
+  GridModel* devModel_ = nullptr;
+  GridModel* upModel_ = nullptr;
+  GridModel* downModel_ = nullptr;
+  GridView* ASG_LoRaWAN_Device_List = nullptr;
+  GridView* ACG_LoRaWAN_Uplink = nullptr;
+  GridView* ACG_LoRaWAN_Downlink = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
+  QPushButton* Btn_DelRow = nullptr;
+  QPushButton* Btn_InsRow = nullptr;
+  QPushButton* Btn_CopyRow = nullptr;
+  QPushButton* Btn_PasteRow = nullptr;
+};
+
+}  // namespace tq520
