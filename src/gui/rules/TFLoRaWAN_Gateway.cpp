@@ -243,10 +243,15 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
   buildTables();
   Set_Lang();
 
-  connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
+  focusWatch_ =
+      connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
 }
 
-TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway() = default;
+TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway() {
+  // Hiding the window while it is destroyed moves the focus: nothing may be taken over
+  // into records that are going away.
+  disconnect(focusWatch_);
+}
 
 void TFLoRaWAN_Gateway::buildTables() {
   devModel_ = new GridModel(app_.texts, this);

@@ -104,6 +104,8 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   bool loading_ = false;   // the tables are being filled: no take-over, no switch
   bool damaged_ = false;   // the file shown could not be read: keep a copy before saving
 
+  QMetaObject::Connection focusWatch_;
+
   QWidget* P_Title = nullptr;
   QLabel* L_SW_Code = nullptr;
   QLabel* L_SW_Desc = nullptr;

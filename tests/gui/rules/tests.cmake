@@ -4,3 +4,8 @@ tq520_add_test(gui_rules_tests
     ${CMAKE_CURRENT_LIST_DIR}/GridTest.cpp
   LIBS tq520_gui Qt6::Test
   GUI)
+tq520_add_test(gui_rules_lorawan_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/TFLoRaWAN_GatewayTest.cpp
+  LIBS tq520_gui Qt6::Test
+  GUI)

@@ -1,0 +1,400 @@
+// The LoRaWAN dialog driven as a user drives it, on the offscreen platform.
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTest>
+
+#include "../../core/params/TempDir.hpp"
+#include "../app/GuiTestSupport.hpp"
+#include "core/app/AppState.hpp"
+#include "core/rules/LoRaWANFile.hpp"
+#include "gui/rules/GridDelegates.hpp"
+#include "gui/rules/GridModel.hpp"
+#include "gui/rules/GridView.hpp"
+#include "gui/rules/TFLoRaWAN_Gateway.hpp"
+
+namespace tq520 {
+namespace {
+
+namespace fs = std::filesystem;
+using G = TFLoRaWAN_Gateway;
+using test::read_text;
+using test::write_text;
+
+std::string device(const std::string& eui, const std::string& method, const std::string& up,
+                   const std::string& down = "", const std::string& rx2 = "") {
+  // Device EUI 000000000000000<name>, so that short names give valid devices.
+  return "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"000000000000000" + eui +
+         "\" JoinEUI=\"0000000000000000\" DeviceName=\"" + eui + "\" ActivationMethod=\"" + method +
+         "\" NetworkSessionKey=\"000102030405060708090A0B0C0D0E0F\" "
+         "ApplicationSessionKey=\"000102030405060708090A0B0C0D0E0F\" "
+         "ApplicationKey=\"000102030405060708090A0B0C0D0E0F\" DeviceAddress=\"26011BDA\" "
+         "Class=\"A\" DiagTimeOut=\"1000\" RX2_Datarate=\"" + rx2 + "\" Mnemonic=\"\">"
+         "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>" + up +
+         "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>" + down +
+         "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>";
+}
+std::string up_rule(const std::string& port) {
+  return "<Rule Enable=\"Y\" Port=\"" + port +
+         "\" StartTest=\"\" LenTest=\"\" HexTest=\"N\" ValueTest=\"\" StartBit=\"0\" "
+         "NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>";
+}
+std::string down_rule(const std::string& port) {
+  return "<Rule Enable=\"Y\" Port=\"" + port +
+         "\" StartBit=\"0\" NumberBits=\"1\" OnChange=\"N\" OnCommand=\"N\" OnTimer=\"N\" "
+         "Time=\"\" PositionBit=\"0\" Mnemonic=\"\"/>";
+}
+std::string gateway(const std::string& devices) {
+  return "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" + devices +
+         "</LoRaWAN_Devices_List></LoRaWAN_Gateway>";
+}
+
+const std::string kABP = kActMethodABP;
+const std::string kOTAA = kActMethodOTAA;
+
+class LoRaWANDialog : public test::GuiTest {
+ protected:
+  LoRaWANDialog() {
+    Fill_English_Texts(state_.texts);
+    state_.projectDir = dir_.path;
+    state_.files.paths[0] = dir_.file("ParGen.xml");
+    state_.files.paths[1] = dir_.file("LoRaWAN_Gateway.xml");
+    dlg_ = std::make_unique<TFLoRaWAN_Gateway>(state_);
+  }
+  ~LoRaWANDialog() override { dlg_.reset(); }
+
+  fs::path file() const { return dir_.file("LoRaWAN_Gateway.xml"); }
+  void show() {
+    dlg_->show();
+    dlg_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+  }
+  // Clicks into a cell of a table: the table gets the focus and the cell is current.
+  void enter(G::Grid g, int row, int column = 2) {
+    GridView* v = dlg_->view(g);
+    if (g != G::kDevices)
+      dlg_->rulesTabs()->setCurrentWidget(v->parentWidget());
+    v->setFocus(Qt::MouseFocusReason);
+    v->setCurrentPos({row, column});
+    QCoreApplication::processEvents();
+  }
+  std::string cell(G::Grid g, int row, int column) { return dlg_->table(g).text(row, column); }
+  void type(G::Grid g, int row, int column, const std::string& text) {
+    GridModel* m = dlg_->model(g);
+    ASSERT_TRUE(m->setData(m->index(row - 1, column), QString::fromStdString(text)));
+  }
+  void click(const char* name) {
+    QPushButton* b = dlg_->button(name);
+    b->setFocus(Qt::MouseFocusReason);  // a pressed button takes the focus first
+    QCoreApplication::processEvents();
+    b->click();
+  }
+  // The device EUIs and uplink ports of the file, e.g. "A:1,2 B:".
+  std::string file_summary() {
+    DeviceList list;
+    const LoRaWANLoad r = load_lorawan_gateway(file(), true, list);
+    if (!r.ok) return "unreadable: " + r.error;
+    std::string s;
+    for (int n = 1; n <= DeviceList::size() && list[n].isDevice(); ++n) {
+      s += (s.empty() ? "" : " ") + list[n].DeviceName() + ":";
+      bool first = true;
+      for (const TRuleLoRa& rule : list[n].UpLinkRules()) {
+        s += (first ? "" : ",") + rule.Port();
+        first = false;
+      }
+    }
+    return s;
+  }
+
+  test::TempDir dir_;
+  AppState state_;
+  std::unique_ptr<TFLoRaWAN_Gateway> dlg_;
+};
+
+TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
+  write_text(file(), gateway(device("A", kABP, up_rule("1") + up_rule("2"), down_rule("9")) +
+                             device("B", kABP, up_rule("5"))));
+  show();
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "2");
+  EXPECT_EQ(cell(G::kUplink, 3, 2), "");
+  EXPECT_EQ(cell(G::kUplink, 3, 1), "Y");  // empty rows: enabled, Hex off
+  EXPECT_EQ(cell(G::kUplink, 3, 5), "N");
+  EXPECT_EQ(cell(G::kDownlink, 1, 2), "9");
+
+  // A switch of the current device, by keyboard, is one reset of each rule model.
+  int resets = 0;
+  for (G::Grid g : {G::kUplink, G::kDownlink})
+    QObject::connect(dlg_->model(g), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  enter(G::kDevices, 1);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Down);
+  EXPECT_EQ(dlg_->boundDevice(), 2);
+  EXPECT_EQ(resets, 2);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
+  EXPECT_EQ(cell(G::kDownlink, 1, 2), "");
+
+  // Typed in device B's uplink table: rows 2 and 3, then row 5 below an empty row.
+  enter(G::kUplink, 2);
+  EXPECT_EQ(dlg_->lastGrid(), G::kUplink);
+  type(G::kUplink, 2, 2, "6");
+  for (int c : {7, 8, 9}) type(G::kUplink, 2, c, c == 8 ? "1" : "0");
+  type(G::kUplink, 3, 3, "0");  // a Start Test without a Port is a rule
+  type(G::kUplink, 5, 2, "8");
+  enter(G::kDevices, 1);  // leaving the table takes it over; the click shows device A
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
+  enter(G::kDevices, 2);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "6");
+  EXPECT_EQ(cell(G::kUplink, 3, 3), "0");
+  EXPECT_EQ(cell(G::kUplink, 5, 2), "");  // dropped with the take-over
+  ASSERT_EQ(dlg_->devices()[2].UpLinkRules().size(), 3u);
+
+  // The rule with a Start Test but no Port is checked with its device and position.
+  click("Btn_OK");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Error Device 2, UpLink Rule 3!! Port must be between 0 and 65535");
+  EXPECT_TRUE(dlg_->isVisible());
+}
+
+TEST_F(LoRaWANDialog, DeviceRowOperationsCarryTheRulesAlong) {
+  const std::string three = gateway(device("A", kABP, up_rule("1")) +
+                                    device("B", kABP, up_rule("2")) +
+                                    device("C", kABP, up_rule("3") + up_rule("33")));
+  write_text(file(), three);
+  show();
+  enter(G::kDevices, 2);
+  click("Btn_DelRow");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Are you sure to delete the Row number 2 in Devices List Grid?");
+  EXPECT_EQ(cell(G::kDevices, 2, 4), "C");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "33");  // the rules of the device now in row 2
+  EXPECT_TRUE(dlg_->table(G::kDevices).cell(1000, 1).checked);
+  click("Btn_OK");
+  EXPECT_EQ(file_summary(), "A:1 C:3,33");
+
+  write_text(file(), three);
+  show();
+  enter(G::kDevices, 2);
+  click("Btn_InsRow");
+  EXPECT_EQ(cell(G::kDevices, 2, 4), "");
+  EXPECT_TRUE(dlg_->table(G::kDevices).cell(2, 1).checked);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "");  // the new row has no rules
+  EXPECT_EQ(cell(G::kDevices, 3, 4), "B");
+  enter(G::kDevices, 3);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "2");
+  click("Btn_OK");
+  EXPECT_EQ(file_summary(), "A:1 B:2 C:3,33");
+
+  // Copy and paste: the 13 cells, not the rules.
+  show();
+  enter(G::kDevices, 1);
+  click("Btn_CopyRow");
+  enter(G::kDevices, 3);
+  boxes.shown.clear();
+  boxes.answer = true;
+  click("Btn_PasteRow");
+  ASSERT_EQ(boxes.shown.size(), 1u);  // the row is in use
+  EXPECT_EQ(boxes.shown[0].text, "Row Already used. Do you want to overwrite the values?");
+  EXPECT_EQ(cell(G::kDevices, 3, 4), "A");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "3");
+  click("Btn_OK");
+  EXPECT_EQ(file_summary(), "A:1 B:2 A:3,33");
+}
+
+TEST_F(LoRaWANDialog, KeyCellsFollowTheActivationMethod) {
+  write_text(file(), gateway(device("A", kABP, "") + device("B", kOTAA, "") +
+                             device("C", kABP + " ", "")));
+  show();
+  const rules::Table& t = dlg_->table(G::kDevices);
+  auto keys = [&](int row) {
+    std::string s;
+    for (int c : {6, 7, 8}) s += t.cell(row, c).readOnly ? "R" : "e";
+    return s;
+  };
+  EXPECT_EQ(keys(1), "eeR");
+  EXPECT_EQ(keys(2), "RRe");
+  EXPECT_EQ(keys(3), "eeR");  // any method but OTAA sends the session keys
+  EXPECT_EQ(keys(4), "eee");  // no method yet
+  GridModel* m = dlg_->model(G::kDevices);
+  EXPECT_FALSE(m->flags(m->index(0, 8)) & Qt::ItemIsEditable);
+  type(G::kDevices, 1, 5, kOTAA);
+  EXPECT_EQ(keys(1), "RRe");
+  EXPECT_TRUE(m->flags(m->index(0, 8)) & Qt::ItemIsEditable);
+  // A pasted row brings its method, and the editability with it.
+  enter(G::kDevices, 3);
+  click("Btn_CopyRow");
+  enter(G::kDevices, 1);
+  boxes.answer = true;
+  click("Btn_PasteRow");
+  EXPECT_EQ(keys(1), "eeR");
+  // A key a method does not use keeps its value and is saved.
+  click("Btn_OK");
+  const std::string saved = read_text(file());
+  EXPECT_NE(saved.find("DeviceName=\"B\""), std::string::npos);
+  EXPECT_EQ(dlg_->devices()[2].NetSessKey(), "000102030405060708090A0B0C0D0E0F");
+}
+
+TEST_F(LoRaWANDialog, RX2ItemsFollowTheBandAndAStrangeValueIsKept) {
+  write_text(dir_.file("ParGen.xml"),
+             "<Par_Gen><LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band></Par_Gen>");
+  write_text(file(), gateway(device("A", kABP, "", "", "SF9BW125")));
+  show();
+  QStringListModel* items = dlg_->view(G::kDevices)->listDelegate()->items(12);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->stringList(),
+            QStringList({"SF12BW500", "SF11BW500", "SF10BW500", "SF9BW500", "SF8BW500",
+                         "SF7BW500", ""}));
+  GridModel* m = dlg_->model(G::kDevices);
+  EXPECT_EQ(m->data(m->index(0, 12)).toString(), "SF9BW125");
+  EXPECT_FALSE(m->setData(m->index(0, 12), "SF9BW125x"));  // only an item can be picked
+  click("Btn_OK");
+  EXPECT_NE(read_text(file()).find("RX2_Datarate=\"SF9BW125\""), std::string::npos);
+
+  // Another band: the 125 kHz list, SF7BW250 included.
+  write_text(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_RF_Band>AS923</LoRaWAN_RF_Band></Par_Gen>");
+  show();
+  EXPECT_EQ(items->stringList().size(), 8);
+  EXPECT_EQ(items->stringList()[6], "SF7BW250");
+}
+
+TEST_F(LoRaWANDialog, RowsCopiedInOneTableArePastedOnlyThere) {
+  write_text(file(), gateway(device("A", kABP, up_rule("1"), down_rule("7"))));
+  show();
+  enter(G::kUplink, 1);
+  click("Btn_CopyRow");
+  enter(G::kDownlink, 2);
+  click("Btn_PasteRow");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "error");
+  EXPECT_EQ(boxes.shown[0].text, "Error!!! Copy a valid row before Paste it");
+  EXPECT_EQ(cell(G::kDownlink, 2, 2), "");
+  // In the table it was copied from, into an empty row: no question.
+  enter(G::kUplink, 2);
+  click("Btn_PasteRow");
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "1");
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // taken over after the paste
+  // A rule delete names its table and row.
+  enter(G::kDownlink, 1);
+  boxes.answer = true;
+  click("Btn_DelRow");
+  EXPECT_EQ(boxes.shown.back().text, "Are you sure to delete the Row number 1 in Downlink Grid?");
+  EXPECT_EQ(dlg_->devices()[1].DownLinkRules().size(), 0u);
+  // A new showing clears the copied-from flags.
+  dlg_->reject();
+  show();
+  enter(G::kUplink, 3);
+  boxes.shown.clear();
+  click("Btn_PasteRow");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Error!!! Copy a valid row before Paste it");
+}
+
+TEST_F(LoRaWANDialog, FailedCheckShowsOneMessageAndKeepsEverything) {
+  write_text(file(), gateway(device("A", kABP, up_rule("1"))));
+  const std::string before = read_text(file());
+  show();
+  enter(G::kUplink, 1);
+  type(G::kUplink, 1, 8, "1537");
+  click("Btn_OK");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text,
+            "Error Device 1, UpLink Rule 1!! Number Bytes must be between 1 and 1536");
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_EQ(read_text(file()), before);
+  EXPECT_EQ(cell(G::kUplink, 1, 8), "1537");
+  // Cancel drops the edits; the next showing reads the file.
+  dlg_->button("Btn_Cancel")->click();
+  EXPECT_FALSE(dlg_->isVisible());
+  show();
+  EXPECT_EQ(cell(G::kUplink, 1, 8), "1");
+}
+
+TEST_F(LoRaWANDialog, EndNodeShowsOnlyTheRulesOfRecordOne) {
+  write_text(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
+  show();
+  EXPECT_FALSE(dlg_->devicePanel()->isVisible());
+  QTabWidget* tabs = dlg_->rulesTabs();
+  EXPECT_EQ(tabs->widget(0), dlg_->view(G::kDownlink)->parentWidget());
+  EXPECT_EQ(tabs->tabText(0), "Uplink Rules");
+  EXPECT_EQ(tabs->tabText(1), "Downlink Rules");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(dlg_->lastGrid(), G::kNoGrid);
+  click("Btn_InsRow");  // no current table: nothing happens
+  EXPECT_EQ(cell(G::kUplink, 1, 1), "Y");
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // No file: the rules typed are saved under the placeholder device, unchecked as a
+  // device, and exactly one device is written.
+  enter(G::kDownlink, 1);
+  type(G::kDownlink, 1, 2, "4");
+  type(G::kDownlink, 1, 3, "0");
+  type(G::kDownlink, 1, 4, "2");
+  type(G::kDownlink, 1, 9, "10");
+  click("Btn_OK");
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+  const std::string saved = read_text(file());
+  EXPECT_NE(saved.find("DeviceEUI=\"0001020304050607\""), std::string::npos);
+  EXPECT_EQ(saved.find("<LoRaWAN_Device "), saved.rfind("<LoRaWAN_Device "));
+  EXPECT_NE(saved.find("Port=\"4\""), std::string::npos);
+
+  // Back in gateway mode the usual layout returns.
+  write_text(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>Gateway</LoRaWAN_Mode></Par_Gen>");
+  show();
+  EXPECT_TRUE(dlg_->devicePanel()->isVisible());
+  EXPECT_EQ(tabs->widget(0), dlg_->view(G::kUplink)->parentWidget());
+  EXPECT_EQ(tabs->tabText(0), "Uplink Rules");
+  EXPECT_EQ(dlg_->lastGrid(), G::kDevices);
+}
+
+TEST_F(LoRaWANDialog, AnUnreadableFileIsKeptAsBakOnOkOnly) {
+  const std::string damaged = gateway("<LoRaWAN_Device Enable=\"Y\"/>");
+  write_text(file(), damaged);
+  show();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "error");
+  EXPECT_EQ(boxes.shown[0].text,
+            "LoRaWAN_Gateway.xml: device 1: attribute DeviceEUI is missing");
+  EXPECT_EQ(cell(G::kDevices, 1, 2), "");
+  dlg_->button("Btn_Cancel")->click();
+  EXPECT_EQ(read_text(file()), damaged);
+  EXPECT_FALSE(fs::exists(dir_.file("LoRaWAN_Gateway.xml.bak")));
+
+  show();
+  type(G::kDevices, 1, 2, "70B3D57ED0041A01");
+  type(G::kDevices, 1, 4, "new");
+  type(G::kDevices, 1, 3, "0000000000000000");
+  type(G::kDevices, 1, 5, kABP);
+  type(G::kDevices, 1, 6, "000102030405060708090A0B0C0D0E0F");
+  type(G::kDevices, 1, 7, "000102030405060708090A0B0C0D0E0F");
+  type(G::kDevices, 1, 9, "26011BDA");
+  type(G::kDevices, 1, 11, "0");
+  click("Btn_OK");
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_text(dir_.file("LoRaWAN_Gateway.xml.bak")), damaged);
+  EXPECT_EQ(file_summary(), "new:");
+}
+
+TEST_F(LoRaWANDialog, LanguageChangeRetextsEverything) {
+  show();
+  state_.texts.set(5400, "Zugang");
+  state_.texts.set(5404, "Zeile weg");
+  state_.texts.set(5410, "Loescht die Zeile");
+  state_.texts.set(5416, "Aufwaerts");
+  state_.texts.set(5420, "Geraete-EUI");
+  state_.texts.set(5455, "Port eingeben");
+  dlg_->Set_Lang();
+  EXPECT_EQ(dlg_->windowTitle(), "Zugang");
+  EXPECT_EQ(dlg_->button("Btn_DelRow")->text(), "Zeile weg");
+  EXPECT_EQ(dlg_->button("Btn_DelRow")->toolTip(), "Loescht die Zeile");
+  EXPECT_EQ(dlg_->rulesTabs()->tabText(0), "Aufwaerts");
+  GridModel* dev = dlg_->model(G::kDevices);
+  EXPECT_EQ(dev->headerData(2, Qt::Horizontal).toString(), "Geraete-EUI");
+  GridModel* up = dlg_->model(G::kUplink);
+  EXPECT_EQ(up->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), "Port eingeben");
+}
+
+}  // namespace
+}  // namespace tq520
