@@ -14,8 +14,10 @@
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/util/TextUtil.hpp"
 #include "gui/app/AppLook.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
 
@@ -28,7 +30,7 @@ namespace {
 
 constexpr int kClientWidth = 1150;
 constexpr int kClientHeight = 660;
-constexpr int kTitleHeight = 69;
+constexpr int kTitleHeight = TitleBand::kHeight;
 constexpr int kDevicePanelHeight = 196;
 constexpr int kPanelTitleHeight = 17;
 constexpr int kButtonBarHeight = 40;
@@ -145,24 +147,13 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   resize(kClientWidth, kClientHeight);
+  centreAtEveryShowing(this);
 
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
 
-  P_Title = new QWidget(this);
-  P_Title->setObjectName(QStringLiteral("P_Title"));
-  P_Title->setFixedHeight(kTitleHeight);
-  L_SW_Code = new QLabel(P_Title);
-  L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
-  L_SW_Code->setFont(appFont(32));
-  L_SW_Code->setText(qs(kSoftwareCode));
-  L_SW_Code->move(16, 4);
-  L_SW_Code->adjustSize();
-  L_SW_Desc = new QLabel(P_Title);
-  L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
-  L_SW_Desc->setFont(appFont(11, true));
-  L_SW_Desc->move(16, 46);
+  P_Title = new TitleBand(this);
   top->addWidget(P_Title);
 
   splitter_ = new QSplitter(Qt::Vertical, this);
@@ -281,8 +272,7 @@ void TFLoRaWAN_Gateway::buildTables() {
 
 void TFLoRaWAN_Gateway::Set_Lang() {
   setWindowTitle(qs(app_.text(5400)));
-  L_SW_Desc->setText(qs(app_.text(5401)));
-  L_SW_Desc->adjustSize();
+  P_Title->setDescription(qs(app_.text(5401)));
   const struct {
     QPushButton* button;
     int caption, hint;
@@ -308,7 +298,6 @@ void TFLoRaWAN_Gateway::Set_Lang() {
 void TFLoRaWAN_Gateway::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  centerOnScreen(this);
   FormShow();
 }
 

@@ -26,6 +26,7 @@ namespace tq520 {
 
 class GridModel;
 class GridView;
+class TitleBand;
 
 class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   Q_OBJECT
@@ -106,9 +107,7 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
 
   QMetaObject::Connection focusWatch_;
 
-  QWidget* P_Title = nullptr;
-  QLabel* L_SW_Code = nullptr;
-  QLabel* L_SW_Desc = nullptr;
+  TitleBand* P_Title = nullptr;
   QSplitter* splitter_ = nullptr;
   QWidget* PLoRaWAN_Device_List = nullptr;
   QLabel* L_Devices_Title = nullptr;

@@ -16,6 +16,7 @@
 #include "gui/app/TFVantoreFirmWare.hpp"
 #include "gui/app/VersionCheck.hpp"
 #include "gui/params/TFParGen.hpp"
+#include "gui/rules/TFLoRaWAN_Gateway.hpp"
 
 using namespace tq520;
 using namespace tq520::test;
@@ -165,8 +166,14 @@ TEST_F(MainWindowTest, OpenConfigurationRunsTheSteps) {
   EXPECT_EQ(ss(labelText(*w, "L_Name_Conf_L2")), "Plant");
   EXPECT_EQ(w->app().files.parGen(), dir.path() / "PROJECTS" / "Plant" / "ParGen.xml");
 
-  // Steps 3 and 4 have no window yet: nothing happens.
-  QTest::mouseClick(button(*w, "Btn_LoRaWAN_Access"), Qt::LeftButton);
+  // Step 3 shows the LoRaWAN dialog; step 4 has no window yet: nothing happens.
+  QWidget* lora = nullptr;
+  withModal([&] { QTest::mouseClick(button(*w, "Btn_LoRaWAN_Access"), Qt::LeftButton); },
+            [&](QWidget* m) {
+              lora = m;
+              m->close();
+            });
+  EXPECT_EQ(lora, &w->loRaWAN());
   QTest::mouseClick(button(*w, "Btn_Modbus_Set_Access"), Qt::LeftButton);
   EXPECT_TRUE(boxes.shown.empty());
 
@@ -222,7 +229,8 @@ TEST_F(MainWindowTest, NewConfigurationThroughStepOne) {
   EXPECT_EQ(ss(labelText(*w, "L_Name_Conf")), english(11));
   EXPECT_EQ(ss(labelText(*w, "L_Name_Conf_L2")), "Line 4");
   // Steps 2 to 5 now work: no refusal.
-  QTest::mouseClick(button(*w, "Btn_LoRaWAN_Access"), Qt::LeftButton);
+  withModal([&] { QTest::mouseClick(button(*w, "Btn_LoRaWAN_Access"), Qt::LeftButton); },
+            [&](QWidget* m) { m->close(); });
   EXPECT_TRUE(boxes.shown.empty());
 }
 
