@@ -13,6 +13,7 @@
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
 #include "core/rules/LoRaWANFile.hpp"
+#include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
 
 namespace tq520::cli {
@@ -54,12 +55,20 @@ CheckLine check_lorawan(const fs::path& file, const TextTable& texts) {
   return {"OK", 0};
 }
 
+CheckLine check_modbus(const fs::path& file, const TextTable& texts) {
+  const ModbusFileCheck r = check_modbus_file(file);
+  if (!r.readable)
+    return {"error: " + reason_without_name(r.error, file.filename().string()), 2};
+  if (r.failure) return {rules::format_line(texts, r.failure->message), 1};
+  return {"OK", 0};
+}
+
 // One entry per project file of this device, in the order the lines are printed.
-// The Modbus request file's line follows the LoRaWAN one.
 const std::vector<FileCheck>& file_checks() {
   static const std::vector<FileCheck> checks = {
       {"ParGen.xml", &check_par_gen},
       {"LoRaWAN_Gateway.xml", &check_lorawan},
+      {"ModbusTCPM_SetAccess.xml", &check_modbus},
   };
   return checks;
 }

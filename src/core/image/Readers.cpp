@@ -8,6 +8,7 @@
 #include "core/image/ByteWriter.hpp"
 #include "core/image/Model.hpp"
 #include "core/rules/LoRaWANFile.hpp"
+#include "core/rules/Modbus.hpp"
 
 namespace tq520::image {
 
@@ -456,19 +457,14 @@ std::uint32_t ip_address(const RowReader& r) {
 }  // namespace
 
 std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc) {
-  // The lists stand below the document's first top-level element.
-  const pugi::xml_node root = doc.document_element();
-  const pugi::xml_node reads = root.child("Modbus_Read");
-  if (!reads)
-    throw CompileError(std::string(kModbusFile) + ": Modbus_Read is missing below the root element");
-  const pugi::xml_node writes = root.child("Modbus_Write");
-  if (!writes)
-    throw CompileError(std::string(kModbusFile) +
-                       ": Modbus_Write is missing below the root element");
+  // The editor's walk of the file; which rows are taken and how they convert is the
+  // compiler's.
+  const ModbusParse parse = parse_modbus_set_access(doc);
+  if (!parse.ok()) throw CompileError(parse.error);
 
   std::size_t taken = 0;
-  for (pugi::xml_node list : {reads, writes})
-    for_each_element(list, [&](pugi::xml_node row, std::size_t) { taken += taken_request(row); });
+  for (const auto* list : {&parse.reads, &parse.writes})
+    for (pugi::xml_node row : *list) taken += taken_request(row);
   if (taken > kModbusMaxRequests)
     throw CompileError(std::string(kModbusFile) + " holds " + std::to_string(taken) +
                        " enabled Modbus requests, more than the limit of " +
@@ -477,8 +473,10 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
   std::vector<ModbusRequestRecord> table;
   table.reserve(taken);
 
-  for_each_element(reads, [&](pugi::xml_node row, std::size_t index) {
-    if (!taken_request(row)) return;
+  std::size_t index = 0;
+  for (pugi::xml_node row : parse.reads) {
+    ++index;
+    if (!taken_request(row)) continue;
     const RowReader r(row, std::string(kModbusFile) + ": Modbus_Read row " + std::to_string(index));
     ModbusRequestRecord m;
     m.ip_address = ip_address(r);
@@ -502,10 +500,12 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
     if (to_upper_ascii(r.get("SwapWord").value_or("")) == "Y") m.flags |= modbus::kFlagSwapWords;
     m.topic = static_cast<std::uint16_t>(r.number_or("Index_Topic", 0));
     table.push_back(m);
-  });
+  }
 
-  for_each_element(writes, [&](pugi::xml_node row, std::size_t index) {
-    if (!taken_request(row)) return;
+  index = 0;
+  for (pugi::xml_node row : parse.writes) {
+    ++index;
+    if (!taken_request(row)) continue;
     const RowReader r(row,
                       std::string(kModbusFile) + ": Modbus_Write row " + std::to_string(index));
     ModbusRequestRecord m;
@@ -529,7 +529,7 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
     if (yes("OnChange")) m.flags |= modbus::kFlagOnChange;
     if (yes("OnCMD")) m.flags |= modbus::kFlagOnCommand;
     table.push_back(m);
-  });
+  }
   return table;
 }
 

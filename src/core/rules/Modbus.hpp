@@ -1,0 +1,131 @@
+#pragma once
+// The Modbus TCP master requests: the two request tables of the editor, the one walk of
+// ModbusTCPM_SetAccess.xml (shared with the image compiler, which interprets the same
+// attributes by its own rules), the editor's reader and writer, and the OK check.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "core/rules/MessageLine.hpp"
+#include "core/rules/Table.hpp"
+
+namespace tq520 {
+
+inline constexpr const char* kModbusFileName = "ModbusTCPM_SetAccess.xml";
+inline constexpr const char* kModbusRootElement = "PROFINET_Master_to_Modbus_TCP_Master";
+inline constexpr int kModbusTableRows = 512;    // rows of each request table
+inline constexpr int kModbusDataBytes = 1500;   // NByte_IN and NByte_OUT
+
+// Data columns of the read table; each holds the attribute of the same position in
+// kModbusReadAttributes (column c, attribute c - 1).
+namespace modbus_read {
+enum Column : int {
+  Enable = 1, IP_Address, Port, Slave_ID, Type, Address, NPoint, PollTime, MaxError, Position,
+  Bit, Swap, SwapWord, Topic, Mnemonic
+};
+inline constexpr int kColumns = 15;
+}  // namespace modbus_read
+namespace modbus_write {
+enum Column : int {
+  Enable = 1, IP_Address, Port, Slave_ID, Type, Address, NPoint, PollTime, OnChange, OnCMD,
+  MaxError, Position, Bit, Swap, SwapWord, Mnemonic
+};
+inline constexpr int kColumns = 16;
+}  // namespace modbus_write
+
+// Row attributes in the order they are written.
+inline constexpr std::array<const char*, modbus_read::kColumns> kModbusReadAttributes = {
+    "Enable", "IP_Address", "Port",  "Slave_ID", "Type", "Address",     "NPoint",  "PollTime",
+    "MaxError", "Position", "Bit",   "Swap",     "SwapWord", "Index_Topic", "Mnemonic"};
+inline constexpr std::array<const char*, modbus_write::kColumns> kModbusWriteAttributes = {
+    "Enable",   "IP_Address", "Port",     "Slave_ID", "Type", "Address", "NPoint", "PollTime",
+    "OnChange", "OnCMD",      "MaxError", "Position", "Bit",  "Swap",    "SwapWord", "Mnemonic"};
+
+// ---- The walk --------------------------------------------------------------------------
+
+struct ModbusParse {
+  std::string error;            // Modbus_Read or Modbus_Write is missing (names the file)
+  bool rootNotFirst = false;    // something other than the root element comes first
+  pugi::xml_node root;          // the document's first top-level element
+  std::vector<pugi::xml_node> reads, writes;  // element children of the lists, in order
+  bool ok() const { return error.empty(); }
+};
+
+// The lists Modbus_Read and Modbus_Write are looked up by name below the document's
+// first top-level element; their rows are their element children, by position whatever
+// their names. rootNotFirst tells a reader that insists on the root being the first
+// node of the document.
+ModbusParse parse_modbus_set_access(const pugi::xml_document& doc);
+
+// ---- The editor's tables ---------------------------------------------------------------
+
+// The two tables as the dialog shows them (column specs included). `topics` is
+// List_Publish_Topic, empty in this system: the Topic column stays hidden and empty.
+struct ModbusTables {
+  ModbusTables();
+  rules::Table read;
+  rules::Table write;
+  std::vector<std::string> topics;
+
+  // Every row: Enable "Y", every other cell (hidden ones included) empty.
+  void reset();
+};
+
+// Position of the first topic equal to text, or -1; the topic at index, or "".
+int Get_Index_From_Topic(const std::vector<std::string>& topics, std::string_view text);
+std::string Get_Topic_From_Index(const std::vector<std::string>& topics, std::int64_t index);
+
+struct ModbusLoad {
+  bool ok = false;       // read from the file
+  bool missing = false;  // no file: empty tables, not an error
+  std::string error;     // the file exists but cannot be read; the tables are left empty
+};
+
+// Resets the tables and reads the file into them as the dialog does when it is shown:
+// rows by position, each cell the attribute's text unchanged, a missing Enable "Y", a
+// missing Swap, SwapWord or (write) OnCMD "N", the Topic from Index_Topic. A file that
+// is not well-formed, does not start with its root element, lacks a list, has a row
+// without one of its mandatory attributes or more than 512 rows in a list cannot be
+// read: the tables stay empty and error says why.
+ModbusLoad load_modbus_set_access(const std::filesystem::path& file, ModbusTables& tables);
+ModbusLoad read_modbus_set_access(const pugi::xml_document& doc, ModbusTables& tables);
+
+// Builds the document: the root, the version comment after it, Modbus_Read and
+// Modbus_Write with one row per table row up to the first row whose Slave IP Address is
+// empty after trimming (disabled rows too), every attribute the cell text unchanged and
+// Index_Topic the index of the row's topic.
+void write_modbus_set_access(const ModbusTables& tables, pugi::xml_document& doc);
+bool save_modbus_set_access(const ModbusTables& tables, const std::filesystem::path& file,
+                            std::string* error = nullptr);
+
+// ---- The OK check ----------------------------------------------------------------------
+
+// True when the text is not a valid dotted address (four parts, each 0 .. 255).
+bool Check_IP_Address(std::string_view text);
+
+struct ModbusFailure {
+  rules::MessageLine message;  // text 1838, the row, the check's text, the limit if any
+  int table = 0;               // 0 read, 1 write
+  int row = 0;                 // data row
+  int column = 0;              // the cell at fault
+  bool operator==(const ModbusFailure&) const = default;
+};
+
+// Checks the enabled rows of both tables, reads first, each up to the first row whose
+// Slave IP Address is empty; the first failure, or nothing when all pass.
+std::optional<ModbusFailure> Controllo_dati(const ModbusTables& tables);
+
+// tq520 check: the file loaded and checked as the dialog does.
+struct ModbusFileCheck {
+  bool readable = true;
+  std::string error;
+  std::optional<ModbusFailure> failure;
+};
+ModbusFileCheck check_modbus_file(const std::filesystem::path& file);
+
+}  // namespace tq520

@@ -1,0 +1,358 @@
+// The Modbus request tables: the OK check, the file's reader and writer, and the file's
+// line of tq520 check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "../params/TempDir.hpp"
+#include "core/rules/Modbus.hpp"
+#include "core/text/TextTable.hpp"
+
+namespace tq520 {
+namespace {
+
+namespace rd = modbus_read;
+namespace wr = modbus_write;
+using Cells = std::map<int, std::string>;
+
+const TextTable& english() {
+  static const TextTable t = [] {
+    TextTable x;
+    Fill_English_Texts(x);
+    return x;
+  }();
+  return t;
+}
+
+// A valid holding-register request; `cells` overrides columns.
+void set_read(ModbusTables& m, int row, const Cells& cells = {}) {
+  Cells c = {{rd::Enable, "Y"},   {rd::IP_Address, "192.168.1.125"}, {rd::Port, "502"},
+             {rd::Slave_ID, "1"}, {rd::Type, "Holding Register"},    {rd::Address, "0"},
+             {rd::NPoint, "1"},   {rd::PollTime, "1000"},            {rd::MaxError, "0"},
+             {rd::Position, "0"}, {rd::Bit, ""},                      {rd::Swap, "N"},
+             {rd::SwapWord, "N"}, {rd::Mnemonic, ""}};
+  for (const auto& [k, v] : cells) c[k] = v;
+  for (const auto& [k, v] : c) m.read.setText(row, k, v);
+}
+
+void set_write(ModbusTables& m, int row, const Cells& cells = {}) {
+  Cells c = {{wr::Enable, "Y"},   {wr::IP_Address, "192.168.1.125"}, {wr::Port, "502"},
+             {wr::Slave_ID, "1"}, {wr::Type, "Holding Register"},    {wr::Address, "0"},
+             {wr::NPoint, "1"},   {wr::PollTime, "0"},               {wr::OnChange, "N"},
+             {wr::OnCMD, "N"},    {wr::MaxError, "0"},               {wr::Position, "0"},
+             {wr::Bit, ""},       {wr::Swap, "N"},                   {wr::SwapWord, "N"},
+             {wr::Mnemonic, ""}};
+  for (const auto& [k, v] : cells) c[k] = v;
+  for (const auto& [k, v] : c) m.write.setText(row, k, v);
+}
+
+std::string first_message(const ModbusTables& m) {
+  const auto f = Controllo_dati(m);
+  return f ? rules::format_line(english(), f->message) : "";
+}
+
+// ---- The OK check ------------------------------------------------------------------------
+
+TEST(ModbusCheck, FirstMessageOfOneRow) {
+  struct Case {
+    const char* name;
+    bool write;
+    Cells cells;
+    std::string message;  // "" passes
+  };
+  const std::string R = "Error row 1!! [Modbus Read] ";
+  const std::string W = "Error row 1!! [Modbus Write] ";
+  const Case cases[] = {
+      {"valid read", false, {}, ""},
+      {"register 125 points", false, {{rd::NPoint, "125"}}, ""},
+      {"register 126 points", false, {{rd::NPoint, "126"}}, R + "NPoint must be between 1 and 125"},
+      {"coils 2000 points", false, {{rd::Type, "Coil Status"}, {rd::NPoint, "2000"}, {rd::Bit, "0"}}, ""},
+      {"status 2001 points", false, {{rd::Type, "Input Status"}, {rd::NPoint, "2001"}, {rd::Bit, "0"}},
+       R + "NPoint must be between 1 and 2000"},
+      {"register ends on the last byte", false, {{rd::Position, "1498"}}, ""},
+      {"register past the last byte", false, {{rd::Position, "1499"}},
+       R + "Too many bytes to save starting from the Position indicate"},
+      {"coils fill the last byte", false,
+       {{rd::Type, "Coil Status"}, {rd::Position, "1499"}, {rd::NPoint, "8"}, {rd::Bit, "0"}}, ""},
+      {"coils one bit too many", false,
+       {{rd::Type, "Coil Status"}, {rd::Position, "1499"}, {rd::NPoint, "9"}, {rd::Bit, "0"}},
+       R + "Too many bytes to save starting from the Position indicate"},
+      {"coils shifted by the start bit", false,
+       {{rd::Type, "Coil Status"}, {rd::Position, "1499"}, {rd::NPoint, "8"}, {rd::Bit, "1"}},
+       R + "Too many bytes to save starting from the Position indicate"},
+      {"status without start bit", false, {{rd::Type, "Coil Status"}}, R + "Bit must be between 0 and 7"},
+      {"status start bit not a number", false, {{rd::Type, "Coil Status"}, {rd::Bit, "x"}},
+       R + "Bit must be between 0 and 7"},
+      {"status start bit negative", false,
+       {{rd::Type, "Coil Status"}, {rd::Position, "1499"}, {rd::NPoint, "16"}, {rd::Bit, "-8"}},
+       R + "Bit must be between 0 and 7"},
+      {"status start bit 8", false, {{rd::Type, "Input Status"}, {rd::Bit, "8"}},
+       R + "Bit must be between 0 and 7"},
+      {"register ignores the start bit", false, {{rd::Bit, "x"}}, ""},
+      {"read poll time 0", false, {{rd::PollTime, "0"}}, R + "Poll Time must be between 1 and 100000000"},
+      {"empty port", false, {{rd::Port, ""}}, R + "Port must be between 0 and 65535"},
+      {"port above 65535", false, {{rd::Port, "65536"}}, R + "Port must be between 0 and 65535"},
+      {"address of three parts", false, {{rd::IP_Address, "192.168.1"}},
+       R + "Slave IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+      {"address of five parts", false, {{rd::IP_Address, "192.168.1.1.1"}},
+       R + "Slave IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+      {"address part above 255", false, {{rd::IP_Address, "192.168.1.256"}},
+       R + "Slave IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+      {"slave 0", false, {{rd::Slave_ID, "0"}}, R + "Slave ID must be between 1 and 247"},
+      {"slave 248", false, {{rd::Slave_ID, "248"}}, R + "Slave ID must be between 1 and 247"},
+      {"empty type", false, {{rd::Type, ""}},
+       R + "Type must be Coil Status or Input Status or Holding Register or Input Register"},
+      {"type not in the list", false, {{rd::Type, "Discrete"}},
+       R + "Type must be Coil Status or Input Status or Holding Register or Input Register"},
+      {"type with blanks compiles to nothing", false, {{rd::Type, " Coil Status"}},
+       R + "Type must be Coil Status or Input Status or Holding Register or Input Register"},
+      {"type in another case", false, {{rd::Type, "input register"}}, ""},
+      {"address 65536", false, {{rd::Address, "65536"}}, R + "Address must be between 0 and 65535"},
+      {"max error negative", false, {{rd::MaxError, "-1"}}, R + "Max Error must be between 0 and 100000000"},
+      {"position 1500", false, {{rd::Position, "1500"}}, R + "Position must be between 0 and 1499"},
+      {"disabled row is not checked", false, {{rd::Enable, "N"}, {rd::Port, "x"}}, ""},
+      {"empty enable is not checked", false, {{rd::Enable, ""}, {rd::Port, "x"}}, ""},
+      {"enable in lower case with blanks is checked", false, {{rd::Enable, " y "}, {rd::Port, "x"}},
+       R + "Port must be between 0 and 65535"},
+
+      {"valid write", true, {}, ""},
+      {"write register 123 points", true, {{wr::NPoint, "123"}}, ""},
+      {"write register 124 points", true, {{wr::NPoint, "124"}}, W + "NPoint must be between 1 and 123"},
+      {"write coils 1968", true, {{wr::Type, "Coil Status"}, {wr::NPoint, "1968"}, {wr::Bit, "0"}}, ""},
+      {"write coils 1969", true, {{wr::Type, "Coil Status"}, {wr::NPoint, "1969"}, {wr::Bit, "0"}},
+       W + "NPoint must be between 1 and 1968"},
+      {"write poll time 0", true, {{wr::PollTime, "0"}}, ""},
+      {"write poll time negative", true, {{wr::PollTime, "-1"}}, W + "Poll Time must be between 0 and 100000000"},
+      {"write input type", true, {{wr::Type, "Input Register"}}, W + "Type must be Coil Status or Holding Register"},
+      {"write coils without bit", true, {{wr::Type, "Coil Status"}}, W + "Bit must be between 0 and 7"},
+      {"write past the last byte", true, {{wr::Position, "1499"}},
+       W + "Too many bytes to read starting from the Position indicate"},
+      {"write address", true, {{wr::IP_Address, ""}}, ""},  // no address: the list is empty
+      {"write slave", true, {{wr::Slave_ID, "x"}}, W + "Slave ID must be between 1 and 247"},
+      {"write max error", true, {{wr::MaxError, "100000001"}}, W + "Max Error must be between 0 and 100000000"},
+      {"write position", true, {{wr::Position, ""}}, W + "Position must be between 0 and 1499"},
+  };
+  for (const Case& c : cases) {
+    ModbusTables m;
+    if (c.write) set_write(m, 1, c.cells);
+    else set_read(m, 1, c.cells);
+    EXPECT_EQ(first_message(m), c.message) << c.name;
+  }
+}
+
+TEST(ModbusCheck, RowsEndAtTheFirstEmptyAddressAndReadsComeFirst) {
+  ModbusTables m;
+  set_read(m, 1);
+  set_read(m, 2, {{rd::Enable, "N"}, {rd::Port, "x"}});
+  set_read(m, 3, {{rd::Slave_ID, "0"}});
+  set_write(m, 1, {{wr::Port, "-1"}});
+  const auto f = Controllo_dati(m);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(rules::format_line(english(), f->message),
+            "Error row 3!! [Modbus Read] Slave ID must be between 1 and 247");
+  EXPECT_EQ(f->table, 0);
+  EXPECT_EQ(f->row, 3);
+  EXPECT_EQ(f->column, rd::Slave_ID);
+
+  m.read.setText(2, rd::IP_Address, " ");  // ends the read list above the broken row
+  const auto g = Controllo_dati(m);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(rules::format_line(english(), g->message),
+            "Error row 1!! [Modbus Write] Port must be between 0 and 65535");
+  EXPECT_EQ(g->table, 1);
+}
+
+// ---- The file ----------------------------------------------------------------------------
+
+using test::TempDir;
+using test::write_text;
+
+std::string read_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ModbusFile, WrittenAsTheDeviceFileAndReadBackToTheSameBytes) {
+  ModbusTables m;
+  set_read(m, 1, {{rd::Mnemonic, "Tank <1> & \"level\" \xC3\xA9"}, {rd::Port, " 502 "}});
+  set_read(m, 2, {{rd::Enable, "N"}, {rd::Type, "Coil Status"}, {rd::Bit, "3"}});
+  set_read(m, 4, {});  // below the first empty address: not written
+  set_write(m, 1, {{wr::OnChange, "Y"}, {wr::OnCMD, ""}});
+  TempDir dir;
+  const auto file = dir.file(kModbusFileName);
+  ASSERT_TRUE(save_modbus_set_access(m, file));
+  const std::string bytes = read_text(file);
+  EXPECT_EQ(bytes,
+            "<PROFINET_Master_to_Modbus_TCP_Master>\n"
+            "\t<Modbus_Read>\n"
+            "\t\t<row Enable=\"Y\" IP_Address=\"192.168.1.125\" Port=\" 502 \" Slave_ID=\"1\" "
+            "Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" MaxError=\"0\" "
+            "Position=\"0\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" "
+            "Mnemonic=\"Tank &lt;1> &amp; &quot;level&quot; \xC3\xA9\" />\n"
+            "\t\t<row Enable=\"N\" IP_Address=\"192.168.1.125\" Port=\"502\" Slave_ID=\"1\" "
+            "Type=\"Coil Status\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" MaxError=\"0\" "
+            "Position=\"0\" Bit=\"3\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"\" />\n"
+            "\t</Modbus_Read>\n"
+            "\t<Modbus_Write>\n"
+            "\t\t<row Enable=\"Y\" IP_Address=\"192.168.1.125\" Port=\"502\" Slave_ID=\"1\" "
+            "Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"0\" OnChange=\"Y\" "
+            "OnCMD=\"\" MaxError=\"0\" Position=\"0\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"\" />\n"
+            "\t</Modbus_Write>\n"
+            "</PROFINET_Master_to_Modbus_TCP_Master>\n"
+            "<!--SW_VERSION = 1.000-->\n");
+
+  ModbusTables back;
+  const ModbusLoad r = load_modbus_set_access(file, back);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(back.read.text(1, rd::Mnemonic), "Tank <1> & \"level\" \xC3\xA9");
+  EXPECT_EQ(back.read.text(3, rd::IP_Address), "");
+  EXPECT_EQ(back.read.text(3, rd::Enable), "Y");  // rows past the file start enabled
+  ASSERT_TRUE(save_modbus_set_access(back, file));
+  EXPECT_EQ(read_text(file), bytes);
+}
+
+TEST(ModbusFile, MissingOptionalAttributesTakeTheirDefaults) {
+  TempDir dir;
+  const auto file = dir.file(kModbusFileName);
+  write_text(file,
+             "<Root><Modbus_Read><row IP_Address=\"1.2.3.4\" Port=\"502\" Slave_ID=\"1\" "
+             "Type=\"Input Register\" Address=\"0\" NPoint=\"1\" PollTime=\"1\" MaxError=\"0\" "
+             "Position=\"0\" Bit=\"\" Mnemonic=\"m\"/></Modbus_Read>"
+             "<Modbus_Write><w IP_Address=\"1.2.3.5\" Port=\"502\" Slave_ID=\"1\" Type=\"Coil Status\" "
+             "Address=\"0\" NPoint=\"1\" PollTime=\"1\" OnChange=\"\" MaxError=\"0\" Position=\"0\" "
+             "Bit=\"0\" Mnemonic=\"\"/></Modbus_Write></Root>");
+  ModbusTables m;
+  const ModbusLoad r = load_modbus_set_access(file, m);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(m.read.text(1, rd::Enable), "Y");
+  EXPECT_EQ(m.read.text(1, rd::Swap), "N");
+  EXPECT_EQ(m.read.text(1, rd::SwapWord), "N");
+  EXPECT_EQ(m.read.text(1, rd::Topic), "");
+  EXPECT_EQ(m.read.text(1, rd::Mnemonic), "m");
+  EXPECT_EQ(m.write.text(1, wr::IP_Address), "1.2.3.5");  // rows by position, any name
+  EXPECT_EQ(m.write.text(1, wr::OnCMD), "N");
+  EXPECT_EQ(m.write.text(1, wr::OnChange), "");
+}
+
+TEST(ModbusFile, AFileThatCannotBeReadLeavesEmptyTablesAndTheFileAsItWas) {
+  const std::string row =
+      "<row Enable=\"Y\" IP_Address=\"1.2.3.4\" Port=\"502\" Slave_ID=\"1\" Type=\"Coil Status\" "
+      "Address=\"0\" NPoint=\"1\" PollTime=\"1\" MaxError=\"0\" Position=\"0\" Bit=\"0\" "
+      "Mnemonic=\"\"/>";
+  std::string many;
+  for (int i = 0; i < 513; ++i) many += row;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"not well-formed", "<Root>\n<Modbus_Read></Modbus_Write>",
+       "ModbusTCPM_SetAccess.xml: Start-end tags mismatch at line 2, column 16"},
+      {"comment before the root", "<!--x--><Root><Modbus_Read/><Modbus_Write/></Root>",
+       "ModbusTCPM_SetAccess.xml: the first node of the document is not its root element"},
+      {"no write list", "<Root><Modbus_Read>" + row + "</Modbus_Read></Root>",
+       "ModbusTCPM_SetAccess.xml: Modbus_Write is missing below the root element"},
+      {"row without a mandatory attribute below the end of the list",
+       "<Root><Modbus_Read>" + row +
+           "<row IP_Address=\"\" Port=\"\" Slave_ID=\"\" Type=\"\" Address=\"\" NPoint=\"\" "
+           "PollTime=\"\" MaxError=\"\" Position=\"\" Bit=\"\" Mnemonic=\"\"/>"
+           "<row IP_Address=\"1.1.1.1\"/></Modbus_Read><Modbus_Write/></Root>",
+       "ModbusTCPM_SetAccess.xml: Modbus_Read row 3: attribute Port is missing"},
+      {"more than 512 rows", "<Root><Modbus_Read/><Modbus_Write>" + many + "</Modbus_Write></Root>",
+       "ModbusTCPM_SetAccess.xml: Modbus_Write holds 513 rows, more than the 512 of its table"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto file = dir.file(kModbusFileName);
+    write_text(file, c.file);
+    ModbusTables m;
+    set_read(m, 1);  // whatever was shown before is gone
+    const ModbusLoad r = load_modbus_set_access(file, m);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_FALSE(r.missing) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name;
+    EXPECT_EQ(m.read.text(1, rd::IP_Address), "") << c.name;
+    EXPECT_EQ(m.read.text(1, rd::Enable), "Y") << c.name;
+    EXPECT_EQ(m.write.text(1, wr::IP_Address), "") << c.name;
+    EXPECT_EQ(read_text(file), c.file) << c.name;
+  }
+}
+
+TEST(ModbusFile, TopicLink) {
+  const std::vector<std::string> topics = {"a", "b"};
+  EXPECT_EQ(Get_Index_From_Topic(topics, "b"), 1);
+  EXPECT_EQ(Get_Index_From_Topic(topics, "c"), -1);
+  EXPECT_EQ(Get_Index_From_Topic({}, ""), -1);
+  EXPECT_EQ(Get_Topic_From_Index(topics, 1), "b");
+  EXPECT_EQ(Get_Topic_From_Index(topics, 2), "");
+  EXPECT_EQ(Get_Topic_From_Index(topics, -1), "");
+}
+
+// ---- tq520 check -------------------------------------------------------------------------
+
+struct CheckRun {
+  std::string out;
+  int code = -1;
+};
+
+CheckRun run_check(const std::filesystem::path& dir) {
+  const std::string cmd =
+      std::string("\"") + TQ520_BIN_DIR + "/tq520\" check \"" + dir.string() + "\" 2>/dev/null";
+  CheckRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(ModbusCheckCommand, ThirdLineAsTheDialogLoadsAndChecks) {
+  ModbusTables failing;
+  set_read(failing, 1);
+  set_read(failing, 2, {{rd::NPoint, "126"}});
+  TempDir written;
+  ASSERT_TRUE(save_modbus_set_access(failing, written.file(kModbusFileName)));
+  const std::string failingFile = read_text(written.file(kModbusFileName));
+
+  struct Case {
+    const char* name;
+    std::string parGen, modbus;  // empty: no file
+    std::string line;
+    int code;
+  };
+  const Case cases[] = {
+      {"no file", "", "", "ModbusTCPM_SetAccess.xml: OK\n", 0},
+      {"failing row", "", failingFile,
+       "ModbusTCPM_SetAccess.xml: Error row 2!! [Modbus Read] NPoint must be between 1 and 125\n", 1},
+      {"damaged", "", "<Root><Modbus_Read/></Root>",
+       "ModbusTCPM_SetAccess.xml: error: Modbus_Write is missing below the root element\n", 2},
+      {"a file that cannot be read wins over a failed check",
+       "<Par_Gen><LoRaWAN_Diagostic_Position>1537</LoRaWAN_Diagostic_Position></Par_Gen>",
+       "<Root>", "ModbusTCPM_SetAccess.xml: error: Start-end tags mismatch at line 1, column 6\n", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (!c.parGen.empty()) write_text(dir.file("ParGen.xml"), c.parGen);
+    if (!c.modbus.empty()) write_text(dir.file(kModbusFileName), c.modbus);
+    const CheckRun r = run_check(dir.path);
+    // Lines in the order ParGen.xml, LoRaWAN_Gateway.xml, ModbusTCPM_SetAccess.xml.
+    EXPECT_EQ(r.out.find("ParGen.xml: "), 0u) << c.name << "\n" << r.out;
+    const auto lora = r.out.find("\nLoRaWAN_Gateway.xml: ");
+    const auto modbus = r.out.find("\nModbusTCPM_SetAccess.xml: ");
+    ASSERT_NE(lora, std::string::npos) << c.name;
+    ASSERT_NE(modbus, std::string::npos) << c.name;
+    EXPECT_LT(lora, modbus) << c.name;
+    EXPECT_EQ(r.out.substr(modbus + 1), c.line) << c.name;
+    EXPECT_EQ(r.code, c.code) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tq520
