@@ -22,6 +22,7 @@
 #include "gui/app/WebOpener.hpp"
 #include "gui/params/TFParGen.hpp"
 #include "gui/rules/TFLoRaWAN_Gateway.hpp"
+#include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
 
@@ -61,6 +62,7 @@ TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, QWidge
   boot_ = std::make_unique<TFBoot>(app_, this);
   parGen_ = std::make_unique<TFParGen>(app_, this);
   loRaWAN_ = std::make_unique<TFLoRaWAN_Gateway>(app_, this);
+  modbusSetAccess_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(app_, this);
 }
 
 TFVantoreFirmWare::~TFVantoreFirmWare() = default;
@@ -202,7 +204,7 @@ void TFVantoreFirmWare::Change_Language() {
   Set_Lang();
   for (LangWindow* w : std::initializer_list<LangWindow*>{
            newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get(),
-           loRaWAN_.get()})
+           loRaWAN_.get(), modbusSetAccess_.get()})
     if (w) w->Set_Lang();
 }
 
@@ -228,7 +230,7 @@ void TFVantoreFirmWare::Btn_Click(QAbstractButton* button) {
   } else if (button == Btn_LoRaWAN_Access) {
     loRaWAN_->exec();
   } else if (button == Btn_Modbus_Set_Access) {
-    // The Modbus TCP master request editor comes with its own window.
+    modbusSetAccess_->exec();
   } else if (button == Btn_CreateBin) {
     Update_Device(app_, *boot_, this);
   }

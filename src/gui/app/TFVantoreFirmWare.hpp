@@ -18,6 +18,7 @@ namespace tq520 {
 
 class TFParGen;
 class TFLoRaWAN_Gateway;
+class TFModbus_TCP_Master_Set_Access;
 class TFBoot;
 class TFNew_Project;
 class TFOpenConf;
@@ -61,6 +62,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   TFBoot& boot() { return *boot_; }
   TFParGen& parGen() { return *parGen_; }
   TFLoRaWAN_Gateway& loRaWAN() { return *loRaWAN_; }
+  TFModbus_TCP_Master_Set_Access& modbusSetAccess() { return *modbusSetAccess_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -108,6 +110,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   std::unique_ptr<TFBoot> boot_;
   std::unique_ptr<TFParGen> parGen_;
   std::unique_ptr<TFLoRaWAN_Gateway> loRaWAN_;
+  std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusSetAccess_;
 };
 
 }  // namespace tq520

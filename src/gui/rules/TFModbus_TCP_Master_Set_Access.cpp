@@ -1,0 +1,216 @@
+#include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/params/ParGen.hpp"
+#include "gui/app/AppLook.hpp"
+#include "gui/app/DialogPlacement.hpp"
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/app/TitleBand.hpp"
+#include "gui/rules/GridModel.hpp"
+#include "gui/rules/GridView.hpp"
+
+namespace tq520 {
+
+namespace {
+
+constexpr int kButtonWidth = 110;
+constexpr int kButtonHeight = 28;
+constexpr int kButtonGap = 8;
+constexpr int kButtonPanelHeight = 40;
+constexpr int kTextDeleteQuestion = 1861;
+
+}  // namespace
+
+TFModbus_TCP_Master_Set_Access::TFModbus_TCP_Master_Set_Access(AppState& app, QWidget* parent)
+    : QDialog(parent), app_(app) {
+  setObjectName(QStringLiteral("TFModbus_TCP_Master_Set_Access"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(true);
+  applyWindowLook(this);
+  centreAtEveryShowing(this);
+  resize(kClientWidth, kClientHeight);
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  P_Title = new TitleBand(this);
+  top->addWidget(P_Title);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  readModel_ = new GridModel(app_.texts, this);
+  writeModel_ = new GridModel(app_.texts, this);
+  readModel_->bind(&tables_.read);
+  writeModel_->bind(&tables_.write);
+  const auto makeTab = [this](const char* tabName, const char* gridName, GridModel* model,
+                              GridView*& view) {
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(QString::fromLatin1(tabName));
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    view = new GridView(page);
+    view->setObjectName(QString::fromLatin1(gridName));
+    view->setGridModel(model);
+    view->setRowSelectByNColumn(true);
+    view->setAutoSizeOption([this] { return app_.settings.doubleClickAutoSize; });
+    l->addWidget(view);
+    PageControl1->addTab(page, QString());
+    return page;
+  };
+  TS_Modbus_Read = makeTab("TS_Modbus_Read", "ACG_Modbus_Read", readModel_, ACG_Modbus_Read);
+  TS_Modbus_Write = makeTab("TS_Modbus_Write", "ACG_Modbus_Write", writeModel_, ACG_Modbus_Write);
+  ACG_Modbus_Write->setEnterJumpOption([this] { return app_.settings.enableJumpFieldTables; });
+  top->addWidget(PageControl1, 1);
+
+  P_Button = new QWidget(this);
+  P_Button->setObjectName(QStringLiteral("P_Button"));
+  P_Button->setFixedHeight(kButtonPanelHeight);
+  P_Button->setStyleSheet(QStringLiteral("QPushButton:hover { background-color: yellow; }"
+                                         "QPushButton:pressed { background-color: #FF8000; }"));
+  auto* buttons = new QHBoxLayout(P_Button);
+  buttons->setContentsMargins(kButtonGap, 6, kButtonGap, 6);
+  buttons->setSpacing(kButtonGap);
+  const auto button = [&](const char* name, void (TFModbus_TCP_Master_Set_Access::*slot)()) {
+    auto* b = new QPushButton(P_Button);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedSize(kButtonWidth, kButtonHeight);
+    b->setAutoDefault(false);  // Enter belongs to the tables, never to a button
+    b->setDefault(false);
+    buttons->addWidget(b);
+    connect(b, &QPushButton::clicked, this, slot);
+    return b;
+  };
+  Btn_OK = button("Btn_OK", &TFModbus_TCP_Master_Set_Access::Btn_OKClick);
+  Btn_Cancel = button("Btn_Cancel", &QDialog::reject);
+  Btn_DelRow = button("Btn_DelRow", &TFModbus_TCP_Master_Set_Access::Btn_DelRowClick);
+  Btn_InsRow = button("Btn_InsRow", &TFModbus_TCP_Master_Set_Access::Btn_InsRowClick);
+  Btn_CopyRow = button("Btn_CopyRow", &TFModbus_TCP_Master_Set_Access::Btn_CopyRowClick);
+  Btn_PasteRow = button("Btn_PasteRow", &TFModbus_TCP_Master_Set_Access::Btn_PasteRowClick);
+  buttons->addStretch(1);
+  top->addWidget(P_Button);
+
+  Set_Lang();
+}
+
+TFModbus_TCP_Master_Set_Access::~TFModbus_TCP_Master_Set_Access() {
+  // The views go before the tables they show.
+  readModel_->bind(nullptr);
+  writeModel_->bind(nullptr);
+}
+
+void TFModbus_TCP_Master_Set_Access::Set_Lang() {
+  const auto t = [this](int i) { return qs(app_.text(i)); };
+  setWindowTitle(t(1800));
+  P_Title->setDescription(t(1801));
+  Btn_OK->setText(t(1802));
+  Btn_Cancel->setText(t(1803));
+  Btn_DelRow->setText(t(1804));
+  Btn_InsRow->setText(t(1805));
+  Btn_CopyRow->setText(QStringLiteral("Copy Row"));  // fixed words in every language
+  Btn_PasteRow->setText(QStringLiteral("Paste Row"));
+  Btn_OK->setToolTip(t(1863));
+  Btn_Cancel->setToolTip(t(1864));
+  Btn_DelRow->setToolTip(t(1865));
+  Btn_InsRow->setToolTip(t(1866));
+  Btn_CopyRow->setToolTip(t(1867));
+  Btn_PasteRow->setToolTip(t(1868));
+  PageControl1->setTabText(ReadTab, t(1806));
+  PageControl1->setTabText(WriteTab, t(1807));
+  // Column titles and hints are read from the text table by the models.
+  readModel_->retext();
+  writeModel_->retext();
+}
+
+void TFModbus_TCP_Master_Set_Access::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFModbus_TCP_Master_Set_Access::FormShow() {
+  PageControl1->setTabVisible(WriteTab, true);
+  const ModbusLoad r = load_modbus_set_access(app_.files.modbusTCPMSetAccess(), tables_);
+  damaged_ = !r.ok && !r.missing;
+  readModel_->reload();
+  writeModel_->reload();
+  PageControl1->setCurrentIndex(ReadTab);
+  for (GridView* v : {ACG_Modbus_Read, ACG_Modbus_Write}) {
+    v->clearSelection();
+    v->setCurrentPos({1, 1});
+    v->scrollToTop();
+  }
+  copied_.clear();
+  if (damaged_) messageBoxes().error(this, qs(r.error));
+}
+
+GridView* TFModbus_TCP_Master_Set_Access::currentView() const {
+  return currentTab() == WriteTab ? ACG_Modbus_Write : ACG_Modbus_Read;
+}
+
+int TFModbus_TCP_Master_Set_Access::currentTab() const {
+  return PageControl1->currentIndex() == WriteTab ? WriteTab : ReadTab;
+}
+
+GridModel* TFModbus_TCP_Master_Set_Access::currentModel() const {
+  return currentTab() == WriteTab ? writeModel_ : readModel_;
+}
+
+int TFModbus_TCP_Master_Set_Access::currentRow() const {
+  const int row = currentView()->currentPos().row;
+  return row >= 1 ? row : 1;
+}
+
+void TFModbus_TCP_Master_Set_Access::Btn_OKClick() {
+  if (const auto failure = Controllo_dati(tables_)) {
+    messageBoxes().error(this, qs(rules::format_line(app_.texts, failure->message)));
+    return;
+  }
+  const std::filesystem::path file = app_.files.modbusTCPMSetAccess();
+  std::string error;
+  if (damaged_ && !keep_damaged_copy(file, &error)) {
+    messageBoxes().error(this, qs(error));
+    return;
+  }
+  if (!save_modbus_set_access(tables_, file, &error)) {
+    messageBoxes().error(this, qs(error));
+    return;
+  }
+  damaged_ = false;
+  accept();
+}
+
+void TFModbus_TCP_Master_Set_Access::Btn_DelRowClick() {
+  const int row = currentRow();
+  const rules::MessageLine question = rules::delete_question_with_row(kTextDeleteQuestion, row);
+  if (!messageBoxes().yesNo(this, qs(rules::format_line(app_.texts, question)))) return;
+  currentModel()->deleteRow(row);
+}
+
+void TFModbus_TCP_Master_Set_Access::Btn_InsRowClick() {
+  currentModel()->insertRow(currentRow(), true);
+}
+
+void TFModbus_TCP_Master_Set_Access::Btn_CopyRowClick() {
+  currentModel()->copyRow(currentRow());
+  copied_.setOnly(currentTab());
+}
+
+void TFModbus_TCP_Master_Set_Access::Btn_PasteRowClick() {
+  const int row = currentRow();
+  const bool copied = copied_.copied(currentTab());
+  rules::PasteResult r = currentModel()->pasteRow(row, copied, false);
+  if (!r.error.empty()) {
+    messageBoxes().error(this, qs(format_message(app_.texts, r.error)));
+    return;
+  }
+  if (!r.question.empty() && messageBoxes().yesNo(this, qs(format_message(app_.texts, r.question))))
+    currentModel()->pasteRow(row, copied, true);
+}
+
+}  // namespace tq520

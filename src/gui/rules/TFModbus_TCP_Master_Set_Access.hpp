@@ -1,0 +1,80 @@
+#pragma once
+// "Set Modbus TCP Master Access": the read and write requests of the Modbus TCP master
+// (ModbusTCPM_SetAccess.xml) in two tables on tabs. Every showing starts from the file;
+// OK checks, writes and closes; Cancel drops the edits.
+#include <QDialog>
+
+#include "core/app/AppState.hpp"
+#include "core/rules/Modbus.hpp"
+#include "core/rules/RowOperations.hpp"
+#include "gui/app/LangWindow.hpp"
+
+class QPushButton;
+class QTabWidget;
+
+namespace tq520 {
+
+class GridModel;
+class GridView;
+class TitleBand;
+
+class TFModbus_TCP_Master_Set_Access : public QDialog, public LangWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kClientWidth = 1150;
+  static constexpr int kClientHeight = 337;
+  enum Tab { ReadTab = 0, WriteTab = 1 };
+
+  explicit TFModbus_TCP_Master_Set_Access(AppState& app, QWidget* parent = nullptr);
+  ~TFModbus_TCP_Master_Set_Access() override;
+  void Set_Lang() override;
+
+  // The showing sequence: empty tables, the file read into them, the read tab active,
+  // the copied-from flags cleared. A file that cannot be read is reported and the
+  // tables stay empty; it is kept as a .bak copy before an OK replaces it.
+  void FormShow();
+
+  ModbusTables& tables() { return tables_; }
+  GridView* readView() const { return ACG_Modbus_Read; }
+  GridView* writeView() const { return ACG_Modbus_Write; }
+  QTabWidget* pageControl() const { return PageControl1; }
+  // The table of the active tab, the target of the row buttons.
+  GridView* currentView() const;
+
+  void Btn_OKClick();
+  void Btn_DelRowClick();
+  void Btn_InsRowClick();
+  void Btn_CopyRowClick();
+  void Btn_PasteRowClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  int currentTab() const;
+  int currentRow() const;  // data row of the current cell, 1 when there is none
+  GridModel* currentModel() const;
+
+  AppState& app_;
+  ModbusTables tables_;
+  rules::CopyFlags copied_{2};  // Do_Copy_In_Read, Do_Copy_In_Write
+  bool damaged_ = false;        // the file shown could not be read: keep a copy before saving
+
+  TitleBand* P_Title = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TS_Modbus_Read = nullptr;
+  QWidget* TS_Modbus_Write = nullptr;
+  GridModel* readModel_ = nullptr;
+  GridModel* writeModel_ = nullptr;
+  GridView* ACG_Modbus_Read = nullptr;
+  GridView* ACG_Modbus_Write = nullptr;
+  QWidget* P_Button = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
+  QPushButton* Btn_DelRow = nullptr;
+  QPushButton* Btn_InsRow = nullptr;
+  QPushButton* Btn_CopyRow = nullptr;
+  QPushButton* Btn_PasteRow = nullptr;
+};
+
+}  // namespace tq520

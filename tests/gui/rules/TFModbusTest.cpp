@@ -1,0 +1,279 @@
+// The Modbus request dialog driven as a user would: showing, editing, the row buttons,
+// OK and Cancel, a damaged file, the two table options and a language change.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "../app/GuiTestSupport.hpp"
+#include "core/app/AppState.hpp"
+#include "core/text/TextTable.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/rules/GridModel.hpp"
+#include "gui/rules/GridView.hpp"
+#include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
+
+namespace tq520 {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rd = modbus_read;
+namespace wr = modbus_write;
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+const char* kFile =
+    "<PROFINET_Master_to_Modbus_TCP_Master>\n"
+    "\t<Modbus_Read>\n"
+    "\t\t<row Enable=\"Y\" IP_Address=\"192.168.1.125\" Port=\"502\" Slave_ID=\"1\" "
+    "Type=\"Holding Register\" Address=\"0\" NPoint=\"2\" PollTime=\"1000\" MaxError=\"0\" "
+    "Position=\"0\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"tank\" />\n"
+    "\t</Modbus_Read>\n"
+    "\t<Modbus_Write>\n"
+    "\t\t<row Enable=\"N\" IP_Address=\"192.168.1.126\" Port=\"502\" Slave_ID=\"2\" "
+    "Type=\"Coil Status\" Address=\"5\" NPoint=\"3\" PollTime=\"0\" OnChange=\"Y\" OnCMD=\"N\" "
+    "MaxError=\"0\" Position=\"10\" Bit=\"0\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"\" />\n"
+    "\t</Modbus_Write>\n"
+    "</PROFINET_Master_to_Modbus_TCP_Master>\n"
+    "<!--SW_VERSION = 1.000-->\n";
+
+class TFModbusTest : public test::GuiTest {
+ protected:
+  TFModbusTest() {
+    std::random_device r;
+    dir_ = fs::temp_directory_path() / ("tq520-modbus-gui-" + std::to_string(r()) + std::to_string(r()));
+    fs::create_directories(dir_);
+    Fill_English_Texts(state_.texts);
+    state_.projectDir = dir_;
+    state_.files.paths[3] = file();
+    dlg_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(state_, nullptr);
+  }
+  ~TFModbusTest() override {
+    dlg_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path file() const { return dir_ / kModbusFileName; }
+  QPushButton* button(const char* name) { return dlg_->findChild<QPushButton*>(name); }
+  std::vector<std::string> shownTexts() {
+    std::vector<std::string> v;
+    for (const auto& b : boxes.shown) v.push_back(b.kind + ": " + b.text);
+    return v;
+  }
+  QModelIndex cell(GridView* v, int row, int column) {
+    return v->model()->index(row - 1, column);
+  }
+
+  fs::path dir_;
+  AppState state_;
+  std::unique_ptr<TFModbus_TCP_Master_Set_Access> dlg_;
+};
+
+TEST_F(TFModbusTest, ShowsTheFileAndCancelDropsTheEdits) {
+  write_text(file(), kFile);
+  dlg_->show();
+  EXPECT_EQ(dlg_->size(), QSize(1150, 337));
+  EXPECT_EQ(dlg_->pageControl()->currentIndex(), 0);
+  GridView* read = dlg_->readView();
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "tank");
+  EXPECT_EQ(cell(read, 2, rd::Enable).data(Qt::CheckStateRole).toInt(), Qt::Checked);  // empty rows enabled
+  EXPECT_EQ(cell(dlg_->writeView(), 1, wr::Enable).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+  read->model()->setData(cell(read, 1, rd::Mnemonic), "edited");
+  read->model()->setData(cell(read, 2, rd::IP_Address), "10.0.0.1");
+  dlg_->pageControl()->setCurrentIndex(1);
+  button("Btn_Cancel")->click();
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_text(file()), kFile);
+
+  dlg_->show();
+  EXPECT_EQ(dlg_->pageControl()->currentIndex(), 0);
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "tank");
+  EXPECT_EQ(cell(read, 2, rd::IP_Address).data().toString(), "");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(TFModbusTest, TopicColumnNeverShowsAndColumnsComeFromTheSpecs) {
+  dlg_->show();
+  GridView* read = dlg_->readView();
+  EXPECT_TRUE(read->isColumnHidden(rd::Topic));
+  EXPECT_EQ(read->model()->headerData(rd::Topic + 1, Qt::Horizontal).toString(), "Mnemonic");
+  EXPECT_EQ(read->columnWidth(rd::IP_Address), 101);
+  EXPECT_EQ(read->columnWidth(rd::Mnemonic), 140);
+  EXPECT_EQ(dlg_->writeView()->columnWidth(wr::Mnemonic), 150);
+  for (int c = 0; c <= wr::kColumns; ++c) EXPECT_FALSE(dlg_->writeView()->isColumnHidden(c)) << c;
+  button("Btn_Cancel")->click();
+  dlg_->show();  // still hidden at the next showing
+  EXPECT_TRUE(read->isColumnHidden(rd::Topic));
+}
+
+TEST_F(TFModbusTest, OkChecksWritesAndCloses) {
+  dlg_->show();
+  GridView* read = dlg_->readView();
+  auto* m = read->model();
+  m->setData(cell(read, 1, rd::IP_Address), "192.168.1.10");
+  m->setData(cell(read, 1, rd::Port), "502");
+  m->setData(cell(read, 1, rd::Slave_ID), "1");
+  m->setData(cell(read, 1, rd::Type), "Holding Register");
+  m->setData(cell(read, 1, rd::Address), "0");
+  m->setData(cell(read, 1, rd::NPoint), "126");
+  m->setData(cell(read, 1, rd::PollTime), "100");
+  m->setData(cell(read, 1, rd::MaxError), "0");
+  m->setData(cell(read, 1, rd::Position), "0");
+  button("Btn_OK")->click();
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{
+                              "error: Error row 1!! [Modbus Read] NPoint must be between 1 and 125"});
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_FALSE(fs::exists(file()));
+
+  boxes.shown.clear();
+  m->setData(cell(read, 1, rd::NPoint), "125");
+  button("Btn_OK")->click();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(dlg_->isVisible());
+  ModbusTables back;
+  ASSERT_TRUE(load_modbus_set_access(file(), back).ok);
+  EXPECT_EQ(back.read.text(1, rd::NPoint), "125");
+  EXPECT_EQ(back.read.text(1, rd::Swap), "");  // never touched: written as it was
+}
+
+TEST_F(TFModbusTest, DamagedFileIsKeptAsBakOnOkAndUntouchedOnCancel) {
+  const std::string damaged = "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>";
+  write_text(file(), damaged);
+  fs::path bak = file();
+  bak += ".bak";
+
+  dlg_->show();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "error");
+  EXPECT_NE(boxes.shown[0].text.find("ModbusTCPM_SetAccess.xml: "), std::string::npos);
+  EXPECT_EQ(cell(dlg_->readView(), 1, rd::IP_Address).data().toString(), "");
+  button("Btn_Cancel")->click();
+  EXPECT_EQ(read_text(file()), damaged);
+  EXPECT_FALSE(fs::exists(bak));
+
+  dlg_->show();
+  button("Btn_OK")->click();
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_text(bak), damaged);
+  ModbusTables back;
+  EXPECT_TRUE(load_modbus_set_access(file(), back).ok);
+
+  // The next showing reads the good file: a later OK does not overwrite the copy.
+  write_text(bak, "kept");
+  dlg_->show();
+  button("Btn_OK")->click();
+  EXPECT_EQ(read_text(bak), "kept");
+}
+
+TEST_F(TFModbusTest, RowButtonsAskAndReportAsTheTablesRequire) {
+  write_text(file(), kFile);
+  dlg_->show();
+  GridView* read = dlg_->readView();
+  read->setCurrentPos({1, 2});
+  button("Btn_CopyRow")->click();
+  dlg_->pageControl()->setCurrentIndex(1);
+  dlg_->writeView()->setCurrentPos({2, 2});
+  button("Btn_PasteRow")->click();  // a read row never goes into the write table
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"error: Error!!! Copy a valid row before Paste it"});
+  EXPECT_EQ(cell(dlg_->writeView(), 2, wr::IP_Address).data().toString(), "");
+
+  boxes.shown.clear();
+  dlg_->pageControl()->setCurrentIndex(0);
+  read->setCurrentPos({3, 5});
+  button("Btn_PasteRow")->click();  // empty row: no question
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(cell(read, 3, rd::Mnemonic).data().toString(), "tank");
+  boxes.answer = false;
+  button("Btn_PasteRow")->click();  // now in use: asked, No keeps it
+  EXPECT_EQ(shownTexts(),
+            std::vector<std::string>{"yesNo: Row Already used. Do you want to overwrite the values?"});
+
+  boxes.shown.clear();
+  button("Btn_DelRow")->click();  // No: nothing moves
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"yesNo: Are you sure to delete the Row number 3"});
+  EXPECT_EQ(cell(read, 3, rd::Mnemonic).data().toString(), "tank");
+  boxes.answer = true;
+  read->setCurrentPos({1, 2});
+  button("Btn_DelRow")->click();
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "");  // row 2 (empty) moved up
+  EXPECT_EQ(cell(read, 2, rd::Mnemonic).data().toString(), "tank");
+
+  button("Btn_InsRow")->click();
+  EXPECT_EQ(cell(read, 1, rd::Enable).data(Qt::EditRole).toString(), "Y");
+  EXPECT_EQ(cell(read, 3, rd::Mnemonic).data().toString(), "tank");
+
+  // Copied in one showing, never pasted in the next.
+  button("Btn_CopyRow")->click();
+  button("Btn_Cancel")->click();
+  dlg_->show();
+  boxes.shown.clear();
+  button("Btn_PasteRow")->click();
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"error: Error!!! Copy a valid row before Paste it"});
+}
+
+TEST_F(TFModbusTest, EnterJumpAndAutoSizeOnlyWithTheirOptions) {
+  dlg_->show();
+  GridView* write = dlg_->writeView();
+  GridView* read = dlg_->readView();
+  dlg_->pageControl()->setCurrentIndex(1);
+  write->setCurrentPos({1, 2});
+  QTest::keyClick(write, Qt::Key_Return);
+  EXPECT_EQ(write->currentPos(), (rules::GridPos{1, 2}));
+  emit write->horizontalHeader()->sectionDoubleClicked(wr::Mnemonic);
+  EXPECT_EQ(write->columnWidth(wr::Mnemonic), 150);
+
+  state_.settings.enableJumpFieldTables = true;
+  state_.settings.doubleClickAutoSize = true;
+  QTest::keyClick(write, Qt::Key_Return);
+  EXPECT_EQ(write->currentPos(), (rules::GridPos{1, 3}));
+  write->setCurrentPos({512, wr::Mnemonic});
+  QTest::keyClick(write, Qt::Key_Return);
+  EXPECT_EQ(write->currentPos(), (rules::GridPos{1, 1}));
+  emit write->horizontalHeader()->sectionDoubleClicked(wr::Mnemonic);
+  EXPECT_LT(write->columnWidth(wr::Mnemonic), 150);  // empty column: fits its title
+
+  // The read table fits its columns too, but has no Enter jump.
+  dlg_->pageControl()->setCurrentIndex(0);
+  read->setCurrentPos({1, 2});
+  QTest::keyClick(read, Qt::Key_Return);
+  EXPECT_EQ(read->currentPos(), (rules::GridPos{1, 2}));
+  emit read->horizontalHeader()->sectionDoubleClicked(rd::Mnemonic);
+  EXPECT_LT(read->columnWidth(rd::Mnemonic), 140);
+}
+
+TEST_F(TFModbusTest, LanguageChangeReTextsTitlesHintsAndButtons) {
+  dlg_->show();
+  state_.texts.set(1810, "Indirizzo IP");
+  state_.texts.set(1870, "Inserire l'indirizzo");
+  state_.texts.set(1806, "Lettura");
+  state_.texts.set(1863, "Conferma");
+  state_.texts.set(1800, "Accesso Modbus");
+  dlg_->Set_Lang();
+  dlg_->Set_Lang();  // twice is the same as once
+  auto* m = dlg_->readView()->model();
+  EXPECT_EQ(m->headerData(rd::IP_Address, Qt::Horizontal).toString(), "Indirizzo IP");
+  EXPECT_EQ(m->headerData(rd::IP_Address, Qt::Horizontal, Qt::ToolTipRole).toString(),
+            "Inserire l'indirizzo");
+  EXPECT_EQ(dlg_->pageControl()->tabText(0), "Lettura");
+  EXPECT_EQ(button("Btn_OK")->toolTip(), "Conferma");
+  EXPECT_EQ(button("Btn_CopyRow")->text(), "Copy Row");
+  EXPECT_EQ(dlg_->windowTitle(), "Accesso Modbus");
+}
+
+}  // namespace
+}  // namespace tq520
