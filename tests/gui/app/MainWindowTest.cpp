@@ -17,6 +17,7 @@
 #include "gui/app/VersionCheck.hpp"
 #include "gui/params/TFParGen.hpp"
 #include "gui/rules/TFLoRaWAN_Gateway.hpp"
+#include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 
 using namespace tq520;
 using namespace tq520::test;
@@ -166,7 +167,7 @@ TEST_F(MainWindowTest, OpenConfigurationRunsTheSteps) {
   EXPECT_EQ(ss(labelText(*w, "L_Name_Conf_L2")), "Plant");
   EXPECT_EQ(w->app().files.parGen(), dir.path() / "PROJECTS" / "Plant" / "ParGen.xml");
 
-  // Step 3 shows the LoRaWAN dialog; step 4 has no window yet: nothing happens.
+  // Step 3 shows the LoRaWAN dialog.
   QWidget* lora = nullptr;
   withModal([&] { QTest::mouseClick(button(*w, "Btn_LoRaWAN_Access"), Qt::LeftButton); },
             [&](QWidget* m) {
@@ -174,8 +175,16 @@ TEST_F(MainWindowTest, OpenConfigurationRunsTheSteps) {
               m->close();
             });
   EXPECT_EQ(lora, &w->loRaWAN());
-  QTest::mouseClick(button(*w, "Btn_Modbus_Set_Access"), Qt::LeftButton);
   EXPECT_TRUE(boxes.shown.empty());
+
+  // Step 4 shows the Modbus request dialog.
+  QWidget* modbus = nullptr;
+  withModal([&] { QTest::mouseClick(button(*w, "Btn_Modbus_Set_Access"), Qt::LeftButton); },
+            [&](QWidget* m) {
+              modbus = m;
+              m->close();
+            });
+  EXPECT_EQ(modbus, static_cast<QWidget*>(&w->modbusSetAccess()));
 
   // Step 2 shows the parameter dialog.
   QWidget* shown = nullptr;
