@@ -99,6 +99,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       return (spec.checkState ? cell.checked : rules::check_text_on(cell.text)) ? Qt::Checked
                                                                                 : Qt::Unchecked;
     case Qt::BackgroundRole: return QColor::fromRgb(spec.colour);
+    // A read-only cell keeps and shows its text, greyed.
+    case Qt::ForegroundRole:
+      if (cell.readOnly) return QColor(Qt::gray);
+      return {};
     case Qt::TextAlignmentRole:
       if (spec.kind == CellKind::Check) return int(Qt::AlignCenter);
       return int(Qt::AlignLeft | Qt::AlignVCenter);

@@ -7,7 +7,7 @@
 //
 // Roles: DisplayRole/EditRole the cell text (the row number in column 0; check cells
 // show no text), CheckStateRole the state of check cells ("Y" text or the kept state),
-// BackgroundRole the column colour, TextAlignmentRole centred for check cells and the
+// BackgroundRole the column colour, ForegroundRole grey for read-only cells, TextAlignmentRole centred for check cells and the
 // "N" column, ToolTipRole the column hint (cells and title). Flags follow the cell's
 // read-only flag. A list cell accepts only one of its items.
 //

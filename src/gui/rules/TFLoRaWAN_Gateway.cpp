@@ -66,8 +66,8 @@ ColumnSpec list_col(int title, int hint, int width, std::uint32_t colour,
   return s;
 }
 
-// The widths are wider than the original pixel widths where a full EUI or key would
-// otherwise not be readable.
+// Some widths are wider than the original pixel widths, where a full EUI or key, or a
+// bold column title, would otherwise be cut.
 std::vector<ColumnSpec> device_columns() {
   return {
       text_col(5418, -1, 40, 0xFFFFFF),
@@ -98,7 +98,7 @@ std::vector<ColumnSpec> uplink_columns() {
       text_col(5449, 5459, 230, 0xFFFFA8),
       text_col(5450, 5460, 70, 0xE0FAFE),
       text_col(5451, 5461, 90, 0xE0FAFE),
-      text_col(5452, 5462, 80, 0xFCD6F4),
+      text_col(5452, 5462, 95, 0xFCD6F4),
       text_col(5453, 5463, 310, 0xFFFFFF),
   };
 }
@@ -114,7 +114,7 @@ std::vector<ColumnSpec> downlink_columns() {
       check_col(5470, 5480, 52, 0xA8FFA8),
       check_col(5471, 5481, 60, 0xA8FFA8),
       text_col(5472, 5482, 80, 0xA8FFA8),
-      text_col(5473, 5483, 80, 0xFCD6F4),
+      text_col(5473, 5483, 95, 0xFCD6F4),
       text_col(5474, 5484, 450, 0xFFFFFF),
   };
 }

@@ -1,4 +1,5 @@
 // The LoRaWAN dialog driven as a user drives it, on the offscreen platform.
+#include <QColor>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStringListModel>
@@ -219,6 +220,8 @@ TEST_F(LoRaWANDialog, KeyCellsFollowTheActivationMethod) {
   EXPECT_EQ(keys(4), "eee");  // no method yet
   GridModel* m = dlg_->model(G::kDevices);
   EXPECT_FALSE(m->flags(m->index(0, 8)) & Qt::ItemIsEditable);
+  EXPECT_EQ(m->data(m->index(0, 8), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+  EXPECT_FALSE(m->data(m->index(0, 6), Qt::ForegroundRole).isValid());
   type(G::kDevices, 1, 5, kOTAA);
   EXPECT_EQ(keys(1), "RRe");
   EXPECT_TRUE(m->flags(m->index(0, 8)) & Qt::ItemIsEditable);
