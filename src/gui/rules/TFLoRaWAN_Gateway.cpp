@@ -110,7 +110,7 @@ std::vector<ColumnSpec> downlink_columns() {
       text_col(5466, 5476, 70, 0xFFFFA8),
       text_col(5467, 5477, 70, 0xE0FAFE),
       text_col(5468, 5478, 90, 0xE0FAFE),
-      check_col(5469, 5479, 68, 0xA8FFA8),
+      check_col(5469, 5479, 76, 0xA8FFA8),
       check_col(5470, 5480, 52, 0xA8FFA8),
       check_col(5471, 5481, 60, 0xA8FFA8),
       text_col(5472, 5482, 80, 0xA8FFA8),
