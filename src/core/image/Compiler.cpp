@@ -11,7 +11,7 @@
 #include "core/util/FileUtil.hpp"
 #include "core/util/XmlFile.hpp"
 #include "core/image/ByteWriter.hpp"
-#include "core/image/Model.hpp"
+#include "core/image/CompileSteps.hpp"
 
 namespace tq520::image {
 

@@ -3,7 +3,8 @@
 // server settings inserted. Every blank of the templates is significant: the device's
 // packet forwarder receives this text byte for byte.
 #include "core/util/TextUtil.hpp"
-#include "core/image/Model.hpp"
+#include "core/image/CompileSteps.hpp"
+#include "core/image/TextConv.hpp"
 
 namespace tq520::image {
 

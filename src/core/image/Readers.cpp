@@ -6,7 +6,8 @@
 
 #include "core/util/TextUtil.hpp"
 #include "core/image/ByteWriter.hpp"
-#include "core/image/Model.hpp"
+#include "core/image/CompileSteps.hpp"
+#include "core/image/TextConv.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "core/util/TextUtil.hpp"
-#include "core/image/Model.hpp"
+#include "core/image/TextConv.hpp"
 
 namespace tq520::image {
 

@@ -1,7 +1,7 @@
 #include "core/params/Checks.hpp"
 
 #include "core/util/TextUtil.hpp"
-#include "core/params/Layout.hpp"
+#include "core/params/PanelLayout.hpp"
 
 namespace tq520 {
 
@@ -26,7 +26,7 @@ std::optional<Message> octets(const ParGen& v, P first, int firstMessage) {
 }  // namespace
 
 std::optional<Message> Controllo_Dati(const ParGen& v) {
-  const Layout layout = Move_GroupBoxs(v);
+  const PanelLayout layout = Move_GroupBoxs(v);
   std::optional<Message> m;
 #define TQ520_CHECK(expr) \
   if ((m = (expr))) return m

@@ -492,7 +492,7 @@ void TFParGen::Load_ParGen() {
 // ---- layout -------------------------------------------------------------------------
 
 void TFParGen::Move_GroupBoxs() {
-  const Layout layout = tq520::Move_GroupBoxs(values());
+  const PanelLayout layout = tq520::Move_GroupBoxs(values());
   std::array<int, kPanelCount> bottom{};
   for (int i = 0; i < kRowCount; ++i) {
     const Row row = static_cast<Row>(i);

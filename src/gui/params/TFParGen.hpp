@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/app/AppState.hpp"
-#include "core/params/Layout.hpp"
+#include "core/params/PanelLayout.hpp"
 #include "core/params/ParGen.hpp"
 #include "gui/app/LangWindow.hpp"
 

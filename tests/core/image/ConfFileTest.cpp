@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.hpp"
-#include "core/image/Model.hpp"
+#include "core/image/CompileSteps.hpp"
 
 namespace tq520::image::test {
 namespace {

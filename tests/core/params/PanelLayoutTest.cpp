@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "core/params/Layout.hpp"
+#include "core/params/PanelLayout.hpp"
 
 namespace tq520 {
 namespace {
 
-std::vector<Row> rows(const Layout& l, Panel p) { return l.rows[static_cast<std::size_t>(p)]; }
+std::vector<Row> rows(const PanelLayout& l, Panel p) { return l.rows[static_cast<std::size_t>(p)]; }
 
-TEST(Layout, DefaultsShowTheAccessPointWithoutPasswordOrDhcpRows) {
-  const Layout l = Move_GroupBoxs(ParGen());
+TEST(PanelLayout, DefaultsShowTheAccessPointWithoutPasswordOrDhcpRows) {
+  const PanelLayout l = Move_GroupBoxs(ParGen());
   EXPECT_EQ(rows(l, Panel::LoRaWAN), (std::vector<Row>{Row::RfBand, Row::NetworkType,
                                                         Row::DiagnosticPosition, Row::Rx2Datarate}));
   EXPECT_EQ(rows(l, Panel::WiFi),
@@ -22,7 +22,7 @@ TEST(Layout, DefaultsShowTheAccessPointWithoutPasswordOrDhcpRows) {
   EXPECT_TRUE(l.modbusAddressEnabled);
 }
 
-TEST(Layout, RowsFollowTheValues) {
+TEST(PanelLayout, RowsFollowTheValues) {
   ParGen v;
   v[P::LoRaWAN_RF_Band] = "US915";
   EXPECT_EQ(Move_GroupBoxs(v).rowNumber(Row::FrequencySubBand), 5);
@@ -30,7 +30,7 @@ TEST(Layout, RowsFollowTheValues) {
   EXPECT_FALSE(Move_GroupBoxs(v).shown(Row::FrequencySubBand));
 
   v[P::WiFi_Secure_Type] = "1";  // WPA: the password comes between Secure Type and DHCP
-  Layout l = Move_GroupBoxs(v);
+  PanelLayout l = Move_GroupBoxs(v);
   EXPECT_EQ(l.rowNumber(Row::WiFiSecureType), 6);
   EXPECT_EQ(l.rowNumber(Row::WiFiPassword), 7);
   EXPECT_EQ(l.rowNumber(Row::WiFiEnableDhcp), 8);
@@ -50,11 +50,11 @@ TEST(Layout, RowsFollowTheValues) {
   EXPECT_TRUE(l.wifiAddressEnabled);
 }
 
-TEST(Layout, EnablingFollowsTheDhcpBoxesAndTheConnection) {
+TEST(PanelLayout, EnablingFollowsTheDhcpBoxesAndTheConnection) {
   ParGen v;
   v.setFlag(P::Eth_Conn_DHCP_Cable, true);
   v.setFlag(P::Eth_Conn_DHCP_WiFi, true);
-  Layout l = Move_GroupBoxs(v);
+  PanelLayout l = Move_GroupBoxs(v);
   EXPECT_FALSE(l.modbusAddressEnabled);
   EXPECT_TRUE(l.wifiAddressEnabled);  // access point: never greyed out
 

@@ -1,15 +1,11 @@
 #pragma once
-// The working state of one compilation and the steps that fill it: the readers of the
-// three project files, the LoRaWAN address computation and the concentrator text.
-// Every step throws CompileError when the project cannot be compiled.
+// The working state of one compilation: the records the readers fill and the compiler
+// lays out, and the reason a compilation aborts.
 #include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "core/image/Layout.hpp"
 #include "core/params/ParGen.hpp"
@@ -111,46 +107,5 @@ struct ModbusRequestRecord {
   std::uint8_t byte_count = 0;
   std::uint8_t flags = 0;
 };
-
-// ---- Steps of a compilation -------------------------------------------------------
-
-// Fills the block with its reset values (the fixed values included).
-void Reset_Parameters(ParameterBlock& block);
-
-// Reads ParGen.xml (below its first top-level element) into the block, the LoRaWAN settings and
-// the header settings of the LoRaWAN area.
-void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_ParGen& pargen,
-                 TLoRaWAN_Infos& infos);
-
-// Reads LoRaWAN_Gateway.xml into the device and rule lists. Read_ParGen runs first.
-void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& pargen,
-                          TLoRaWAN_Infos& infos);
-
-// Links the LoRaWAN area: list addresses, each rule's test-data address and the address
-// of the concentrator text, from the base address and the final counts.
-void Compute_LoRaWAN_Addresses(TLoRaWAN_Infos& infos, std::uint32_t base = kLoRaWANAreaAddress);
-
-// The concentrator configuration text as lines without terminators, each character
-// already reduced to its 8-bit stored form.
-std::vector<std::string> Build_Conf_File(const TLoRaWAN_ParGen& pargen, std::uint8_t freqSubBand);
-
-// Bytes of the stored text: every line followed by a line feed, then one zero byte.
-std::vector<std::uint8_t> Conf_File_Bytes(const std::vector<std::string>& lines);
-
-// Reads ModbusTCPM_SetAccess.xml: the taken read requests, then the taken write requests.
-// More than the table holds is rejected.
-std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc);
-
-// ---- Text conversions shared by the readers ---------------------------------------
-
-// Converts UTF-8 text to its stored form: one byte per character, the low 8 bits of the
-// code point. A byte that does not start a valid sequence stands for itself.
-std::string To_8Bit(std::string_view utf8);
-
-// Left-pads with '0' to n characters; a longer text is returned unchanged.
-std::string Pad_Hex(std::string_view text, std::size_t n);
-
-// One byte per pair of characters from the left; a pair that is not hexadecimal gives 0.
-std::vector<std::uint8_t> Hex_Pairs(std::string_view text);
 
 }  // namespace tq520::image

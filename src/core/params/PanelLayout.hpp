@@ -30,7 +30,7 @@ enum class Row : int {
 };
 inline constexpr int kRowCount = static_cast<int>(Row::WiFiGateway2) + 1;
 
-struct Layout {
+struct PanelLayout {
   // Shown rows of each panel from the top (row 1 first).
   std::array<std::vector<Row>, kPanelCount> rows;
   // CB_EthConn_En_DHCP_WiFi: enabled only when the device has Wi-Fi.
@@ -50,6 +50,6 @@ struct Layout {
 Panel panel_of(Row r);
 
 // The layout rules of the dialog (Move_GroupBoxs) as a function of the values.
-Layout Move_GroupBoxs(const ParGen& v);
+PanelLayout Move_GroupBoxs(const ParGen& v);
 
 }  // namespace tq520

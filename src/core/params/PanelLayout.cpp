@@ -1,4 +1,4 @@
-#include "core/params/Layout.hpp"
+#include "core/params/PanelLayout.hpp"
 
 #include <algorithm>
 #include <string>
@@ -15,16 +15,16 @@ Panel panel_of(Row r) {
   return Panel::WiFi;
 }
 
-bool Layout::shown(Row r) const { return rowNumber(r) > 0; }
+bool PanelLayout::shown(Row r) const { return rowNumber(r) > 0; }
 
-int Layout::rowNumber(Row r) const {
+int PanelLayout::rowNumber(Row r) const {
   const auto& list = rows[static_cast<std::size_t>(panel_of(r))];
   const auto it = std::find(list.begin(), list.end(), r);
   return it == list.end() ? 0 : static_cast<int>(it - list.begin()) + 1;
 }
 
-Layout Move_GroupBoxs(const ParGen& v) {
-  Layout l;
+PanelLayout Move_GroupBoxs(const ParGen& v) {
+  PanelLayout l;
   const bool withWiFi = v.index(P::Select_Device) == 1;
 
   l.rows[static_cast<std::size_t>(Panel::SelectDevice)] = {Row::SelectDevice};
