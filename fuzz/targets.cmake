@@ -1,7 +1,7 @@
 # The fuzz targets and their seed inputs. Included by the fuzz build (libFuzzer) and by
 # the tests, which replay the seeds and every kept finding (fuzz/regressions/<target>)
 # through the same entry points without libFuzzer.
-set(TQ520_FUZZ_TARGETS language_file pargen compiler inspector settings updater_file)
+set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file)
 
 # Builds the seed folder of every target in dir from the project's own files: the
 # example project, the shipped language files and the golden images.
@@ -12,6 +12,16 @@ function(tq520_fuzz_make_seeds dir)
   endforeach()
   file(COPY ${src}/LANGUAGE/Deutsch.lng ${src}/LANGUAGE/Italiano.lng DESTINATION ${dir}/language_file)
   file(COPY ${src}/examples/Demo_Plant/ParGen.xml DESTINATION ${dir}/pargen)
+  file(COPY ${src}/examples/Demo_Plant/ModbusTCPM_SetAccess.xml DESTINATION ${dir}/modbus_file)
+  # The LoRaWAN input starts with its mode byte: "0" gateway, "1" end node.
+  file(WRITE ${dir}/gateway-mode "0")
+  file(WRITE ${dir}/end-node-mode "1")
+  foreach(mode gateway end-node)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${dir}/${mode}-mode
+                            ${src}/examples/Demo_Plant/LoRaWAN_Gateway.xml
+                    OUTPUT_FILE ${dir}/lorawan_file/Demo_Plant-${mode})
+    file(REMOVE ${dir}/${mode}-mode)
+  endforeach()
   file(COPY ${src}/fuzz/seeds/settings/ DESTINATION ${dir}/settings)
   file(COPY ${src}/fuzz/seeds/updater_file/ DESTINATION ${dir}/updater_file)
   # One input holds the three project files, separated as the compiler target splits them.

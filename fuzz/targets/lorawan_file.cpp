@@ -1,0 +1,34 @@
+// LoRaWAN_Gateway.xml as the LoRaWAN editor reads it (the first input byte chooses
+// gateway or end-node mode), its OK check, and its writer: what the editor saves must
+// read back into the same records (a second save gives the same bytes as the first).
+#include <cstdint>
+
+#include "FuzzSupport.hpp"
+#include "core/rules/LoRaWAN.hpp"
+#include "core/rules/LoRaWANFile.hpp"
+#include "core/util/XmlFile.hpp"
+
+namespace {
+std::string saved(const tq520::DeviceList& devices, bool gateway) {
+  pugi::xml_document doc;
+  tq520::write_lorawan_gateway(devices, gateway, doc);
+  return tq520::xml_to_string(doc);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool gateway = (data[0] & 1) == 0;
+  const auto file = tq520::fuzz::scratch_dir() / "LoRaWAN_Gateway.xml";
+  tq520::fuzz::put_file(file, {reinterpret_cast<const char*>(data + 1), size - 1});
+  static tq520::DeviceList devices, again;
+  devices.reset();
+  if (!tq520::load_lorawan_gateway(file, gateway, devices).ok) return 0;
+  (void)tq520::Check_Data(devices, gateway);
+  const std::string first = saved(devices, gateway);
+  tq520::fuzz::put_file(file, first);
+  again.reset();
+  if (!tq520::load_lorawan_gateway(file, gateway, again).ok || saved(again, gateway) != first)
+    __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,29 @@
+// ModbusTCPM_SetAccess.xml as the request editor reads it, its OK check, and its writer:
+// what the editor saves must read back into the same tables (a second save gives the
+// same bytes as the first).
+#include <cstdint>
+
+#include "FuzzSupport.hpp"
+#include "core/rules/Modbus.hpp"
+#include "core/util/XmlFile.hpp"
+
+namespace {
+std::string saved(const tq520::ModbusTables& tables) {
+  pugi::xml_document doc;
+  tq520::write_modbus_set_access(tables, doc);
+  return tq520::xml_to_string(doc);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto file = tq520::fuzz::scratch_dir() / "ModbusTCPM_SetAccess.xml";
+  tq520::fuzz::put_file(file, {reinterpret_cast<const char*>(data), size});
+  (void)tq520::check_modbus_file(file);
+  static tq520::ModbusTables tables, again;
+  if (!tq520::load_modbus_set_access(file, tables).ok) return 0;
+  (void)tq520::Controllo_dati(tables);
+  const std::string first = saved(tables);
+  tq520::fuzz::put_file(file, first);
+  if (!tq520::load_modbus_set_access(file, again).ok || saved(again) != first) __builtin_trap();
+  return 0;
+}
