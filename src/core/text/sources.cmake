@@ -3,6 +3,7 @@
 # source and the build needs nothing beyond the compiler.
 add_executable(tq520_embed_texts ${CMAKE_CURRENT_LIST_DIR}/tools/embed_texts.cpp)
 set_target_properties(tq520_embed_texts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+target_include_directories(tq520_embed_texts PRIVATE ${PROJECT_SOURCE_DIR}/src)
 
 set(_tq520_texts_dir ${CMAKE_CURRENT_BINARY_DIR}/generated/text)
 add_custom_command(

@@ -7,11 +7,12 @@
 // entry, every byte outside plain printable ASCII written as an octal escape, so the
 // compiler sees exactly the bytes of the data file whatever its source character set.
 // Any malformed line, an index outside 0..5599 or out of ascending order stops the build.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+
+#include "core/tools/EmbedTool.hpp"
 
 namespace {
 
@@ -20,20 +21,6 @@ constexpr int kTableSize = 5600;
 bool fail(const char* file, int line, const std::string& why) {
   std::cerr << file << ":" << line << ": " << why << "\n";
   return false;
-}
-
-std::string escape(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -89,19 +76,12 @@ int main(int argc, char** argv) {
       if (c < 0x20) ok = fail(inName, lineNo, "control character in a text");
     last = index;
     ++count;
-    out << "{" << index << ", \"" << escape(text) << "\"},\n";
+    out << "{" << index << ", \"" << tq520::tools::c_literal_body(text) << "\"},\n";
   }
   if (!ok) return 1;
   if (count == 0) {
     std::cerr << inName << ": no entries\n";
     return 1;
   }
-  std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-  file << out.str();
-  file.close();
-  if (!file) {
-    std::cerr << argv[2] << ": cannot be written\n";
-    return 1;
-  }
-  return 0;
+  return tq520::tools::write_generated(argv[2], out.str());
 }
