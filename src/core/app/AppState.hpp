@@ -46,6 +46,9 @@ struct AppState {
   AppSettings settings;              // settings.projectName is ProjectName
   ProjectFilePaths files;
   TextTable texts;
+  // The language whose texts the table holds now. It differs from settings.languageName
+  // after a language was chosen in the options dialog and the dialog was cancelled.
+  std::string textsLanguage = "English";
 
   bool projectOpen() const { return !projectDir.empty(); }
   const std::string& text(int index) const { return texts.text(index); }

@@ -35,6 +35,7 @@ StartProgramResult Start_Program(const std::filesystem::path& program,
   for (;;) {
     if (detail::process_has_ended(process)) {
       result.ended = true;
+      result.exitCode = process.exitCode;
       std::this_thread::sleep_for(kStep);
       break;
     }

@@ -14,6 +14,8 @@ inline constexpr std::chrono::milliseconds kStartProgramLimit{150000};
 struct StartProgramResult {
   bool started = false;        // false: the program could not be started
   bool ended = false;          // it ended before the limit
+  int exitCode = 0;            // its exit code, valid when ended (a POSIX program ended by a
+                               // signal reports 128 + the signal number, as shells do)
   std::int64_t processId = 0;  // valid when started
 };
 
@@ -37,6 +39,7 @@ struct SpawnedProcess {
   std::int64_t id = 0;
   void* handle = nullptr;  // Windows process handle
   void* thread = nullptr;  // Windows thread handle
+  int exitCode = 0;        // set by process_has_ended once it returned true
 };
 bool spawn_process(const std::filesystem::path& program, const std::string& parameter,
                    bool hidden, SpawnedProcess& out);

@@ -42,8 +42,12 @@ bool process_has_ended(SpawnedProcess& p) {
   do {
     r = waitpid(static_cast<pid_t>(p.id), &status, WNOHANG);
   } while (r < 0 && errno == EINTR);
-  // r < 0: already collected elsewhere; it is gone either way.
-  return r != 0;
+  if (r == 0) return false;
+  // r < 0: already collected elsewhere; it is gone either way, its code unknown.
+  if (r < 0) p.exitCode = -1;
+  else if (WIFEXITED(status)) p.exitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) p.exitCode = 128 + WTERMSIG(status);
+  return true;
 }
 
 void release_process(SpawnedProcess& p, bool ended) {

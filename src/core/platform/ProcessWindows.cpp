@@ -41,7 +41,10 @@ bool spawn_process(const std::filesystem::path& program, const std::string& para
 }
 
 bool process_has_ended(SpawnedProcess& p) {
-  return WaitForSingleObject(static_cast<HANDLE>(p.handle), 0) == WAIT_OBJECT_0;
+  if (WaitForSingleObject(static_cast<HANDLE>(p.handle), 0) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  p.exitCode = GetExitCodeProcess(static_cast<HANDLE>(p.handle), &code) ? static_cast<int>(code) : -1;
+  return true;
 }
 
 void release_process(SpawnedProcess& p, bool) {

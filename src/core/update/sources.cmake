@@ -1,4 +1,5 @@
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Reachability.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdaterFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpdaterOutcome.cpp
 )

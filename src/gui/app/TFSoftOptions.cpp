@@ -210,6 +210,7 @@ void TFSoftOptions::LangClick(int entry) {
   // The texts change now; the setting itself only when the dialog is confirmed.
   std::string chosen = name;
   Load_Language(app_.texts, app_.languageDir, chosen);
+  app_.textsLanguage = chosen;
   if (changeLanguage_) changeLanguage_();
   else Set_Lang();
   Update_Lang_Page(Show_Page);

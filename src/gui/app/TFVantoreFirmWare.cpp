@@ -15,6 +15,7 @@
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/ProgramRunner.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/app/QtTranslations.hpp"
 #include "gui/app/TFAbout.hpp"
 #include "gui/app/TFNew_Project.hpp"
 #include "gui/app/TFOpenConf.hpp"
@@ -89,6 +90,8 @@ void TFVantoreFirmWare::FormCreate() {
   setLabelText(L_SW_Desc, QString::fromLatin1(kSoftwareDescription));
 
   Load_Language(app_.texts, app_.languageDir, app_.settings.languageName);
+  app_.textsLanguage = app_.settings.languageName;
+  useQtTranslations(app_.textsLanguage);
   Activate_Project_At_Start(app_);  // also rebuilds the configuration's file paths
   Set_Lang();
 }
@@ -201,6 +204,7 @@ void TFVantoreFirmWare::setConfigurationLabels() {
 }
 
 void TFVantoreFirmWare::Change_Language() {
+  useQtTranslations(app_.textsLanguage);
   Set_Lang();
   for (LangWindow* w : std::initializer_list<LangWindow*>{
            newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get(),

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include "core/platform/Process.hpp"
 #include "gui/app/ProgramRunner.hpp"
 #include "core/update/UpdaterFile.hpp"
+#include "core/update/UpdaterOutcome.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"
@@ -29,6 +31,7 @@ constexpr int kTitleHeight = 69;
 constexpr int kAddressHeight = 49;
 constexpr int kOptionsHeight = 72;
 constexpr int kButtonHeight = 40;
+constexpr int kStatusHeight = 44;
 
 QWidget* make_panel(QWidget* parent, const char* name, int height) {
   auto* panel = new QWidget(parent);
@@ -86,6 +89,16 @@ TFBoot::TFBoot(AppState& app, QWidget* parent)
       make<QCheckBox>(P_Options, "CB_Update_Option_Read_Back", 8, 50, kClientWidth - 16, 20);
   CB_Update_Option_Read_Back->setChecked(true);
 
+  // The status line: what the updater is doing or how it ended. Two lines, so a log's
+  // path fits; it can be selected and copied.
+  P_Status = make_panel(this, "P_Status", kStatusHeight);
+  L_Update_Status = make<QLabel>(P_Status, "L_Update_Status", 8, 2, kClientWidth - 16,
+                                 kStatusHeight - 4);
+  L_Update_Status->setWordWrap(true);
+  L_Update_Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  L_Update_Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  P_Status->hide();
+
   P_Button = make_panel(this, "P_Button", kButtonHeight);
   Btn_Cancel = make<QPushButton>(P_Button, "Btn_Cancel", 8, 6, 140, 28);
   Btn_Update = make<QPushButton>(P_Button, "Btn_Update", kClientWidth - 8 - 220, 6, 220, 28);
@@ -101,6 +114,7 @@ TFBoot::TFBoot(AppState& app, QWidget* parent)
   layout->addWidget(P_Title);
   layout->addWidget(P_IP_Address);
   layout->addWidget(P_Options);
+  layout->addWidget(P_Status);
   layout->addWidget(P_Button);
   setFixedSize(kClientWidth, kTitleHeight + kAddressHeight + kOptionsHeight + kButtonHeight);
 
@@ -139,6 +153,32 @@ void TFBoot::Set_Lang() {
   Btn_Cancel->setToolTip(t(1634));
   Btn_Update->setText(t(1620));
   Btn_Update->setToolTip(t(1635));
+  showStatusText();
+}
+
+void TFBoot::setStatus(const Message& message, const std::filesystem::path& file, bool failed) {
+  status_ = message;
+  statusFile_ = file;
+  statusFailed_ = failed;
+  showStatusText();
+  const bool shown = !status_.empty();
+  P_Status->setVisible(shown);
+  setFixedSize(kClientWidth, kTitleHeight + kAddressHeight + kOptionsHeight +
+                                 (shown ? kStatusHeight : 0) + kButtonHeight);
+}
+
+void TFBoot::showStatusText() {
+  if (status_.empty()) {
+    L_Update_Status->clear();
+    return;
+  }
+  QString text = qs(format_message(app_.texts, status_));
+  if (!statusFile_.empty()) text += QString::fromStdU16String(statusFile_.u16string());
+  L_Update_Status->setText(text);
+  L_Update_Status->setToolTip(text);
+  QPalette p = L_Update_Status->palette();
+  p.setColor(QPalette::WindowText, statusFailed_ ? QColor(176, 0, 0) : palette().color(QPalette::WindowText));
+  L_Update_Status->setPalette(p);
 }
 
 void TFBoot::showEvent(QShowEvent* event) {
@@ -147,6 +187,7 @@ void TFBoot::showEvent(QShowEvent* event) {
 }
 
 void TFBoot::FormShow() {
+  setStatus({});  // each showing starts without the outcome of an earlier update
   Set_Lang();
 
   // A saved address fills the edits only when all four parts are octets.
@@ -243,9 +284,17 @@ bool TFBoot::Btn_UpdateClick() {
   }
 
   // While the updater runs the windows repaint but take no input: clicks and keys
-  // made meanwhile are dropped, not replayed after it ends.
-  Start_Program_Waiting(update::updater_program(app_.exeDir), std::string(), false,
-                        updaterLimit_);
+  // made meanwhile are dropped, not replayed after it ends. The busy cursor, the status
+  // line and the greyed Cancel say so.
+  setStatus({update::kTextUpdating, {}});
+  Btn_Cancel->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const StartProgramResult result = Start_Program_Waiting(
+      update::updater_program(app_.exeDir), std::string(), false, updaterLimit_);
+  QApplication::restoreOverrideCursor();
+  Btn_Cancel->setEnabled(true);
+  const update::UpdaterOutcome outcome = update::updater_outcome(result, app_.exeDir, updaterLimit_);
+  setStatus(outcome.message, outcome.file, outcome.failed);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app/AppState.hpp"
+#include "core/app/Message.hpp"
 #include "core/platform/Icmp.hpp"
 #include "core/update/Reachability.hpp"
 #include "gui/app/LangWindow.hpp"
@@ -41,7 +42,8 @@ class TFBoot : public QDialog, public LangWindow {
   std::string ipAddressText() const;
 
   // Checks the device, writes the parameter file and runs the updater (the click on
-  // Btn_Update). Returns true when the updater was started.
+  // Btn_Update). Returns true when the device answered and the updater was run (whether
+  // it could be started, how it ended, the status line tells).
   bool Btn_UpdateClick();
 
  protected:
@@ -51,16 +53,24 @@ class TFBoot : public QDialog, public LangWindow {
  private:
   void FormShow();
   bool Send_Ping(const std::string& host);
+  // The status line under the options: hidden (empty message) or a message followed by
+  // a file's path; the dialog grows by the line's height while it is shown.
+  void setStatus(const Message& message, const std::filesystem::path& file = {},
+                 bool failed = false);
+  void showStatusText();
 
   AppState& app_;
   std::unique_ptr<IcmpEchoClient> echo_;
   update::PingTiming pingTiming_;
   std::chrono::milliseconds updaterLimit_;
   bool busy_ = false;
+  Message status_;
+  std::filesystem::path statusFile_;
+  bool statusFailed_ = false;
 
   TitleBand* P_Title;
-  QWidget *P_IP_Address, *P_Options, *P_Button;
-  QLabel *L_IP_Address, *L_Update_Option;
+  QWidget *P_IP_Address, *P_Options, *P_Status, *P_Button;
+  QLabel *L_IP_Address, *L_Update_Option, *L_Update_Status;
   QLineEdit* E_IP[4];
   QComboBox* CB_Update_Options;
   QCheckBox* CB_Update_Option_Read_Back;

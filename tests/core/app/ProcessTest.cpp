@@ -42,6 +42,22 @@ TEST(StartProgram, ReturnsWhenTheProgramEnds) {
   EXPECT_FALSE(is_running(r.processId));
 }
 
+TEST(StartProgram, ReportsTheExitCodeOfAnEndedProgram) {
+  tq520::test::TempDir dir;
+  struct Case {
+    const char* script;
+    int exitCode;
+  } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"exit 259", 259 % 256}, {"kill -9 $$", 128 + 9}};
+  for (const Case& c : cases) {
+    const auto program = dir.path() / "program.sh";
+    std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const auto r = Start_Program(program, "", false, 10s);
+    ASSERT_TRUE(r.ended) << c.script;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.script;
+  }
+}
+
 TEST(StartProgram, ReturnsAtTheLimitAndLeavesTheProgramRunning) {
   const auto t0 = Clock::now();
   const auto r = Start_Program("/bin/sleep", "30", true, 300ms);

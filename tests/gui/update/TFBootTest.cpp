@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -467,4 +468,83 @@ TEST_F(TFBootTest, WholeRoadToTheStandInUpdater) {
   EXPECT_GT(bank2Size, 32768u + 36u);
   EXPECT_NE(log.find(std::to_string(bank2Size) + " bytes"), std::string::npos) << log;
   EXPECT_NE(log.find("Exit code: 0"), std::string::npos) << log;
+}
+
+// After the updater returns, the status line says how it went: finished, failed with its
+// exit code and its log, still running at the limit, or not started. While it runs the
+// line says so, the cursor is busy and Cancel is greyed.
+TEST_F(TFBootTest, StatusLineReportsTheUpdatersOutcome) {
+  const fs::path program = update::updater_program(root);
+  const std::string log = (root / "Ethernet_Update.log").string();
+  struct Case {
+    const char* script;  // nullptr: no updater beside the executable
+    std::chrono::milliseconds limit;
+    std::string status;
+    bool failed;
+  } cases[] = {
+      {"sleep 0.6; exit 0", 10s, "The update has finished.", false},
+      {"sleep 0.6; exit 3", 10s, "The update failed with exit code 3. Its log: " + log, true},
+      {"sleep 3", 300ms,
+       "The updater is still running after 1 s; the device may not be updated yet.", true},
+      {nullptr, 10s, "The updater could not be started: " + program.string(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script ? c.script : "no updater");
+    fs::remove(program);
+    if (c.script) {
+      std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
+      fs::permissions(program, fs::perms::owner_all);
+    }
+    TFBoot boot(app);
+    boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
+    boot.setUpdaterLimit(c.limit);
+    boot.show();
+    type_address(boot, "127", "0", "0", "1");
+    auto* status = child<QLabel>(boot, "L_Update_Status");
+    auto* panel = child<QWidget>(boot, "P_Status");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(boot.height(), 230);
+
+    std::string whileRunning;
+    bool cancelGreyed = false, busyCursor = false;
+    QTimer::singleShot(200, &boot, [&] {
+      whileRunning = ss(status->text());
+      cancelGreyed = !child<QPushButton>(boot, "Btn_Cancel")->isEnabled();
+      busyCursor = QApplication::overrideCursor() &&
+                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    EXPECT_TRUE(boot.Btn_UpdateClick());
+    if (c.script) {
+      EXPECT_EQ(whileRunning, "Updating the device\u2026");
+      EXPECT_TRUE(cancelGreyed);
+      EXPECT_TRUE(busyCursor);
+    }
+    EXPECT_EQ(ss(status->text()), c.status);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(boot.height(), 230 + panel->height());
+    EXPECT_TRUE(child<QPushButton>(boot, "Btn_Cancel")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(status->palette().color(QPalette::WindowText) == QColor(176, 0, 0), c.failed);
+
+    // The next showing starts without it.
+    boot.hide();
+    boot.show();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(boot.height(), 230);
+  }
+}
+
+// The status line follows a language change, like every other text of the dialog.
+TEST_F(TFBootTest, StatusLineFollowsTheLanguage) {
+  const fs::path program = update::updater_program(root);
+  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(program, fs::perms::owner_all);
+  TFBoot boot(app);
+  boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
+  boot.show();
+  type_address(boot, "127", "0", "0", "1");
+  EXPECT_TRUE(boot.Btn_UpdateClick());
+  ASSERT_TRUE(Load_Language_File(app.texts, fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" / "Italiano.lng"));
+  boot.Set_Lang();
+  EXPECT_EQ(ss(child<QLabel>(boot, "L_Update_Status")->text()), "Aggiornamento completato.");
 }
