@@ -1,6 +1,7 @@
 #include "gui/app/AppLook.hpp"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -53,6 +54,17 @@ QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, LabelKin
 void setLabelText(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
+}
+
+void setElidedLabelText(QLabel* label, const QString& text, int maxWidth) {
+  const QFontMetrics fm(label->font());
+  if (fm.horizontalAdvance(text) <= maxWidth) {
+    setLabelText(label, text);
+    label->setToolTip(QString());
+    return;
+  }
+  setLabelText(label, fm.elidedText(text, Qt::ElideRight, maxWidth));
+  label->setToolTip(text);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, int left, int top, int width,

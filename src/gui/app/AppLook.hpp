@@ -33,6 +33,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, int left, int top,
                   LabelKind kind = LabelKind::Grey);
 // Sets the text and resizes the label to it, as an auto-sized label does.
 void setLabelText(QLabel* label, const QString& text);
+// The same, but a text wider than maxWidth is cut with an ellipsis and the whole text
+// becomes the label's tooltip (no tooltip when it fits).
+void setElidedLabelText(QLabel* label, const QString& text, int maxWidth);
 
 QPushButton* makeButton(QWidget* parent, const char* name, int left, int top, int width,
                         int height);

@@ -22,6 +22,11 @@ class QtMessageBoxes final : public MessageBoxes {
     return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
+  bool yesNoDefaultNo(QWidget* parent, const QString& text) override {
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+  }
 };
 
 QtMessageBoxes g_qtBoxes;

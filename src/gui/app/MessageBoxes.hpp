@@ -15,6 +15,9 @@ class MessageBoxes {
   virtual void information(QWidget* parent, const QString& text) = 0;
   // Yes and No buttons; true for Yes.
   virtual bool yesNo(QWidget* parent, const QString& text) = 0;
+  // The same with No as the default button, for questions whose Yes throws work away,
+  // so that a stray Enter keeps it.
+  virtual bool yesNoDefaultNo(QWidget* parent, const QString& text) { return yesNo(parent, text); }
 };
 
 // The boxes in use: real Qt boxes unless a test installed its own.

@@ -49,6 +49,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
 
   QPushButton* Btn_OK = makeButton(this, "Btn_OK", 32, 115, 81, 22);
   Btn_OK->setText(QStringLiteral("OK"));
+  Btn_OK->setDefault(true);  // Enter closes the box
 
   connect(Image2, &ClickableLabel::clicked, this, &TFAbout::Label4Click);
   connect(Label4, &ClickableLabel::clicked, this, &TFAbout::Label4Click);

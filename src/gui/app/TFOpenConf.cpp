@@ -34,6 +34,11 @@ TFOpenConf::TFOpenConf(AppState& app, QWidget* parent) : QDialog(parent), app_(a
 
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+  // Enter anywhere in the dialog and a double click on an entry act as OK.
+  Btn_OK->setDefault(true);
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (item) accept();
+  });
   connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   Set_Lang();
 }

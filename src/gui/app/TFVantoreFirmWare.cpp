@@ -194,12 +194,15 @@ void TFVantoreFirmWare::Set_Lang() {
 }
 
 void TFVantoreFirmWare::setConfigurationLabels() {
+  // The two lines stay inside the frame Shape2 draws around them: a longer name (or
+  // text) is cut with an ellipsis and shown whole as the label's tooltip.
+  const int room = Shape2->geometry().right() - 4 - L_Name_Conf->x();
   if (app_.projectOpen()) {
-    setLabelText(L_Name_Conf, qs(app_.text(11)));
-    setLabelText(L_Name_Conf_L2, qs(app_.settings.projectName));
+    setElidedLabelText(L_Name_Conf, qs(app_.text(11)), room);
+    setElidedLabelText(L_Name_Conf_L2, qs(app_.settings.projectName), room);
   } else {
-    setLabelText(L_Name_Conf, qs(app_.text(9)));
-    setLabelText(L_Name_Conf_L2, qs(app_.text(10)));
+    setElidedLabelText(L_Name_Conf, qs(app_.text(9)), room);
+    setElidedLabelText(L_Name_Conf_L2, qs(app_.text(10)), room);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -103,6 +105,7 @@ TFParGen::TFParGen(AppState& app, QWidget* parent) : QDialog(parent), app_(app) 
   CPG->setWidgetResizable(true);
   CPG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   CPG->setFrameShape(QFrame::NoFrame);
+  CPG->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the headers and fields inside
   auto* group = new QWidget;
   auto* stack = new QVBoxLayout(group);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -143,6 +146,11 @@ TFParGen::TFParGen(AppState& app, QWidget* parent) : QDialog(parent), app_(app) 
   CPG->viewport()->installEventFilter(this);
   for (QWidget* w : CPG->widget()->findChildren<QWidget*>()) w->installEventFilter(this);
   CPG->widget()->installEventFilter(this);
+
+  // A field reached by the keyboard is scrolled into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && CPG->widget()->isAncestorOf(now)) CPG->ensureWidgetVisible(now, 0, 12);
+  });
 
   Set_Lang();
   setValues(ParGen());
@@ -357,18 +365,24 @@ void TFParGen::buildPanels() {
         std::array<const char*, kPanelCount>{"CP_Select_Device", "CP_Ethernet_Connection",
                                              "CP_LoRaWAN", "CP_Modbus_TCP_Master",
                                              "CP_WiFi2"}[static_cast<std::size_t>(i)]);
-  // Tab order follows the panels, top to bottom.
+  // Tab order follows the panels, top to bottom: each panel's header, then its fields,
+  // then OK and Cancel.
   QWidget* previous = nullptr;
-  for (const RowUi& r : rows_) {
-    if (r.head && r.checkHead) {
-      if (previous) setTabOrder(previous, r.head);
-      previous = r.head;
-    }
-    for (QWidget* w : r.inputs) {
-      if (previous) setTabOrder(previous, w);
-      previous = w;
+  const auto chain = [this, &previous](QWidget* w) {
+    if (previous) setTabOrder(previous, w);
+    previous = w;
+  };
+  for (CollapsiblePanel* panel : panels_) {
+    chain(panel->header());
+    for (const RowUi& r : rows_) {
+      QWidget* any = r.head ? r.head : (r.inputs.empty() ? nullptr : r.inputs.front());
+      if (!any || !panel->body()->isAncestorOf(any)) continue;
+      if (r.head && r.checkHead) chain(r.head);
+      for (QWidget* w : r.inputs) chain(w);
     }
   }
+  chain(Btn_OK);
+  chain(Btn_Cancel);
 }
 
 void TFParGen::fillTextItems(QComboBox* box, const std::vector<int>& indices) {
@@ -597,7 +611,7 @@ void TFParGen::Btn_OKClick() {
 }
 
 void TFParGen::Btn_CancelClick() {
-  if (ChangedFlag && !messageBoxes().yesNo(this, qs(app_.text(1336)))) return;
+  if (ChangedFlag && !messageBoxes().yesNoDefaultNo(this, qs(app_.text(1336)))) return;
   reject();
 }
 
@@ -605,6 +619,19 @@ void TFParGen::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   Load_ParGen();
+  // The keyboard starts at the first field, with the group scrolled to the top.
+  CPG->verticalScrollBar()->setValue(0);
+  field(P::Select_Device)->setFocus(Qt::OtherFocusReason);
+}
+
+void TFParGen::closeEvent(QCloseEvent* event) {
+  // The title bar's close box goes the way of the Cancel button: edits are not dropped
+  // unasked.
+  if (ChangedFlag && !messageBoxes().yesNoDefaultNo(this, qs(app_.text(1336)))) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void TFParGen::keyPressEvent(QKeyEvent* event) {

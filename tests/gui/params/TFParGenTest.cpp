@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -543,6 +545,128 @@ TEST_F(TFParGenTest, SetLangTakesTheTextsOfTheTable) {
   EXPECT_EQ(combo("CB_WiFi2_Type")->count(), 2);
   EXPECT_EQ(combo("CB_WiFi2_Type")->itemText(1), "Stazione");
   EXPECT_EQ(combo("CB_WiFi2_Channel")->count(), 12);
+}
+
+
+// A focused element's name; a panel header is named after its panel.
+std::string focus_name() {
+  QWidget* f = QApplication::focusWidget();
+  if (!f) return "<none>";
+  if (qobject_cast<QToolButton*>(f) && f->parentWidget())
+    return "header " + f->parentWidget()->objectName().toStdString();
+  return f->objectName().toStdString();
+}
+
+// The keyboard starts at the first field and goes through the panels in order, each
+// header followed by its fields, and only then to OK and Cancel; the field that takes
+// the focus is scrolled into view.
+TEST_F(TFParGenTest, TabGoesThroughThePanelsInOrderAndKeepsTheFocusInView) {
+  dlg_->resize(dlg_->width(), 420);  // short enough that the group scrolls
+  dlg_->show();
+  dlg_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+  EXPECT_EQ(focus_name(), "CB_Select_Device_Device");
+  combo("CB_Select_Device_Device")->setCurrentIndex(1);  // cable and Wi-Fi: all five panels
+
+  auto* area = get<QScrollArea>("CPG");
+  std::vector<std::string> visited;
+  bool allInView = true;
+  for (int i = 0; i < 200 && visited.size() < 2 || visited.back() != "Btn_Cancel"; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(focus_name());
+    QWidget* f = QApplication::focusWidget();
+    if (area->widget()->isAncestorOf(f)) {
+      const QRect inViewport(f->mapTo(area->viewport(), QPoint(0, 0)), f->size());
+      if (!area->viewport()->rect().contains(inViewport)) {
+        allInView = false;
+        ADD_FAILURE() << visited.back() << " is out of view";
+      }
+    }
+    if (i == 199) FAIL() << "Tab never reached Cancel";
+  }
+  EXPECT_TRUE(allInView);
+  const std::vector<std::string> start(visited.begin(), visited.begin() + 6);
+  EXPECT_EQ(start, (std::vector<std::string>{"header CP_Ethernet_Connection", "E_EthConn_Device_Name",
+                                             "CB_EthConn_En_DHCP_Cable", "CB_EthConn_En_DHCP_WiFi",
+                                             "CB_EthConn_Enable_DNS", "E_EthConn_Pri_DNS_IP1"}));
+  // Only elements that can act are visited.
+  for (const std::string& name : visited) {
+    if (name.rfind("header ", 0) == 0) continue;
+    auto* w = dlg_->findChild<QWidget*>(QString::fromStdString(name));
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(w->isEnabled() && w->isVisible()) << name;
+  }
+  // The headers in panel order, each followed by a field of its own panel.
+  std::vector<std::string> headers;
+  for (std::size_t i = 0; i < visited.size(); ++i)
+    if (visited[i].rfind("header ", 0) == 0) headers.push_back(visited[i]);
+  EXPECT_EQ(headers, (std::vector<std::string>{"header CP_Ethernet_Connection", "header CP_LoRaWAN",
+                                               "header CP_Modbus_TCP_Master", "header CP_WiFi2"}));
+  const auto at = [&](const std::string& name) {
+    return std::find(visited.begin(), visited.end(), name) - visited.begin();
+  };
+  EXPECT_EQ(visited[at("header CP_LoRaWAN") + 1], "CB_LoRaWAN_RF_Band");
+  EXPECT_EQ(visited[at("header CP_Modbus_TCP_Master") + 1], "E_ModbusTCPMaster_IP1");
+  EXPECT_EQ(visited[at("header CP_WiFi2") + 1], "CB_WiFi2_Type");
+  ASSERT_GE(visited.size(), 3u);
+  EXPECT_EQ(visited[visited.size() - 2], "Btn_OK");
+  // Around once more: the first panel's header, then its field.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(focus_name(), "header CP_Select_Device");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(focus_name(), "CB_Select_Device_Device");
+}
+
+// The title bar's close box asks like Cancel when there are edits, and closes at once
+// when there are none.
+TEST_F(TFParGenTest, CloseBoxAsksOnlyAfterAnEdit) {
+  write_text(file(), "<Par_Gen><Modbus_TCP_Master_TimeOut>250</Modbus_TCP_Master_TimeOut></Par_Gen>");
+  const std::string before = read_text(file());
+  dlg_->show();
+  EXPECT_TRUE(dlg_->close());
+  EXPECT_TRUE(boxes_.questions.empty());
+  EXPECT_FALSE(dlg_->isVisible());
+
+  dlg_->show();
+  QTest::keyClicks(edit("E_ModbusTCPMaster_TimeOut"), "0");
+  boxes_.answer = false;
+  EXPECT_FALSE(dlg_->close());
+  ASSERT_EQ(boxes_.questions.size(), 1u);
+  EXPECT_EQ(boxes_.questions[0], "Do you want to exit without saving changes?");
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "2500");
+
+  boxes_.answer = true;
+  EXPECT_TRUE(dlg_->close());
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_text(file()), before);
+}
+
+// With the real message box: No is the default button, so a stray Enter keeps the edits.
+TEST_F(TFParGenTest, EnterInTheLeaveQuestionKeepsTheEdits) {
+  setMessageBoxes(nullptr);
+  dlg_->show();
+  QTest::keyClicks(edit("E_ModbusTCPMaster_TimeOut"), "7");
+  bool defaultIsNo = false, answered = false;
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(5, answer);
+      return;
+    }
+    defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+    answered = true;
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  QTimer::singleShot(0, answer);
+  get<QPushButton>("Btn_Cancel")->click();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(defaultIsNo);
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_TRUE(dlg_->changedFlag());
+  setMessageBoxes(&boxes_);
+  boxes_.answer = true;
+  dlg_->close();
 }
 
 }  // namespace
