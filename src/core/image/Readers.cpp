@@ -100,73 +100,77 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
   // The root is the document's first top-level element: a declaration or comment in
   // front of it does not hide the parameters that reach the device.
   const pugi::xml_node root = doc.document_element();
-  auto text = [&](const char* name) -> std::optional<std::string> {
-    const pugi::xml_node e = root.child(name);
+  // Elements are found by the parameter table's names. A missing element, or a number
+  // that does not read, gives the table's default unless the compiler has its own.
+  auto text = [&](P p) -> std::optional<std::string> {
+    const pugi::xml_node e = root.child(field_spec(p).element);
     if (!e) return std::nullopt;
     return element_text(e);
   };
-  auto number = [&](const char* name, std::int64_t def) -> std::int64_t {
-    const auto t = text(name);
+  auto text_or_default = [&](P p) { return text(p).value_or(field_spec(p).defaultValue); };
+  auto number = [&](P p, std::optional<std::int64_t> compilerDefault = std::nullopt) {
+    const std::int64_t def = compilerDefault ? *compilerDefault
+                                             : parse_int64(field_spec(p).defaultValue).value_or(0);
+    const auto t = text(p);
     if (!t) return def;
-    const auto v = parse_int64(*t);
-    return v ? *v : def;
+    return parse_int64(*t).value_or(def);
   };
-  auto is_one = [&](const char* name) { return text(name) == std::optional<std::string>("1"); };
-  auto octets = [&](std::size_t offset, const char* prefix, std::array<std::int64_t, 4> def) {
+  auto where = [](P p) { return std::string("ParGen.xml: ") + field_spec(p).element; };
+  auto is_one = [&](P p) { return text(p) == std::optional<std::string>("1"); };
+  // Four octet fields in file order, from `first` on.
+  auto octets = [&](std::size_t offset, P first,
+                    std::optional<std::array<std::int64_t, 4>> compilerDefaults = std::nullopt) {
     for (int i = 0; i < 4; ++i) {
-      const std::string name = prefix + std::to_string(i + 1);
-      w.put_u8(offset + static_cast<std::size_t>(i),
-               static_cast<std::uint8_t>(number(name.c_str(), def[static_cast<std::size_t>(i)])));
+      const std::optional<std::int64_t> def =
+          compilerDefaults ? std::optional((*compilerDefaults)[static_cast<std::size_t>(i)])
+                           : std::nullopt;
+      w.put_u8(offset + static_cast<std::size_t>(i), static_cast<std::uint8_t>(number(first + i, def)));
     }
   };
-  auto packed = [&](std::size_t offset, const char* prefix, std::array<std::int64_t, 4> def) {
+  auto packed = [&](std::size_t offset, P first) {
     // IP1 + IP2 * 256 + IP3 * 65536 + IP4 * 16777216, in 32-bit arithmetic.
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) {
-      const std::string name = prefix + std::to_string(i + 1);
-      v = v * 256u + static_cast<std::uint32_t>(number(name.c_str(), def[static_cast<std::size_t>(i)]));
-    }
+    for (int i = 3; i >= 0; --i) v = v * 256u + static_cast<std::uint32_t>(number(first + i));
     w.put_u32(offset, v);
   };
 
   // Ethernet connection.
   {
-    std::string name = To_8Bit(text("Eth_Conn_Device_Name").value_or(""));
+    std::string name = To_8Bit(text_or_default(P::Eth_Conn_Device_Name));
     if (name.size() > bank1::kDeviceNameMaxChars) name.resize(bank1::kDeviceNameMaxChars);
     w.put_text(bank1::kDeviceName, bank1::kDeviceNameLength, name);
   }
   std::uint16_t dhcp = 0;
-  if (is_one("Eth_Conn_DHCP_Cable")) dhcp |= 0x01;
-  if (is_one("Eth_Conn_DHCP_WiFi")) dhcp |= 0x02;
+  if (is_one(P::Eth_Conn_DHCP_Cable)) dhcp |= bank1::kDhcpCable;
+  if (is_one(P::Eth_Conn_DHCP_WiFi)) dhcp |= bank1::kDhcpWiFi;
   w.put_u16(bank1::kDhcpFlags, dhcp);
-  if (is_one("Eth_Conn_Enable_DNS")) {
-    octets(bank1::kPrimaryDns, "Eth_Conn_Primary_DNS", {8, 8, 8, 8});
-    octets(bank1::kSecondaryDns, "Eth_Conn_Secondary_DNS", {8, 8, 4, 4});
+  if (is_one(P::Eth_Conn_Enable_DNS)) {
+    octets(bank1::kPrimaryDns, P::Eth_Conn_Primary_DNS1);
+    // A missing secondary server element reads as 8.8.4.4, unlike the dialog.
+    octets(bank1::kSecondaryDns, P::Eth_Conn_Secondary_DNS1, {{8, 8, 4, 4}});
   }
 
   // LoRaWAN.
   {
-    const auto mode = text("LoRaWAN_Mode");
+    const auto mode = text(P::LoRaWAN_Mode);
     pargen.ModeMaster = !(mode && to_upper_ascii(*mode) == "END NODE");
   }
   {
-    const auto band = text("LoRaWAN_RF_Band");
+    const auto band = text(P::LoRaWAN_RF_Band);
     pargen.RF_Band = compiled_band(band);
     infos.RF_Band = static_cast<std::uint8_t>(pargen.RF_Band);
   }
-  infos.position_diagnostic =
-      static_cast<std::uint32_t>(number("LoRaWAN_Diagostic_Position", 0));
   auto network_type = [&] {
-    const auto t = text("LoRaWAN_Network_Type");
+    const auto t = text(P::LoRaWAN_Network_Type);
     pargen.NetworkType = t && to_upper_ascii(trim_view(*t)) == "PUBLIC" ? "true" : "false";
   };
 
   if (pargen.ModeMaster) {
     infos.opzioni_funzionamento = lorawan::kModeGateway;
-    pargen.Server_Add = text("LoRaWAN_Server_Address").value_or(kDefaultServerAddress);
-    pargen.Server_Port_Up = text("LoRaWAN_Server_Port_Up").value_or(kDefaultServerPortUp);
-    pargen.Server_Port_Down = text("LoRaWAN_Server_Port_Down").value_or(kDefaultServerPortDown);
-    pargen.KA_Interval = text("LoRaWAN_KeepAlive_Interval").value_or(kDefaultKeepAliveInterval);
+    pargen.Server_Add = text_or_default(P::LoRaWAN_Server_Address);
+    pargen.Server_Port_Up = text_or_default(P::LoRaWAN_Server_Port_Up);
+    pargen.Server_Port_Down = text_or_default(P::LoRaWAN_Server_Port_Down);
+    pargen.KA_Interval = text_or_default(P::LoRaWAN_KeepAlive_Interval);
     network_type();
   } else {
     infos.opzioni_funzionamento = lorawan::kModeEndNode;
@@ -175,73 +179,74 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
     pargen.Server_Port_Down = kDefaultServerPortDown;
     pargen.KA_Interval = kDefaultKeepAliveInterval;
     network_type();
-    infos.Adaptive_DataRate = static_cast<std::uint8_t>(number("LoRaWAN_Adaptive_DataRate", 0));
+    infos.Adaptive_DataRate = static_cast<std::uint8_t>(number(P::LoRaWAN_Adaptive_DataRate));
     infos.Transmission_Type =
-        text("LoRaWAN_Transmission_Type") == std::optional<std::string>("Confirmed") ? 1 : 0;
+        text(P::LoRaWAN_Transmission_Type) == std::optional<std::string>("Confirmed") ? 1 : 0;
     pargen.JoinEUI.fill(0);
     pargen.DevNAME.fill(0);
     pargen.Dev_Address.fill(0);
     pargen.NwkSKey.fill(0);
     pargen.AppSKey.fill(0);
     pargen.AppKey.fill(0);
-    hex_reversed(pargen.JoinEUI, text("LoRaWAN_Join_EUI").value_or(""),
-                 "ParGen.xml: LoRaWAN_Join_EUI");
-    const auto method = text("LoRaWAN_Activation_Method");
+    hex_reversed(pargen.JoinEUI, text_or_default(P::LoRaWAN_Join_EUI),
+                 where(P::LoRaWAN_Join_EUI));
+    const auto method = text(P::LoRaWAN_Activation_Method);
     pargen.Activation_method = method && to_upper_ascii(trim_view(*method)) == kOtaa ? 1 : 0;
     if (pargen.Activation_method == 1) {
-      if (const auto t = text("LoRaWAN_Application_Key"))
-        hex_written_order(pargen.AppKey, *t, false, "ParGen.xml: LoRaWAN_Application_Key");
+      if (const auto t = text(P::LoRaWAN_Application_Key))
+        hex_written_order(pargen.AppKey, *t, false, where(P::LoRaWAN_Application_Key));
     } else {
-      if (const auto t = text("LoRaWAN_Device_Address"))
-        hex_reversed(pargen.Dev_Address, *t, "ParGen.xml: LoRaWAN_Device_Address");
-      if (const auto t = text("LoRaWAN_Network_Session_Key"))
-        hex_written_order(pargen.NwkSKey, *t, false, "ParGen.xml: LoRaWAN_Network_Session_Key");
-      if (const auto t = text("LoRaWAN_Application_Session_Key"))
+      if (const auto t = text(P::LoRaWAN_Device_Address))
+        hex_reversed(pargen.Dev_Address, *t, where(P::LoRaWAN_Device_Address));
+      if (const auto t = text(P::LoRaWAN_Network_Session_Key))
+        hex_written_order(pargen.NwkSKey, *t, false, where(P::LoRaWAN_Network_Session_Key));
+      if (const auto t = text(P::LoRaWAN_Application_Session_Key))
         hex_written_order(pargen.AppSKey, *t, false,
-                          "ParGen.xml: LoRaWAN_Application_Session_Key");
+                          where(P::LoRaWAN_Application_Session_Key));
     }
-    const std::string cls = to_upper_ascii(trim_view(text("LoRaWAN_Class").value_or("")));
+    const std::string cls = to_upper_ascii(trim_view(text(P::LoRaWAN_Class).value_or("")));
     pargen.LoRaWAN_Class = cls == "B" ? 1 : cls == "C" ? 2 : 0;
   }
 
   infos.position_diagnostic =
-      static_cast<std::uint32_t>(number("LoRaWAN_Diagostic_Position", 0));
-  infos.DataRate = DataRate_Code(text("LoRaWAN_RX2_Datarate").value_or(""), pargen.RF_Band, 0);
-  infos.Freq_SubBand = static_cast<std::uint8_t>(number("LoRaWAN_Frequency_Sub_Band", 1));
+      static_cast<std::uint32_t>(number(P::LoRaWAN_Diagostic_Position));
+  infos.DataRate = DataRate_Code(text_or_default(P::LoRaWAN_RX2_Datarate), pargen.RF_Band, 0);
+  infos.Freq_SubBand = static_cast<std::uint8_t>(number(P::LoRaWAN_Frequency_Sub_Band));
 
   // Modbus TCP master side of the cable port.
-  octets(bank1::kCableIp, "Modbus_TCP_Master_IP", {192, 168, 0, 5});
-  octets(bank1::kCableMask, "Modbus_TCP_Master_SM", {255, 255, 255, 0});
-  octets(bank1::kCableGateway, "Modbus_TCP_Master_GAT", {192, 168, 0, 1});
-  if (!is_one("Modbus_TCP_Master_EN_GAT")) w.fill(bank1::kCableGateway, 4, 255);
+  octets(bank1::kCableIp, P::Modbus_TCP_Master_IP1);
+  octets(bank1::kCableMask, P::Modbus_TCP_Master_SM1);
+  octets(bank1::kCableGateway, P::Modbus_TCP_Master_GAT1);
+  if (!is_one(P::Modbus_TCP_Master_EN_GAT)) w.fill(bank1::kCableGateway, 4, 255);
   w.put_u32(bank1::kModbusTimeout,
-            static_cast<std::uint32_t>(number("Modbus_TCP_Master_TimeOut", 1000)));
+            static_cast<std::uint32_t>(number(P::Modbus_TCP_Master_TimeOut)));
   w.put_u32(bank1::kModbusCyclic,
-            static_cast<std::uint32_t>(number("Modbus_TCP_Master_Cyclic", 100)));
+            static_cast<std::uint32_t>(number(P::Modbus_TCP_Master_Cyclic)));
 
   // Wi-Fi.
-  const auto role = static_cast<std::uint8_t>(number("WiFi_Type", 0));
+  const auto role = static_cast<std::uint8_t>(number(P::WiFi_Type));
   w.put_u8(bank1::kWiFiRole, role);
-  octets(bank1::kWiFiIp, "WiFi_IP", {192, 168, 0, 100});
-  octets(bank1::kWiFiMask, "WiFi_SM", {255, 255, 255, 0});
-  octets(bank1::kWiFiGateway, "WiFi_GAT", {192, 168, 0, 1});
-  if (!is_one("WiFi_EN_Gateway")) w.fill(bank1::kWiFiGateway, 4, 255);
+  octets(bank1::kWiFiIp, P::WiFi_IP1);
+  octets(bank1::kWiFiMask, P::WiFi_SM1);
+  octets(bank1::kWiFiGateway, P::WiFi_GAT1);
+  if (!is_one(P::WiFi_EN_Gateway)) w.fill(bank1::kWiFiGateway, 4, 255);
   // The second Wi-Fi address is used only by devices with two protocols on Wi-Fi.
   w.fill(bank1::kWiFiSecond, bank1::kWiFiSecondLength, 0);
-  w.put_text(bank1::kWiFiSsid, bank1::kWiFiSsidLength, To_8Bit(text("WiFi_SSID").value_or("")));
+  w.put_text(bank1::kWiFiSsid, bank1::kWiFiSsidLength, To_8Bit(text_or_default(P::WiFi_SSID)));
   w.put_text(bank1::kWiFiPassword, bank1::kWiFiPasswordLength,
-             To_8Bit(text("WiFi_PWD").value_or("")));
+             To_8Bit(text_or_default(P::WiFi_PWD)));
 
   if (role == 0) {  // access point
-    w.put_u8(bank1::kApSecurity, static_cast<std::uint8_t>(number("WiFi_Secure_Type", 0)));
-    w.put_u8(bank1::kApDhcpEnable, static_cast<std::uint8_t>(number("WiFi_EN_DHCP", 0)));
-    packed(bank1::kApDhcpFirst, "WiFi_DHCP_First_IP", {192, 168, 0, 200});
-    packed(bank1::kApDhcpMask, "WiFi_DHCP_SM", {255, 255, 255, 0});
-    w.put_u32(bank1::kApLeaseTime, static_cast<std::uint32_t>(number("WiFi_Lease_Time", 86400)));
-    // The file holds the number of clients minus one.
+    w.put_u8(bank1::kApSecurity, static_cast<std::uint8_t>(number(P::WiFi_Secure_Type)));
+    w.put_u8(bank1::kApDhcpEnable, static_cast<std::uint8_t>(number(P::WiFi_EN_DHCP)));
+    packed(bank1::kApDhcpFirst, P::WiFi_DHCP_First_IP1);
+    packed(bank1::kApDhcpMask, P::WiFi_DHCP_SM1);
+    w.put_u32(bank1::kApLeaseTime, static_cast<std::uint32_t>(number(P::WiFi_Lease_Time)));
+    // The file holds the number of clients minus one; a missing element reads as 9
+    // (ten clients), unlike the dialog.
     w.put_u8(bank1::kApMaxClients,
-             static_cast<std::uint8_t>(static_cast<std::uint8_t>(number("WiFi_Max_Client", 9)) + 1));
-    const auto channel = static_cast<std::uint8_t>(number("WiFi_Channel", 1));
+             static_cast<std::uint8_t>(static_cast<std::uint8_t>(number(P::WiFi_Max_Client, 9)) + 1));
+    const auto channel = static_cast<std::uint8_t>(number(P::WiFi_Channel));
     w.put_u8(bank1::kApChannel, channel);
     w.put_u8(bank1::kApAutoChannel, channel == 0 ? 1 : 0);
   }
