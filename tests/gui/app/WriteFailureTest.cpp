@@ -1,4 +1,4 @@
-// Saves that fail in the windows: a full disk, a read-only folder or a rename that is
+// Saves that fail in the windows: a full disk, a read-only folder, a folder in the way or a rename that is
 // refused, injected into the one durable writer. The engineer is told which file and
 // why, the old file stays as it was, and what was typed is still there.
 #include <QLineEdit>
@@ -13,6 +13,10 @@
 #include "gui/app/QtText.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
 #include "gui/params/TFParGen.hpp"
+#include "gui/rules/GridModel.hpp"
+#include "gui/rules/GridView.hpp"
+#include "gui/rules/TFLoRaWAN_Gateway.hpp"
+#include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
 #include "support/TempDir.hpp"
@@ -35,7 +39,7 @@ class FailingDisk {
 };
 
 class WriteFailureTest : public GuiTest {
- protected:
+ public:
   TempDir dir;
   bool saidWhy(const std::string& kind, const std::string& file, const std::string& reason) {
     for (const auto& b : boxes.shown)
@@ -76,6 +80,52 @@ TEST_F(WriteFailureTest, ParameterDialogKeepsItsEditsAndTheOldFile) {
   ok->click();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(load_par_gen(state.files.parGen()).values[P::Modbus_TCP_Master_TimeOut], "2500");
+}
+
+// Saves the example's file of an editor, edits one cell through the dialog's model and
+// presses OK on a disk that refuses the write.
+template <class Dialog>
+void edit_and_fail_to_save(WriteFailureTest& t, Dialog& dlg, GridModel* model,
+                           int row, int column, const fs::path& file) {
+  const std::string before = read_file(file);
+  dlg.show();
+  ASSERT_TRUE(model->setData(model->index(row - 1, column), QStringLiteral("edited by hand")));
+  auto* ok = dlg.template findChild<QPushButton*>(QStringLiteral("Btn_OK"));
+  for (auto [stage, reason] : {std::pair{WriteStage::Write, "No space left on device"},
+                               std::pair{WriteStage::Replace, "Is a directory"}}) {
+    FailingDisk disk(stage, reason);
+    ok->click();
+    EXPECT_TRUE(t.saidWhy("error", file.filename().string(), reason)) << reason;
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(model->index(row - 1, column).data().toString(), QStringLiteral("edited by hand"));
+    EXPECT_EQ(read_file(file), before);
+  }
+  ok->click();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_NE(read_file(file).find("edited by hand"), std::string::npos);
+}
+
+TEST_F(WriteFailureTest, TableEditorsKeepTheirEditsAndTheOldFile) {
+  const fs::path demo = fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant";
+  AppState state;
+  Fill_English_Texts(state.texts);
+  state.projectDir = dir.path();
+  Set_Files(state.files, dir.path());
+  for (const char* f : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"})
+    fs::copy_file(demo / f, dir.path() / f);
+  {
+    TFModbus_TCP_Master_Set_Access dlg(state, nullptr);
+    auto* model = qobject_cast<GridModel*>(dlg.readView()->model());
+    ASSERT_NE(model, nullptr);
+    edit_and_fail_to_save(*this, dlg, model, 1, modbus_read::Mnemonic,
+                          dir.path() / "ModbusTCPM_SetAccess.xml");
+  }
+  boxes.shown.clear();
+  {
+    TFLoRaWAN_Gateway dlg(state);
+    edit_and_fail_to_save(*this, dlg, dlg.model(TFLoRaWAN_Gateway::kDevices), 1, 4,
+                          dir.path() / "LoRaWAN_Gateway.xml");
+  }
 }
 
 TEST_F(WriteFailureTest, ClosingTheMainWindowSaysTheSettingsWereNotSaved) {
