@@ -20,7 +20,13 @@ int Table::visibleColumns() const {
 }
 
 void Table::clear() {
-  for (Cell& c : cells_) c = Cell{};
+  // Texts are emptied in place: every showing clears the whole table, and keeping the
+  // strings' storage makes that a pass over memory rather than thousands of frees.
+  for (Cell& c : cells_) {
+    c.text.clear();
+    c.checked = false;
+    c.readOnly = false;
+  }
 }
 
 std::vector<std::string> number_items(int n) {
