@@ -1,0 +1,233 @@
+#include "core/rules/Delimited.hpp"
+
+#include <algorithm>
+
+#include "core/util/TextUtil.hpp"
+
+namespace tq520::rules {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool needs_quotes(std::string_view field, std::string_view specials) {
+  return field.find_first_of(specials) != std::string_view::npos;
+}
+
+void append_quoted(std::string& out, std::string_view field) {
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// One reader for both forms. Strict mode (CSV) reports malformed quoting; lenient mode
+// (clipboard) keeps whatever it finds.
+struct Reader {
+  std::string_view text;
+  char delimiter;
+  bool strict;
+  std::size_t pos = 0;
+  int line = 1;
+  std::vector<CsvProblem>* problems = nullptr;
+
+  bool at_end() const { return pos >= text.size(); }
+
+  // Consumes a line break at pos (CRLF, LF or CR); true when there was one.
+  bool take_line_break() {
+    if (at_end()) return false;
+    if (text[pos] == '\r') {
+      ++pos;
+      if (!at_end() && text[pos] == '\n') ++pos;
+      ++line;
+      return true;
+    }
+    if (text[pos] == '\n') {
+      ++pos;
+      ++line;
+      return true;
+    }
+    return false;
+  }
+
+  bool at_field_end() const {
+    return at_end() || text[pos] == delimiter || text[pos] == '\n' || text[pos] == '\r';
+  }
+
+  std::string read_field() {
+    std::string field;
+    if (at_end() || text[pos] != '"') {
+      while (!at_field_end()) field += text[pos++];
+      return field;
+    }
+    const int openLine = line;
+    ++pos;  // opening quote
+    for (;;) {
+      if (at_end()) {
+        if (strict && problems)
+          problems->push_back({openLine, "a quoted field is not closed"});
+        return field;
+      }
+      const char c = text[pos];
+      if (c == '"') {
+        if (pos + 1 < text.size() && text[pos + 1] == '"') {
+          field += '"';
+          pos += 2;
+          continue;
+        }
+        ++pos;  // closing quote
+        break;
+      }
+      if (c == '\n' || (c == '\r' && !(pos + 1 < text.size() && text[pos + 1] == '\n'))) ++line;
+      field += c;
+      ++pos;
+    }
+    if (!at_field_end()) {
+      if (strict && problems)
+        problems->push_back({line, "text after the closing quote of a field"});
+      while (!at_field_end()) field += text[pos++];
+    }
+    return field;
+  }
+
+  // Reads one record; call only while !at_end().
+  TextRecord read_record() {
+    TextRecord record;
+    record.line = line;
+    for (;;) {
+      record.fields.push_back(read_field());
+      if (!at_end() && text[pos] == delimiter) {
+        ++pos;
+        continue;
+      }
+      take_line_break();
+      return record;
+    }
+  }
+};
+
+// The delimiter of a CSV text from its first line, outside quotes.
+char detect_delimiter(std::string_view text) {
+  std::size_t commas = 0, semicolons = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted && (c == '\n' || c == '\r')) break;
+    else if (!quoted && c == ',') ++commas;
+    else if (!quoted && c == ';') ++semicolons;
+  }
+  return semicolons > commas ? ';' : ',';
+}
+
+}  // namespace
+
+TextRows parse_clipboard_text(std::string_view text) {
+  TextRows rows;
+  Reader reader{text, '\t', false};
+  while (!reader.at_end()) rows.push_back(reader.read_record().fields);
+  return rows;
+}
+
+std::string clipboard_text(const TextRows& rows) {
+  std::string out;
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += '\t';
+      if (needs_quotes(row[i], "\t\r\n\""))
+        append_quoted(out, row[i]);
+      else
+        out += row[i];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool is_utf8(std::string_view s, std::size_t* offset) {
+  std::size_t i = 0;
+  const auto bad = [&] {
+    if (offset) *offset = i;
+    return false;
+  };
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    std::uint32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+    else return bad();
+    if (i + len > s.size()) return bad();
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return bad();
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+      return bad();
+    i += len;
+  }
+  return true;
+}
+
+CsvDocument parse_csv(std::string_view bytes) {
+  CsvDocument doc;
+  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+
+  std::size_t bad = 0;
+  if (!is_utf8(bytes, &bad)) {
+    const int line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + bad, '\n'));
+    doc.problems.push_back(
+        {line, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8"});
+    return doc;
+  }
+
+  int firstLine = 1;
+  // A spreadsheet's "sep=;" line names the delimiter and is not a record.
+  std::string_view head = bytes.substr(0, bytes.find_first_of("\r\n"));
+  if (head.size() == 5 && equals_ignore_case_ascii(head.substr(0, 4), "sep=") &&
+      (head[4] == ',' || head[4] == ';')) {
+    doc.delimiter = head[4];
+    bytes.remove_prefix(head.size());
+    if (bytes.substr(0, 2) == "\r\n") bytes.remove_prefix(2);
+    else if (!bytes.empty()) bytes.remove_prefix(1);
+    firstLine = 2;
+  } else {
+    doc.delimiter = detect_delimiter(bytes);
+  }
+
+  Reader reader{bytes, doc.delimiter, true};
+  reader.line = firstLine;
+  reader.problems = &doc.problems;
+  while (!reader.at_end()) doc.records.push_back(reader.read_record());
+  return doc;
+}
+
+std::string write_csv(const TextRows& rows, char delimiter, bool bom) {
+  std::string out;
+  if (bom) out += kBom;
+  const std::string specials = std::string("\"\r\n") + delimiter;
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += delimiter;
+      const std::string& f = row[i];
+      const bool edgeBlank = !f.empty() && (is_blank(f.front()) || is_blank(f.back()));
+      if (edgeBlank || needs_quotes(f, specials))
+        append_quoted(out, f);
+      else
+        out += f;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace tq520::rules
