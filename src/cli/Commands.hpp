@@ -19,5 +19,6 @@ void register_texts(CLI::App& app);
 void register_compile(CLI::App& app);
 void register_inspect(CLI::App& app);
 void register_check(CLI::App& app);
+void register_csv(CLI::App& app);
 
 }  // namespace tq520::cli

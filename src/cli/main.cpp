@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   tq520::cli::register_compile(app);
   tq520::cli::register_inspect(app);
   tq520::cli::register_check(app);
+  tq520::cli::register_csv(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

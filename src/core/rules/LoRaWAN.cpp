@@ -1,6 +1,7 @@
 #include "core/rules/LoRaWAN.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <limits>
 
@@ -245,27 +246,49 @@ std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& r, int d
 
 namespace {
 
-std::optional<LoRaWANCheckFailure> check_rules(const TDeviceLoRa& dev, int d) {
-  int u = 0;
-  for (const TRuleLoRa& r : dev.UpLinkRules())
-    if (auto f = check_uplink_rule(r, d, ++u)) return f;
-  u = 0;
-  for (const TRuleLoRa& r : dev.DownLinkRules())
-    if (auto f = check_downlink_rule(r, d, ++u)) return f;
-  return std::nullopt;
+// The OK check's walk: hands the first failure of every device and every rule, in check
+// order, to `found`, which returns false to stop.
+void walk_checks(const DeviceList& devices, bool gatewayMode,
+                 const std::function<bool(const LoRaWANCheckFailure&)>& found) {
+  const auto rules = [&](const TDeviceLoRa& dev, int d) {
+    int u = 0;
+    for (const TRuleLoRa& r : dev.UpLinkRules())
+      if (auto f = check_uplink_rule(r, d, ++u); f && !found(*f)) return false;
+    u = 0;
+    for (const TRuleLoRa& r : dev.DownLinkRules())
+      if (auto f = check_downlink_rule(r, d, ++u); f && !found(*f)) return false;
+    return true;
+  };
+  if (!gatewayMode) {
+    rules(devices[1], 1);
+    return;
+  }
+  for (int d = 1; d <= DeviceList::size(); ++d) {
+    const TDeviceLoRa& dev = devices[d];
+    if (!dev.isDevice()) continue;
+    if (auto f = check_device(dev, d); f && !found(*f)) return;
+    if (!rules(dev, d)) return;
+  }
 }
 
 }  // namespace
 
 std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool gatewayMode) {
-  if (!gatewayMode) return check_rules(devices[1], 1);
-  for (int d = 1; d <= DeviceList::size(); ++d) {
-    const TDeviceLoRa& dev = devices[d];
-    if (!dev.isDevice()) continue;
-    if (auto f = check_device(dev, d)) return f;
-    if (auto f = check_rules(dev, d)) return f;
-  }
-  return std::nullopt;
+  std::optional<LoRaWANCheckFailure> first;
+  walk_checks(devices, gatewayMode, [&](const LoRaWANCheckFailure& f) {
+    first = f;
+    return false;
+  });
+  return first;
+}
+
+std::vector<LoRaWANCheckFailure> Check_Data_All(const DeviceList& devices, bool gatewayMode) {
+  std::vector<LoRaWANCheckFailure> all;
+  walk_checks(devices, gatewayMode, [&](const LoRaWANCheckFailure& f) {
+    all.push_back(f);
+    return true;
+  });
+  return all;
 }
 
 }  // namespace tq520

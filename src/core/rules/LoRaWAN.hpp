@@ -255,5 +255,8 @@ std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& rule, in
 // uplink then its downlink rules. In end-node mode the node's identity and keys come
 // from the parameter file, so only the rules of record 1 are checked.
 std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool gatewayMode);
+// The same walk, listing the first failure of every device and every rule ("check all");
+// its first entry is what Check_Data answers.
+std::vector<LoRaWANCheckFailure> Check_Data_All(const DeviceList& devices, bool gatewayMode);
 
 }  // namespace tq520

@@ -245,7 +245,8 @@ LoRaWANFileCheck check_lorawan_file(const fs::path& projectDir) {
     c.error = load.error;
     return c;
   }
-  c.failure = Check_Data(devices, gatewayMode);
+  c.failures = Check_Data_All(devices, gatewayMode);
+  if (!c.failures.empty()) c.failure = c.failures.front();
   return c;
 }
 

@@ -93,7 +93,8 @@ bool save_lorawan_gateway(const DeviceList& devices, bool gatewayMode,
 struct LoRaWANFileCheck {
   bool readable = true;
   std::string error;  // why the file cannot be read
-  std::optional<LoRaWANCheckFailure> failure;
+  std::optional<LoRaWANCheckFailure> failure;      // what OK shows
+  std::vector<LoRaWANCheckFailure> failures;      // every device's and rule's first failure
 };
 // projectDir holds LoRaWAN_Gateway.xml and ParGen.xml (for the mode).
 LoRaWANFileCheck check_lorawan_file(const std::filesystem::path& projectDir);

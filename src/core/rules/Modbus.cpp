@@ -1,6 +1,7 @@
 #include "core/rules/Modbus.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/util/TextUtil.hpp"
 #include "core/util/XmlFile.hpp"
@@ -320,66 +321,94 @@ constexpr Columns kWriteColumns{modbus_write::Enable,   modbus_write::IP_Address
                                 modbus_write::NPoint,   modbus_write::PollTime,   modbus_write::MaxError,
                                 modbus_write::Position, modbus_write::Bit};
 
-std::optional<ModbusFailure> check_table(const rules::Table& t, int table, const Columns& col,
-                                         const CheckTexts& tx,
-                                         const std::vector<std::string>& statusTypes) {
+// Walks the enabled rows of a table up to its end and hands each row's first failure to
+// `found`, which returns false to stop; false when it stopped.
+bool check_table(const rules::Table& t, int table, const Columns& col, const CheckTexts& tx,
+                 const std::vector<std::string>& statusTypes,
+                 const std::function<bool(const ModbusFailure&)>& found) {
   const auto number = [&](int r, int c) { return parse_int64(t.text(r, c)).value_or(-1); };
   const int end = list_end(t, col.ip);
   for (int r = 1; r < end; ++r) {
-    if (!rules::check_text_on(t.text(r, col.enable))) continue;
-    const auto fail = [&](int column, int text, std::optional<std::int64_t> limit = {}) {
-      ModbusFailure f{rules::MessageLine().text(kTextErrorRow).number(r).text(text), table, r,
-                      column};
-      if (limit) f.message.number(*limit);
-      return f;
-    };
-    if (Check_IP_Address(t.text(r, col.ip))) return fail(col.ip, tx.ip);
-    const std::int64_t port = number(r, col.port);
-    if (port < 0 || port > 65535) return fail(col.port, tx.port);
-    const std::int64_t slave = number(r, col.slave);
-    if (slave < 1 || slave > 247) return fail(col.slave, tx.slave);
-    // The type must be one of the list's items in any case, and without blanks around
-    // it: the compiler reads it upper-cased but untrimmed, so any other text would reach
-    // the device as function code 0.
-    const std::string type = to_upper_ascii(t.text(r, col.type));
-    const auto& items = t.spec(col.type).items;
-    if (std::none_of(items.begin(), items.end(),
-                     [&](const std::string& i) { return to_upper_ascii(i) == type; }))
-      return fail(col.type, tx.type);
-    const bool status =
-        std::find(statusTypes.begin(), statusTypes.end(), type) != statusTypes.end();
-    const std::int64_t address = number(r, col.address);
-    if (address < 0 || address > 65535) return fail(col.address, tx.address);
-    const std::int64_t maxPoints = status ? tx.statusMax : tx.regMax;
-    const std::int64_t points = number(r, col.npoint);
-    if (points < 1 || points > maxPoints) return fail(col.npoint, tx.npoint, maxPoints);
-    const std::int64_t poll = number(r, col.poll);
-    if (poll < tx.pollMin || poll > kMaxTime) return fail(col.poll, tx.poll);
-    const std::int64_t maxError = number(r, col.maxError);
-    if (maxError < 0 || maxError > kMaxTime) return fail(col.maxError, tx.maxError);
-    const std::int64_t position = number(r, col.position);
-    if (position < 0 || position > kModbusDataBytes - 1)
-      return fail(col.position, tx.position, kModbusDataBytes - 1);
-    std::int64_t last = 0;
-    if (status) {
-      // A start bit outside 0 .. 7 (or not a number) would move the last byte anywhere.
-      const std::int64_t bit = number(r, col.bit);
-      if (bit < 0 || bit > 7) return fail(col.bit, tx.bit);
-      last = position + (points + bit - 1) / 8;
-    } else {
-      last = position + 2 * points - 1;
-    }
-    if (last >= kModbusDataBytes) return fail(col.position, tx.tooMany);
-  }
+    const auto failure = [&]() -> std::optional<ModbusFailure> {
+      if (!rules::check_text_on(t.text(r, col.enable))) return std::nullopt;
+      const auto fail = [&](int column, int text, std::optional<std::int64_t> limit = {}) {
+        ModbusFailure f{rules::MessageLine().text(kTextErrorRow).number(r).text(text), table, r,
+                        column};
+        if (limit) f.message.number(*limit);
+        return f;
+      };
+      if (Check_IP_Address(t.text(r, col.ip))) return fail(col.ip, tx.ip);
+      const std::int64_t port = number(r, col.port);
+      if (port < 0 || port > 65535) return fail(col.port, tx.port);
+      const std::int64_t slave = number(r, col.slave);
+      if (slave < 1 || slave > 247) return fail(col.slave, tx.slave);
+      // The type must be one of the list's items in any case, and without blanks around
+      // it: the compiler reads it upper-cased but untrimmed, so any other text would reach
+      // the device as function code 0.
+      const std::string type = to_upper_ascii(t.text(r, col.type));
+      const auto& items = t.spec(col.type).items;
+      if (std::none_of(items.begin(), items.end(),
+                       [&](const std::string& i) { return to_upper_ascii(i) == type; }))
+        return fail(col.type, tx.type);
+      const bool status =
+          std::find(statusTypes.begin(), statusTypes.end(), type) != statusTypes.end();
+      const std::int64_t address = number(r, col.address);
+      if (address < 0 || address > 65535) return fail(col.address, tx.address);
+      const std::int64_t maxPoints = status ? tx.statusMax : tx.regMax;
+      const std::int64_t points = number(r, col.npoint);
+      if (points < 1 || points > maxPoints) return fail(col.npoint, tx.npoint, maxPoints);
+      const std::int64_t poll = number(r, col.poll);
+      if (poll < tx.pollMin || poll > kMaxTime) return fail(col.poll, tx.poll);
+      const std::int64_t maxError = number(r, col.maxError);
+      if (maxError < 0 || maxError > kMaxTime) return fail(col.maxError, tx.maxError);
+      const std::int64_t position = number(r, col.position);
+      if (position < 0 || position > kModbusDataBytes - 1)
+        return fail(col.position, tx.position, kModbusDataBytes - 1);
+      std::int64_t last = 0;
+      if (status) {
+        // A start bit outside 0 .. 7 (or not a number) would move the last byte anywhere.
+        const std::int64_t bit = number(r, col.bit);
+        if (bit < 0 || bit > 7) return fail(col.bit, tx.bit);
+        last = position + (points + bit - 1) / 8;
+      } else {
+        last = position + 2 * points - 1;
+      }
+      if (last >= kModbusDataBytes) return fail(col.position, tx.tooMany);
   return std::nullopt;
+    }();
+    if (failure && !found(*failure)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+void walk_checks(const ModbusTables& tables, const std::function<bool(const ModbusFailure&)>& found) {
+  if (!check_table(tables.read, 0, kReadColumns, kReadTexts, {"COIL STATUS", "INPUT STATUS"}, found))
+    return;
+  check_table(tables.write, 1, kWriteColumns, kWriteTexts, {"COIL STATUS"}, found);
 }
 
 }  // namespace
 
 std::optional<ModbusFailure> Controllo_dati(const ModbusTables& tables) {
-  if (auto f = check_table(tables.read, 0, kReadColumns, kReadTexts, {"COIL STATUS", "INPUT STATUS"}))
-    return f;
-  return check_table(tables.write, 1, kWriteColumns, kWriteTexts, {"COIL STATUS"});
+  std::optional<ModbusFailure> first;
+  walk_checks(tables, [&](const ModbusFailure& f) {
+    first = f;
+    return false;
+  });
+  return first;
+}
+
+std::vector<ModbusFailure> Controllo_dati_All(const ModbusTables& tables) {
+  std::vector<ModbusFailure> all;
+  walk_checks(tables, [&](const ModbusFailure& f) {
+    all.push_back(f);
+    return true;
+  });
+  return all;
 }
 
 ModbusFileCheck check_modbus_file(const fs::path& file) {
@@ -391,7 +420,8 @@ ModbusFileCheck check_modbus_file(const fs::path& file) {
     c.error = r.error;
     return c;
   }
-  c.failure = Controllo_dati(tables);
+  c.failures = Controllo_dati_All(tables);
+  if (!c.failures.empty()) c.failure = c.failures.front();
   return c;
 }
 

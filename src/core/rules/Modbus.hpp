@@ -119,12 +119,16 @@ struct ModbusFailure {
 // Checks the enabled rows of both tables, reads first, each up to the first row whose
 // Slave IP Address is empty; the first failure, or nothing when all pass.
 std::optional<ModbusFailure> Controllo_dati(const ModbusTables& tables);
+// The same walk, listing the first failure of every checked row ("check all"); its first
+// entry is what Controllo_dati answers.
+std::vector<ModbusFailure> Controllo_dati_All(const ModbusTables& tables);
 
 // tq520 check: the file loaded and checked as the dialog does.
 struct ModbusFileCheck {
   bool readable = true;
   std::string error;
-  std::optional<ModbusFailure> failure;
+  std::optional<ModbusFailure> failure;   // what OK shows
+  std::vector<ModbusFailure> failures;    // every checked row's first failure
 };
 ModbusFileCheck check_modbus_file(const std::filesystem::path& file);
 

@@ -39,6 +39,7 @@ struct Cell {
   std::string text;
   bool checked = false;   // only meaningful where the column has checkState
   bool readOnly = false;
+  bool operator==(const Cell&) const = default;
 };
 
 // Text of a check cell that holds its state as text: on exactly when, trimmed and

@@ -42,21 +42,93 @@ void GridModel::copyRow(int row, bool chk) {
 
 rules::PasteResult GridModel::pasteRow(int row, bool copied, bool confirmed, bool chk) {
   if (!table_) return {};
-  const rules::PasteResult r = chk ? rules::Paste_Row_Chk(*table_, row, copied, confirmed)
-                                   : rules::Paste_Row(*table_, row, copied, confirmed);
-  rowsChanged(r.changed);
+  rules::PasteResult r;
+  recordStep({row, row}, [&] {
+    r = chk ? rules::Paste_Row_Chk(*table_, row, copied, confirmed)
+            : rules::Paste_Row(*table_, row, copied, confirmed);
+  });
   return r;
 }
 
 void GridModel::deleteRow(int row, bool markFirst, bool chk) {
   if (!table_) return;
-  rowsChanged(chk ? rules::Delete_Row_Chk(row, *table_, markFirst) : rules::Delete_Row(row, *table_));
+  recordStep({row, table_->rows()}, [&] {
+    chk ? rules::Delete_Row_Chk(row, *table_, markFirst) : rules::Delete_Row(row, *table_);
+  });
 }
 
 void GridModel::insertRow(int row, bool markFirst, bool chk) {
   if (!table_) return;
-  rowsChanged(chk ? rules::Insert_Row_Chk(row, *table_, markFirst)
-                  : rules::Insert_Row(row, *table_, markFirst));
+  recordStep({row, table_->rows()}, [&] {
+    chk ? rules::Insert_Row_Chk(row, *table_, markFirst)
+        : rules::Insert_Row(row, *table_, markFirst);
+  });
+}
+
+void GridModel::setUndoContext(std::function<int()> current, std::function<void(int)> activate) {
+  context_ = std::move(current);
+  activate_ = std::move(activate);
+}
+
+void GridModel::announce(rules::RowRange rows) {
+  rowsChanged(rows);
+  if (!rows.empty()) emit cellsEdited(rows);
+}
+
+void GridModel::recordStep(rules::RowRange rows, const std::function<void()>& op,
+                           std::function<void()> extraUndo, std::function<void()> extraRedo) {
+  if (!table_) return;
+  rows.first = std::max(rows.first, 1);
+  rows.last = std::min(rows.last, table_->rows());
+  rules::RowsSnapshot before = rules::snapshot_rows(*table_, rows);
+  op();
+  rules::RowsSnapshot after = rules::snapshot_rows(*table_, rows);
+  if (before.cells == after.cells && !extraUndo) return;  // nothing changed: no step
+  announce(rows);
+  pushStep(std::move(before), std::move(after), std::move(extraUndo), std::move(extraRedo));
+}
+
+void GridModel::pushStep(rules::RowsSnapshot before, rules::RowsSnapshot after,
+                         std::function<void()> extraUndo, std::function<void()> extraRedo) {
+  if (!undo_ || !table_) return;
+  rules::Table* table = table_;
+  const int ctx = context_ ? context_() : 0;
+  // Puts a snapshot back into the table the step was made on, showing its set first.
+  auto apply = [this, table, ctx](const rules::RowsSnapshot& s, const std::function<void()>& extra) {
+    if (context_ && activate_ && context_() != ctx) activate_(ctx);
+    if (extra) extra();
+    rules::restore_rows(*table, s);
+    if (table == table_) announce(s.rows);
+  };
+  undo_->push({[apply, before = std::move(before), extraUndo] { apply(before, extraUndo); },
+               [apply, after = std::move(after), extraRedo] { apply(after, extraRedo); }});
+}
+
+bool GridModel::undo() { return undo_ && undo_->undo(); }
+bool GridModel::redo() { return undo_ && undo_->redo(); }
+
+rules::BlockChange GridModel::pasteBlock(int row, int column, const rules::TextRows& block) {
+  rules::BlockChange change;
+  if (!table_ || block.empty()) return change;
+  const int last = row + static_cast<int>(block.size()) - 1;
+  recordStep({row, last}, [&] { change = rules::paste_block(*table_, row, column, block, cellHook_); });
+  return change;
+}
+
+void GridModel::clearCells(const std::vector<rules::GridPos>& cells) {
+  if (!table_ || cells.empty()) return;
+  int first = table_->rows(), last = 1;
+  for (const rules::GridPos& p : cells) {
+    first = std::min(first, p.row);
+    last = std::max(last, p.row);
+  }
+  recordStep({first, last}, [&] { rules::clear_cells(*table_, cells, cellHook_); });
+}
+
+void GridModel::setProblems(std::map<std::pair<int, int>, QString> problems) {
+  problems_ = std::move(problems);
+  if (table_) emit dataChanged(index(0, 0), index(table_->rows() - 1, table_->columns()),
+                               {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 QString GridModel::title(int column) const {
@@ -98,7 +170,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       if (spec.kind != CellKind::Check) return {};
       return (spec.checkState ? cell.checked : rules::check_text_on(cell.text)) ? Qt::Checked
                                                                                 : Qt::Unchecked;
-    case Qt::BackgroundRole: return QColor::fromRgb(spec.colour);
+    case Qt::BackgroundRole:
+      if (problems_.count({row, column})) return QColor(0xFF, 0x9C, 0x9C);
+      return QColor::fromRgb(spec.colour);
     // A read-only cell keeps and shows its text, greyed.
     case Qt::ForegroundRole:
       if (cell.readOnly) return QColor(Qt::gray);
@@ -107,6 +181,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       if (spec.kind == CellKind::Check) return int(Qt::AlignCenter);
       return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole: {
+      if (const auto p = problems_.find({row, column}); p != problems_.end()) return p->second;
       const QString h = hint(column);
       return h.isEmpty() ? QVariant() : QVariant(h);
     }
@@ -121,6 +196,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   const rules::ColumnSpec& spec = table_->spec(column);
   rules::Cell& cell = table_->cell(row, column);
   if (cell.readOnly) return false;
+  rules::RowsSnapshot before = rules::snapshot_rows(*table_, {row, row});
   if (role == Qt::CheckStateRole) {
     if (spec.kind != CellKind::Check) return false;
     const bool on = value.toInt() == Qt::Checked;
@@ -137,6 +213,11 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return false;
   }
   emit dataChanged(index, index, {role, Qt::DisplayRole});
+  rules::RowsSnapshot after = rules::snapshot_rows(*table_, {row, row});
+  if (!(before.cells == after.cells)) {
+    emit cellsEdited({row, row});
+    pushStep(std::move(before), std::move(after));
+  }
   return true;
 }
 

@@ -16,7 +16,11 @@
 // model reset each, so switching the bound table (another device's rules) costs one
 // reset however many rows it has.
 #include <QAbstractTableModel>
+#include <functional>
+#include <map>
+#include <utility>
 
+#include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
 #include "core/rules/Table.hpp"
 
@@ -49,6 +53,44 @@ class GridModel : public QAbstractTableModel {
   QString title(int column) const;
   QString hint(int column) const;
 
+  // ---- Block editing, undo and check marks, shared by every editor -------------------
+  //
+  // Every change made through the model (a cell edit, a block paste, a clear, a row
+  // operation) is one step on the undo stack the editor set (one per showing of its
+  // dialog; several models may share it). A step keeps the changed rows before and
+  // after, read-only flags included, so undo and redo put back the exact table.
+  void setUndoStack(rules::UndoStack* stack) { undo_ = stack; }
+  rules::UndoStack* undoStack() const { return undo_; }
+  // For a model whose table shows one of several record sets (the rules of the current
+  // device): `current` names the set shown now; before a step of another set is undone
+  // or redone, `activate` shows that set.
+  void setUndoContext(std::function<int()> current, std::function<void(int)> activate);
+  // Called after a paste or clear set a cell, before the cells to its right.
+  void setCellHook(rules::CellSetHook hook) { cellHook_ = std::move(hook); }
+  // Runs op, which changes data rows `rows` of the bound table (and, through extraUndo
+  // and extraRedo, anything outside it), as one undoable step, and announces it.
+  void recordStep(rules::RowRange rows, const std::function<void()>& op,
+                  std::function<void()> extraUndo = {}, std::function<void()> extraRedo = {});
+  bool undo();
+  bool redo();
+
+  // Pastes a block at a data cell; one step and one dataChanged. Returns what was not
+  // pasted.
+  rules::BlockChange pasteBlock(int row, int column, const rules::TextRows& block);
+  // Empties the editable cells among `cells`; one step.
+  void clearCells(const std::vector<rules::GridPos>& cells);
+
+  // Cells that failed a check, (data row, column) -> message: tinted, message as tooltip.
+  void setProblems(std::map<std::pair<int, int>, QString> problems);
+  const std::map<std::pair<int, int>, QString>& problems() const { return problems_; }
+
+ signals:
+  // Cells of these data rows were changed by a paste, a clear, an edit, undo or redo:
+  // an editor that keeps records beside the table takes the rows over.
+  void cellsEdited(rules::RowRange rows);
+
+ public:
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -58,8 +100,17 @@ class GridModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
+  void announce(rules::RowRange rows);
+  void pushStep(rules::RowsSnapshot before, rules::RowsSnapshot after,
+                std::function<void()> extraUndo = {}, std::function<void()> extraRedo = {});
+
   const TextTable& texts_;
   rules::Table* table_ = nullptr;
+  rules::UndoStack* undo_ = nullptr;
+  std::function<int()> context_;
+  std::function<void(int)> activate_;
+  rules::CellSetHook cellHook_;
+  std::map<std::pair<int, int>, QString> problems_;
 };
 
 }  // namespace tq520

@@ -1,8 +1,15 @@
 #include "gui/rules/GridView.hpp"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
+
+#include "core/rules/BlockEdit.hpp"
+#include "gui/app/MessageBoxes.hpp"
 
 #include "gui/app/QtText.hpp"
 #include "gui/rules/GridDelegates.hpp"
@@ -99,6 +106,10 @@ bool GridView::enterJump() {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+  if (editShortcut(event)) {
+    event->accept();
+    return;
+  }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && enterJump()) {
     event->accept();
     return;
@@ -125,6 +136,147 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QTableView::mousePressEvent(event);
+}
+
+bool GridView::editShortcut(QKeyEvent* event) {
+  if (!model_ || !model_->table()) return false;
+  const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  const bool ctrl = mods == Qt::ControlModifier;
+  const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+  if (event->matches(QKeySequence::Copy)) copySelection();
+  else if (event->matches(QKeySequence::Paste)) pasteClipboard();
+  else if (event->matches(QKeySequence::Find)) showFind();
+  else if (ctrl && event->key() == Qt::Key_Z) model_->undo();
+  else if ((ctrlShift && event->key() == Qt::Key_Z) || (ctrl && event->key() == Qt::Key_Y))
+    model_->redo();
+  else if (mods == Qt::NoModifier && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace))
+    clearSelectedCells();
+  else if (event->key() == Qt::Key_F3 && find_ && !find_->text().isEmpty())
+    findNext(find_->text());
+  else
+    return false;
+  return true;
+}
+
+std::vector<rules::GridPos> GridView::selectedCells() const {
+  std::vector<rules::GridPos> cells;
+  if (!model_ || !model_->table()) return cells;
+  QModelIndexList list = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList{};
+  if (list.isEmpty() && currentIndex().isValid()) list.push_back(currentIndex());
+  for (const QModelIndex& i : list)
+    if (i.column() > 0 && !isColumnHidden(i.column())) cells.push_back({i.row() + 1, i.column()});
+  std::sort(cells.begin(), cells.end(), [](const rules::GridPos& a, const rules::GridPos& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  return cells;
+}
+
+namespace {
+struct Bounds {
+  int top = 0, bottom = -1, left = 0, right = -1;
+};
+Bounds bounds_of(const std::vector<rules::GridPos>& cells) {
+  Bounds b;
+  if (cells.empty()) return b;
+  b = {cells.front().row, cells.front().row, cells.front().column, cells.front().column};
+  for (const rules::GridPos& p : cells) {
+    b.top = std::min(b.top, p.row);
+    b.bottom = std::max(b.bottom, p.row);
+    b.left = std::min(b.left, p.column);
+    b.right = std::max(b.right, p.column);
+  }
+  return b;
+}
+}  // namespace
+
+void GridView::copySelection() {
+  const std::vector<rules::GridPos> cells = selectedCells();
+  if (cells.empty()) return;
+  const Bounds b = bounds_of(cells);
+  std::vector<int> columns;
+  for (int c : rules::shown_columns(*model_->table()))
+    if (c >= b.left && c <= b.right) columns.push_back(c);
+  const rules::TextRows block = rules::copy_block(*model_->table(), b.top, b.bottom, columns);
+  QApplication::clipboard()->setText(qs(rules::clipboard_text(block)));
+}
+
+void GridView::pasteClipboard() {
+  const rules::Table& t = *model_->table();
+  rules::TextRows block = rules::parse_clipboard_text(ss(QApplication::clipboard()->text()));
+  if (block.empty()) return;
+  const std::vector<rules::GridPos> cells = selectedCells();
+  rules::GridPos at = cells.empty() ? currentPos() : cells.front();
+  if (at.row < 1) return;
+  if (at.column < 1) at.column = rules::shown_columns(t).empty() ? 1 : rules::shown_columns(t).front();
+  // One copied value fills the whole selection, as in a spreadsheet.
+  if (block.size() == 1 && block[0].size() == 1 && cells.size() > 1) {
+    const Bounds b = bounds_of(cells);
+    std::size_t width = 0;
+    for (int c : rules::shown_columns(t)) width += (c >= b.left && c <= b.right) ? 1 : 0;
+    block.assign(static_cast<std::size_t>(b.bottom - b.top + 1),
+                 std::vector<std::string>(width, block[0][0]));
+  }
+  const rules::BlockChange change = model_->pasteBlock(at.row, at.column, block);
+  if (change.problems.empty()) return;
+  constexpr std::size_t kShown = 30;
+  QString report = tr("These values were not pasted:");
+  for (std::size_t i = 0; i < change.problems.size() && i < kShown; ++i) {
+    const rules::PasteProblem& p = change.problems[i];
+    const QString column = p.column <= t.columns() ? model_->title(p.column)
+                                                   : tr("column %1").arg(p.column);
+    report += QStringLiteral("\n") + tr("Row %1, %2: \"%3\" (%4)")
+                                         .arg(p.row)
+                                         .arg(column, qs(p.value), qs(p.reason));
+  }
+  if (change.problems.size() > kShown)
+    report += QStringLiteral("\n") + tr("... and %1 more.").arg(change.problems.size() - kShown);
+  messageBoxes().warning(this, report);
+}
+
+void GridView::clearSelectedCells() { model_->clearCells(selectedCells()); }
+
+void GridView::showFind() {
+  if (!find_) {
+    find_ = new QLineEdit(this);
+    find_->setPlaceholderText(tr("Find"));
+    find_->setClearButtonEnabled(true);
+    find_->setFixedWidth(220);
+    connect(find_, &QLineEdit::returnPressed, this, [this] { findNext(find_->text()); });
+    find_->installEventFilter(this);
+  }
+  find_->move(width() - find_->width() - 4, 2);
+  find_->show();
+  find_->raise();
+  find_->setFocus();
+  find_->selectAll();
+}
+
+bool GridView::findNext(const QString& text) {
+  if (!model_ || !model_->table()) return false;
+  const auto found = rules::find_next(*model_->table(), currentPos(), ss(text));
+  if (!found) {
+    QApplication::beep();
+    return false;
+  }
+  setCurrentPos(*found);
+  scrollTo(currentIndex());
+  return true;
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == find_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      find_->hide();
+      setFocus();
+      return true;
+    }
+    if (key->key() == Qt::Key_F3) {
+      findNext(find_->text());
+      return true;
+    }
+  }
+  return QTableView::eventFilter(watched, event);
 }
 
 }  // namespace tq520

@@ -12,8 +12,15 @@
 //     while the given option reads true;
 //   - setEnterJumpOption: Enter moves to the next cell while the option reads true (it
 //     also ends an edit in progress, keeping the typed text, and then moves).
+//
+// Every table edits like a spreadsheet: Ctrl+C copies the selected block as tab-separated
+// text, Ctrl+V pastes such text at the selection's top-left cell (one copied value fills
+// the whole selection) and reports in one box what was not pasted, Delete clears the
+// selected cells, Ctrl+Z undoes and Ctrl+Shift+Z / Ctrl+Y redo, Ctrl+F opens a search
+// line (Enter or F3 finds the next cell containing the text, Escape closes it).
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 #include "core/rules/RowOperations.hpp"
 
@@ -46,13 +53,24 @@ class GridView : public QTableView {
 
   ListDelegate* listDelegate() const { return list_; }
 
+  void copySelection();
+  void pasteClipboard();
+  void clearSelectedCells();
+  void showFind();
+  // Moves to the next cell containing text; false when there is none.
+  bool findNext(const QString& text);
+  // The data cells selected, in rows then columns (the "N" column left out).
+  std::vector<rules::GridPos> selectedCells() const;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   bool enterJump();
+  bool editShortcut(QKeyEvent* event);
 
   GridModel* model_ = nullptr;
   ListDelegate* list_ = nullptr;
@@ -61,6 +79,7 @@ class GridView : public QTableView {
   bool rowSelect_ = false;
   std::function<bool()> autoSize_;
   std::function<bool()> enterJump_;
+  class QLineEdit* find_ = nullptr;
 };
 
 }  // namespace tq520

@@ -1,0 +1,261 @@
+// CSV export and import of the LoRaWAN tables, and the export -> import -> compile round
+// trip on the example project and on a large generated one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/image/Compiler.hpp"
+#include "core/rules/LoRaWANFile.hpp"
+#include "core/rules/TableCsv.hpp"
+#include "core/text/TextTable.hpp"
+#include "core/util/FileUtil.hpp"
+#include "support/TempDir.hpp"
+
+namespace tq520::rules {
+namespace {
+
+namespace fs = std::filesystem;
+
+const TextTable& english() {
+  static const TextTable t = [] {
+    TextTable x;
+    Fill_English_Texts(x);
+    return x;
+  }();
+  return t;
+}
+
+constexpr const char* kEui1 = "70B3D57ED0041A01";
+constexpr const char* kEui2 = "70B3D57ED0041A02";
+constexpr const char* kAppKey = "8A4F1C2D3E5B6A7980A1B2C3D4E5F607";
+
+// Two sound OTAA devices, the second with one uplink rule.
+DeviceList two_devices() {
+  DeviceList d;
+  for (int r : {1, 2}) {
+    d[r].setText(DeviceText::DeviceEUI, r == 1 ? kEui1 : kEui2);
+    d[r].setText(DeviceText::JoinEUI, "0000000000000000");
+    d[r].setText(DeviceText::ActMethod, kActMethodOTAA);
+    d[r].setText(DeviceText::AppKey, kAppKey);
+    d[r].setText(DeviceText::DevAdd, "26011BDA");
+    d[r].setText(DeviceText::DiagTimeOut, "600000");
+  }
+  TRuleLoRa rule;
+  rule.setText(RuleText::Port, "2");
+  rule.setText(RuleText::StartBit, "0");
+  rule.setText(RuleText::NumBits, "4");
+  rule.setText(RuleText::PosBit, "10");
+  d[2].UpLinkRules().push_back(rule);
+  return d;
+}
+
+std::vector<std::string> problems_of(const ImportResult& r) {
+  std::vector<std::string> out;
+  for (const ImportProblem& p : r.problems) out.push_back(format_problem(p));
+  return out;
+}
+
+const std::string kDeviceHeader =
+    "DeviceEUI;JoinEUI;ActivationMethod;ApplicationKey;DeviceAddress;DiagTimeOut\n";
+std::string device_row(const std::string& eui, const std::string& extra = "") {
+  return eui + ";0000000000000000;over-the-air activation [otaa];" + kAppKey + ";26011BDA;600000" +
+         extra + "\n";
+}
+
+}  // namespace
+
+TEST(TableCsv, ImportsDevicesAndReportsEveryProblem) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    bool append;
+    std::vector<std::string> problems;
+    int imported;
+  } cases[] = {
+      {"attribute names, semicolons, list item in any case",
+       kDeviceHeader + device_row("0000000000000001") + device_row("0000000000000002"), false, {}, 2},
+      {"English titles in another order, BOM, commas",
+       "\xEF\xBB\xBF" "device address,Device EUI,Activation Method,Application Key,Join EUI,Diag. TimeOut,Enable\r\n"
+       "26011BDA,0000000000000003,Over-the-Air Activation [OTAA]," + std::string(kAppKey) +
+           ",0000000000000000,1,n\r\n",
+       false, {}, 1},
+      {"every bad row reported with its line and column, checks as the box shows them",
+       kDeviceHeader + device_row("000000000000001") + device_row("0000000000000002") +
+           "0000000000000003;0000000000000000;OTAA;;26011BDA;1\n" + device_row("00000000000000G4"),
+       false,
+       {"line 2, column DeviceEUI: Error Device 1!! Device EUI must have 8 bytes (16 characters)",
+        "line 4, column ActivationMethod: \"OTAA\" is not one of the list's items",
+        "line 4, column ActivationMethod: Error Device 3!! Activation Method must be selected",
+        "line 5, column DeviceEUI: Error Device 4!! Device EUI must have only valid chatacter (0..9 and A..F)"},
+       4},
+      {"unknown and repeated columns", "DeviceEUI;Colour;deviceeui\n;x;\n", false,
+       {"line 1, column Colour: unknown column", "line 1, column deviceeui: the column appears twice",
+        "line 2, column DeviceEUI: the Device EUI is empty, so the row is not a device"},
+       0},
+      {"missing key column changes nothing", "JoinEUI\n0000000000000000\n", false,
+       {"line 1: the column DeviceEUI is missing"}, 0},
+      {"append after the last device",
+       kDeviceHeader + device_row("0000000000000009"), true, {}, 1},
+      {"malformed CSV", "DeviceEUI\n\"open\n", false, {"line 2: a quoted field is not closed"}, 0},
+  };
+  for (const auto& c : cases) {
+    DeviceList devices = two_devices();
+    const ImportResult r =
+        import_lorawan_csv(c.csv, CsvTable::Devices, c.append, devices, true, "EU868", english());
+    EXPECT_EQ(problems_of(r), c.problems) << c.name;
+    EXPECT_EQ(r.imported, c.imported) << c.name;
+  }
+
+  // Replacing keeps the rules of a device named again, drops the others; appending keeps all.
+  DeviceList devices = two_devices();
+  ASSERT_TRUE(import_lorawan_csv(kDeviceHeader + device_row(kEui2) + device_row("0000000000000001"),
+                                 CsvTable::Devices, false, devices, true, "", english())
+                  .ok());
+  EXPECT_EQ(devices[1].DeviceEUI(), kEui2);
+  EXPECT_EQ(devices[1].UpLinkRules().size(), 1u);
+  EXPECT_EQ(devices[1].ActMethod(), kActMethodOTAA);  // stored in the item's spelling
+  EXPECT_FALSE(devices[3].isDevice());
+  devices = two_devices();
+  ASSERT_TRUE(import_lorawan_csv(kDeviceHeader + device_row("0000000000000009"), CsvTable::Devices,
+                                 true, devices, true, "", english())
+                  .ok());
+  EXPECT_EQ(devices[1].DeviceEUI(), kEui1);
+  EXPECT_EQ(devices[3].DeviceEUI(), "0000000000000009");
+}
+
+TEST(TableCsv, RulesFindTheirDeviceByEui) {
+  const std::string header = "DeviceEUI,Port,StartBit,NumberBits,PositionBit,Enable\n";
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"EUI trimmed and in any case", " 70b3d57ed0041a01 ,5,0,1,0,y\n", {}},
+      {"unknown EUI", "0000000000000000,5,0,1,0,Y\n",
+       {"line 2, column DeviceEUI: no device has the Device EUI \"0000000000000000\""}},
+      {"duplicated EUI", "DUP0000000000000,5,0,1,0,Y\n",
+       {"line 2, column DeviceEUI: 2 devices have the Device EUI \"DUP0000000000000\""}},
+      {"a row that would end the list", "70B3D57ED0041A01,,0,1,0,Y\n",
+       {"line 2, column Port: Port and StartTest are both empty, which would end the rule list"}},
+      {"the rule check with device and rule numbers", "70B3D57ED0041A02,5,0,2,1535,Y\n",
+       {"line 2, column PositionBit: Error Device 2, UpLink Rule 2!! Position Byte plus Number "
+        "Bytes must be minor of 1536"}},
+      {"a disabled rule is not checked", "70B3D57ED0041A01,99999999,0,1,0,N\n", {}},
+      {"bad flag", "70B3D57ED0041A01,5,0,1,0,maybe\n",
+       {"line 2, column Enable: \"maybe\" is not a check-box value (Y/N, 1/0, true/false, x or "
+        "empty)"}},
+  };
+  for (const auto& c : cases) {
+    DeviceList devices = two_devices();
+    devices[5].setText(DeviceText::DeviceEUI, "DUP0000000000000");
+    devices[6].setText(DeviceText::DeviceEUI, "dup0000000000000");
+    const ImportResult r =
+        import_lorawan_csv(header + c.rows, CsvTable::Uplink, true, devices, true, "", english());
+    EXPECT_EQ(problems_of(r), c.problems) << c.name;
+  }
+  // Without --append every device's rules of the kind are replaced.
+  DeviceList devices = two_devices();
+  ASSERT_TRUE(import_lorawan_csv(header + "70B3D57ED0041A01,7,0,1,0,Y\n", CsvTable::Uplink, false,
+                                 devices, true, "", english())
+                  .ok());
+  EXPECT_EQ(devices[1].UpLinkRules().size(), 1u);
+  EXPECT_EQ(devices[1].UpLinkRules()[0].Port(), "7");
+  EXPECT_TRUE(devices[2].UpLinkRules().empty());
+}
+
+TEST(TableCsv, EnforcesCapacities) {
+  std::string csv = "DeviceEUI,ApplicationKey,JoinEUI,ActivationMethod,DeviceAddress,DiagTimeOut\n";
+  for (int i = 0; i < 1002; ++i) {
+    char eui[17];
+    std::snprintf(eui, sizeof eui, "%016X", i);
+    csv += std::string(eui) + "," + kAppKey + ",0000000000000000,Over-the-Air Activation [OTAA],26011BDA,1\n";
+  }
+  DeviceList devices;
+  ImportResult r = import_lorawan_csv(csv, CsvTable::Devices, false, devices, true, "", english());
+  EXPECT_EQ(problems_of(r), (std::vector<std::string>{
+                                "line 1002: the device table holds at most 1000 devices: this row "
+                                "and the 1 rows after it are left out"}));
+  EXPECT_EQ(r.imported, 1000);
+
+  std::string rules = "DeviceEUI,Port,StartBit,NumberBits,PositionBit\n";
+  for (int i = 0; i < 1026; ++i) rules += std::string(kEui1) + ",1,0,1,0\n";
+  devices = two_devices();
+  r = import_lorawan_csv(rules, CsvTable::Downlink, false, devices, true, "", english());
+  EXPECT_EQ(problems_of(r), (std::vector<std::string>{
+                                "line 1026: device 1 cannot hold more than 1024 downlink rules: "
+                                "this row and its later rules are left out"}));
+  EXPECT_EQ(devices[1].DownLinkRules().size(), 1024u);
+}
+
+namespace {
+
+// Exports every LoRaWAN table of the project, empties its LoRaWAN file, imports the
+// tables back, saves, and checks that the compiled images are the same bytes.
+void expect_round_trip(const fs::path& project) {
+  const image::CompileResult before = image::Compile_Banks(project);
+  ASSERT_TRUE(before.ok) << before.error;
+  const LoRaWANSettings settings = read_lorawan_settings(project / "ParGen.xml");
+  DeviceList devices;
+  ASSERT_TRUE(load_lorawan_gateway(project / kLoRaWANFileName, settings.gatewayMode, devices).ok);
+  const std::string devCsv = write_csv(export_lorawan_csv(devices, true, CsvTable::Devices), ';', true);
+  const std::string upCsv = write_csv(export_lorawan_csv(devices, true, CsvTable::Uplink));
+  const std::string downCsv = write_csv(export_lorawan_csv(devices, true, CsvTable::Downlink));
+
+  DeviceList back;
+  for (const auto& [table, csv] : {std::pair{CsvTable::Devices, devCsv},
+                                   {CsvTable::Uplink, upCsv}, {CsvTable::Downlink, downCsv}}) {
+    const ImportResult r = import_lorawan_csv(csv, table, false, back, true, settings.band, english());
+    ASSERT_TRUE(r.ok()) << csv_table_name(table) << ": " << format_problem(r.problems.front());
+  }
+  ASSERT_TRUE(save_lorawan_gateway(back, true, project / kLoRaWANFileName));
+  const image::CompileResult after = image::Compile_Banks(project);
+  ASSERT_TRUE(after.ok) << after.error;
+  EXPECT_EQ(after.banks.bank1, before.banks.bank1);
+  EXPECT_EQ(after.banks.bank2, before.banks.bank2);
+}
+
+}  // namespace
+
+TEST(TableCsv, ExportThenImportCompilesToTheSameImages) {
+  test::TempDir dir;
+  fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", dir.path() / "example");
+  expect_round_trip(dir.path() / "example");
+
+  // A large project: 1000 devices, ABP and OTAA, with rules spread over them.
+  fs::create_directories(dir.path() / "large");
+  fs::copy_file(dir.path() / "example" / "ParGen.xml", dir.path() / "large" / "ParGen.xml");
+  DeviceList big;
+  for (int d = 1; d <= DeviceList::size(); ++d) {
+    char eui[17];
+    std::snprintf(eui, sizeof eui, "%016llX", 0x70B3D50000000000ull + static_cast<unsigned long long>(d));
+    TDeviceLoRa& dev = big[d];
+    dev.setEnable(d % 7 != 0);
+    dev.setText(DeviceText::DeviceEUI, eui);
+    dev.setText(DeviceText::JoinEUI, "0000000000000000");
+    dev.setText(DeviceText::DeviceName, "Sensor, \"" + std::to_string(d) + "\"; hall");
+    const bool otaa = d % 2 == 0;
+    dev.setText(DeviceText::ActMethod, otaa ? kActMethodOTAA : kActMethodABP);
+    dev.setText(otaa ? DeviceText::AppKey : DeviceText::NetSessKey, kAppKey);
+    if (!otaa) dev.setText(DeviceText::AppSessKey, kAppKey);
+    dev.setText(DeviceText::DevAdd, "2601" + std::string(eui).substr(12));
+    dev.setText(DeviceText::ClassLoRa, d % 3 == 0 ? "C" : "A");
+    dev.setText(DeviceText::DiagTimeOut, std::to_string(1000 * d));
+    dev.setText(DeviceText::RX2Datarate, d % 5 == 0 ? "SF9BW125" : "");
+    for (int u = 0; u < d % 4; ++u) {
+      TRuleLoRa rule;
+      rule.setText(RuleText::Port, std::to_string(1 + u));
+      rule.setText(RuleText::StartBit, "0");
+      rule.setText(RuleText::NumBits, "1");
+      rule.setText(RuleText::PosBit, std::to_string(d % 1500));
+      rule.setText(RuleText::Mnemonic, "line1\nline2");
+      dev.UpLinkRules().push_back(rule);
+      rule.setFlag(RuleFlag::OnTimer, true);
+      rule.setText(RuleText::Time, "1000");
+      dev.DownLinkRules().push_back(rule);
+    }
+  }
+  ASSERT_TRUE(save_lorawan_gateway(big, true, dir.path() / "large" / kLoRaWANFileName));
+  expect_round_trip(dir.path() / "large");
+}
+
+}  // namespace tq520::rules
