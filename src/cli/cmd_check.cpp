@@ -124,13 +124,9 @@ std::vector<CheckLine> all_modbus(const fs::path& file, const TextTable& texts) 
 // One entry per project file of this device, in the order the lines are printed.
 const std::vector<FileCheck>& file_checks() {
   static const std::vector<FileCheck> checks = {
-      {"ParGen.xml", &check_par_gen},
-      {"LoRaWAN_Gateway.xml", &check_lorawan},
-      {"ModbusTCPM_SetAccess.xml", &check_modbus},
-}
-
       {"ParGen.xml", &check_par_gen, &all_par_gen},
       {"LoRaWAN_Gateway.xml", &check_lorawan, &all_lorawan},
+      {"ModbusTCPM_SetAccess.xml", &check_modbus, &all_modbus},
   };
   return checks;
 }

@@ -83,8 +83,8 @@ void GridModel::recordStep(rules::RowRange rows, const std::function<void()>& op
   rules::RowsSnapshot before = rules::snapshot_rows(*table_, rows);
   op();
   rules::RowsSnapshot after = rules::snapshot_rows(*table_, rows);
-  if (before.cells == after.cells && !extraUndo) return;  // nothing changed: no step
   announce(rows);
+  if (before.cells == after.cells && !extraUndo) return;  // nothing changed: no step
   pushStep(std::move(before), std::move(after), std::move(extraUndo), std::move(extraRedo));
 }
 
