@@ -25,6 +25,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path file(std::string_view name) const { return path_ / name; }
+  // Writes bytes to a file of that name in the folder and returns its path.
+  std::filesystem::path write(std::string_view name, std::string_view bytes) const;
 
  private:
   std::filesystem::path path_;
@@ -33,6 +36,12 @@ class TempDir {
 inline void write_file(const std::filesystem::path& p, std::string_view bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::filesystem::path TempDir::write(std::string_view name, std::string_view bytes) const {
+  const std::filesystem::path p = file(name);
+  write_file(p, bytes);
+  return p;
 }
 
 inline std::string read_file(const std::filesystem::path& p) {

@@ -5,7 +5,7 @@
 
 #include <sys/wait.h>
 
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace tq520 {
 namespace {
@@ -50,8 +50,8 @@ TEST(CheckCommand, OneLinePerFileAndTheExitCode) {
   };
   for (const Case& c : cases) {
     test::TempDir dir;
-    if (c.file) test::write_text(dir.file("ParGen.xml"), c.file);
-    const CheckRun r = run_check(dir.path);
+    if (c.file) test::write_file(dir.file("ParGen.xml"), c.file);
+    const CheckRun r = run_check(dir.path());
     // ParGen.xml comes first; the table editors' files follow on lines of their own.
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.line) << c.name;
     EXPECT_EQ(r.code, c.code) << c.name;
@@ -60,7 +60,7 @@ TEST(CheckCommand, OneLinePerFileAndTheExitCode) {
 
 TEST(CheckCommand, AFolderThatDoesNotExistCannotBeRead) {
   test::TempDir dir;
-  const CheckRun r = run_check(dir.path / "nothing");
+  const CheckRun r = run_check(dir.path() / "nothing");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("error:"), std::string::npos);
 }

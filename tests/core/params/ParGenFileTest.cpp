@@ -4,19 +4,19 @@
 
 #include "core/params/ParGen.hpp"
 #include "core/params/Region.hpp"
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace tq520 {
 namespace {
 
-using test::read_text;
+using test::read_file;
 using test::TempDir;
-using test::write_text;
+using test::write_file;
 
 std::string par_gen(const std::string& body) { return "<Par_Gen>" + body + "</Par_Gen>"; }
 
 ParGen load_text(const TempDir& dir, const std::string& xml) {
-  write_text(dir.file("ParGen.xml"), xml);
+  write_file(dir.file("ParGen.xml"), xml);
   const ParGenLoad r = load_par_gen(dir.file("ParGen.xml"));
   EXPECT_TRUE(r.ok) << r.error;
   return r.values;
@@ -146,7 +146,7 @@ TEST(ParGenFile, AFileThatStartsWithADeclarationLoadsAsDefaults) {
 
 TEST(ParGenFile, ADamagedFileReportsLineAndColumnAndGivesDefaults) {
   TempDir dir;
-  write_text(dir.file("ParGen.xml"), "<Par_Gen>\n<WiFi_SSID>net</WiFi_SSID>\n<Select_Device>1</Sel");
+  write_file(dir.file("ParGen.xml"), "<Par_Gen>\n<WiFi_SSID>net</WiFi_SSID>\n<Select_Device>1</Sel");
   const ParGenLoad r = load_par_gen(dir.file("ParGen.xml"));
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.missing);
@@ -157,7 +157,7 @@ TEST(ParGenFile, ADamagedFileReportsLineAndColumnAndGivesDefaults) {
   // The damaged file is kept beside it before anything overwrites it.
   std::string error;
   ASSERT_TRUE(keep_damaged_copy(dir.file("ParGen.xml"), &error)) << error;
-  EXPECT_EQ(read_text(dir.file("ParGen.xml.bak")), read_text(dir.file("ParGen.xml")));
+  EXPECT_EQ(read_file(dir.file("ParGen.xml.bak")), read_file(dir.file("ParGen.xml")));
 }
 
 TEST(ParGenFile, SaveWritesRootCommentAndTheNinetyElementsInOrder) {
@@ -168,7 +168,7 @@ TEST(ParGenFile, SaveWritesRootCommentAndTheNinetyElementsInOrder) {
   std::string error;
   ASSERT_TRUE(save_par_gen(v, dir.file("ParGen.xml"), &error)) << error;
 
-  const std::string text = read_text(dir.file("ParGen.xml"));
+  const std::string text = read_file(dir.file("ParGen.xml"));
   EXPECT_EQ(text.rfind("<Par_Gen>", 0), 0u) << "no declaration, root first";
 
   pugi::xml_document doc;
@@ -266,7 +266,7 @@ TEST(ParGenFile, LoadAndSaveWithoutChangesReproducesEveryElement) {
 TEST(ParGenFile, SaveIntoAMissingFolderFailsWithAReason) {
   TempDir dir;
   std::string error;
-  EXPECT_FALSE(save_par_gen(ParGen(), dir.path / "gone" / "ParGen.xml", &error));
+  EXPECT_FALSE(save_par_gen(ParGen(), dir.path() / "gone" / "ParGen.xml", &error));
   EXPECT_FALSE(error.empty());
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/params/ParGen.hpp"
 #include "core/params/Region.hpp"
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace tq520 {
 namespace {
@@ -100,7 +100,7 @@ TEST(Region, StoredRatesAreMatchedAgainstTheLoadedBandsLists) {
   };
   for (const Case& c : cases) {
     test::TempDir dir;
-    test::write_text(dir.file("ParGen.xml"),
+    test::write_file(dir.file("ParGen.xml"),
                      std::string("<Par_Gen><LoRaWAN_DataRate>") + c.dataRate +
                          "</LoRaWAN_DataRate><LoRaWAN_RX2_Datarate>" + c.rx2 +
                          "</LoRaWAN_RX2_Datarate><LoRaWAN_RF_Band>" + c.band +

@@ -7,15 +7,15 @@
 
 #include <sys/wait.h>
 
-#include "../params/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 
 namespace tq520 {
 namespace {
 
-using test::read_text;
+using test::read_file;
 using test::TempDir;
-using test::write_text;
+using test::write_file;
 
 const char* kDevice2Attrs =
     R"(Enable="N" DeviceEUI="70b3d57ed0041a02" JoinEUI="70B3D57ED0000001" DeviceName="Valve &amp; co" )"
@@ -62,12 +62,12 @@ std::string saved(const DeviceList& list, bool gateway = true) {
   const auto file = dir.file("LoRaWAN_Gateway.xml");
   std::string error;
   EXPECT_TRUE(save_lorawan_gateway(list, gateway, file, &error)) << error;
-  return read_text(file);
+  return read_file(file);
 }
 
 LoRaWANLoad load_text(const std::string& text, DeviceList& list, bool gateway = true) {
   TempDir dir;
-  write_text(dir.file("LoRaWAN_Gateway.xml"), text);
+  write_file(dir.file("LoRaWAN_Gateway.xml"), text);
   list.reset();
   return load_lorawan_gateway(dir.file("LoRaWAN_Gateway.xml"), gateway, list);
 }
@@ -246,7 +246,7 @@ TEST(LoRaWANFile, EndNodeReadsAndWritesRecordOneOnly) {
   // No file, or no device in it: record 1 gets the placeholder so its rules are saved.
   for (const char* text : {"", "<LoRaWAN_Gateway><LoRaWAN_Devices_List/></LoRaWAN_Gateway>"}) {
     TempDir dir;
-    if (*text) write_text(dir.file("LoRaWAN_Gateway.xml"), text);
+    if (*text) write_file(dir.file("LoRaWAN_Gateway.xml"), text);
     list.reset();
     const LoRaWANLoad r = load_lorawan_gateway(dir.file("LoRaWAN_Gateway.xml"), false, list);
     EXPECT_EQ(r.missing, *text == '\0');
@@ -279,7 +279,7 @@ TEST(LoRaWANSettings, ModeAndBandFromTheParameterFile) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (c.text) write_text(dir.file("ParGen.xml"), c.text);
+    if (c.text) write_file(dir.file("ParGen.xml"), c.text);
     const LoRaWANSettings s = read_lorawan_settings(dir.file("ParGen.xml"));
     EXPECT_EQ(s.gatewayMode, c.gateway) << c.name;
     EXPECT_EQ(Is_a_Master(dir.file("ParGen.xml")), c.gateway) << c.name;
@@ -340,9 +340,9 @@ TEST(LoRaWANCheckCommand, SecondLineLoadedAndCheckedAsTheDialogDoes) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (!c.parGen.empty()) write_text(dir.file("ParGen.xml"), c.parGen);
-    if (!c.lora.empty()) write_text(dir.file("LoRaWAN_Gateway.xml"), c.lora);
-    const CheckRun r = run_check(dir.path);
+    if (!c.parGen.empty()) write_file(dir.file("ParGen.xml"), c.parGen);
+    if (!c.lora.empty()) write_file(dir.file("LoRaWAN_Gateway.xml"), c.lora);
+    const CheckRun r = run_check(dir.path());
     // The LoRaWAN line comes right after the ParGen.xml line.
     const auto second = r.out.find('\n') + 1;
     EXPECT_EQ(r.out.substr(0, second).rfind("ParGen.xml: ", 0), 0u) << c.name << "\n" << r.out;

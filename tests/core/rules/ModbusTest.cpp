@@ -8,7 +8,7 @@
 
 #include <sys/wait.h>
 
-#include "../params/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
 
@@ -169,12 +169,8 @@ TEST(ModbusCheck, RowsEndAtTheFirstEmptyAddressAndReadsComeFirst) {
 // ---- The file ----------------------------------------------------------------------------
 
 using test::TempDir;
-using test::write_text;
-
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
+using test::write_file;
 
 TEST(ModbusFile, WrittenAsTheDeviceFileAndReadBackToTheSameBytes) {
   ModbusTables m;
@@ -185,7 +181,7 @@ TEST(ModbusFile, WrittenAsTheDeviceFileAndReadBackToTheSameBytes) {
   TempDir dir;
   const auto file = dir.file(kModbusFileName);
   ASSERT_TRUE(save_modbus_set_access(m, file));
-  const std::string bytes = read_text(file);
+  const std::string bytes = read_file(file);
   EXPECT_EQ(bytes,
             "<PROFINET_Master_to_Modbus_TCP_Master>\n"
             "\t<Modbus_Read>\n"
@@ -212,13 +208,13 @@ TEST(ModbusFile, WrittenAsTheDeviceFileAndReadBackToTheSameBytes) {
   EXPECT_EQ(back.read.text(3, rd::IP_Address), "");
   EXPECT_EQ(back.read.text(3, rd::Enable), "Y");  // rows past the file start enabled
   ASSERT_TRUE(save_modbus_set_access(back, file));
-  EXPECT_EQ(read_text(file), bytes);
+  EXPECT_EQ(read_file(file), bytes);
 }
 
 TEST(ModbusFile, MissingOptionalAttributesTakeTheirDefaults) {
   TempDir dir;
   const auto file = dir.file(kModbusFileName);
-  write_text(file,
+  write_file(file,
              "<Root><Modbus_Read><row IP_Address=\"1.2.3.4\" Port=\"502\" Slave_ID=\"1\" "
              "Type=\"Input Register\" Address=\"0\" NPoint=\"1\" PollTime=\"1\" MaxError=\"0\" "
              "Position=\"0\" Bit=\"\" Mnemonic=\"m\"/></Modbus_Read>"
@@ -269,7 +265,7 @@ TEST(ModbusFile, AFileThatCannotBeReadLeavesEmptyTablesAndTheFileAsItWas) {
   for (const Case& c : cases) {
     TempDir dir;
     const auto file = dir.file(kModbusFileName);
-    write_text(file, c.file);
+    write_file(file, c.file);
     ModbusTables m;
     set_read(m, 1);  // whatever was shown before is gone
     const ModbusLoad r = load_modbus_set_access(file, m);
@@ -279,7 +275,7 @@ TEST(ModbusFile, AFileThatCannotBeReadLeavesEmptyTablesAndTheFileAsItWas) {
     EXPECT_EQ(m.read.text(1, rd::IP_Address), "") << c.name;
     EXPECT_EQ(m.read.text(1, rd::Enable), "Y") << c.name;
     EXPECT_EQ(m.write.text(1, wr::IP_Address), "") << c.name;
-    EXPECT_EQ(read_text(file), c.file) << c.name;
+    EXPECT_EQ(read_file(file), c.file) << c.name;
   }
 }
 
@@ -319,7 +315,7 @@ TEST(ModbusCheckCommand, ThirdLineAsTheDialogLoadsAndChecks) {
   set_read(failing, 2, {{rd::NPoint, "126"}});
   TempDir written;
   ASSERT_TRUE(save_modbus_set_access(failing, written.file(kModbusFileName)));
-  const std::string failingFile = read_text(written.file(kModbusFileName));
+  const std::string failingFile = read_file(written.file(kModbusFileName));
 
   struct Case {
     const char* name;
@@ -339,9 +335,9 @@ TEST(ModbusCheckCommand, ThirdLineAsTheDialogLoadsAndChecks) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (!c.parGen.empty()) write_text(dir.file("ParGen.xml"), c.parGen);
-    if (!c.modbus.empty()) write_text(dir.file(kModbusFileName), c.modbus);
-    const CheckRun r = run_check(dir.path);
+    if (!c.parGen.empty()) write_file(dir.file("ParGen.xml"), c.parGen);
+    if (!c.modbus.empty()) write_file(dir.file(kModbusFileName), c.modbus);
+    const CheckRun r = run_check(dir.path());
     // Lines in the order ParGen.xml, LoRaWAN_Gateway.xml, ModbusTCPM_SetAccess.xml.
     EXPECT_EQ(r.out.find("ParGen.xml: "), 0u) << c.name << "\n" << r.out;
     const auto lora = r.out.find("\nLoRaWAN_Gateway.xml: ");

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/text/TextTable.hpp"
+#include "support/TempDir.hpp"
 
 #if defined(__unix__)
 #include <sys/stat.h>
@@ -27,31 +27,7 @@ TextTable english() {
   return t;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Unique per test and per run: test programs of several build trees may run at once.
-    path_ = fs::temp_directory_path() /
-            ("tq520_text_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-             std::to_string(std::random_device{}()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path write(const std::string& name, const std::string& bytes) const {
-    const auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-
- private:
-  fs::path path_;
-};
+using test::TempDir;
 
 struct LineCase {
   const char* name;

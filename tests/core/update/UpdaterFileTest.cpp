@@ -7,6 +7,7 @@
 
 #include "core/util/XmlFile.hpp"
 #include "core/update/UpdaterFile.hpp"
+#include "support/TempDir.hpp"
 
 namespace fs = std::filesystem;
 using namespace tq520;
@@ -14,22 +15,7 @@ using namespace tq520::update;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() /
-           ("tq520_updfile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::TempDir;
 
 // Every element of the document, depth first, as "path=text".
 void flatten(pugi::xml_node node, const std::string& prefix, std::vector<std::string>& out) {
@@ -158,19 +144,19 @@ TEST(UpdaterParameterFile, OperationsByOptionAndReadBack) {
 
 TEST(UpdaterParameterFile, SavedBesideTheExecutableReplacingTheOldFile) {
   TempDir dir;
-  const fs::path file = dir.path / "Ethernet_Update.xml";
-  EXPECT_EQ(updater_parameter_file(dir.path), file);
+  const fs::path file = dir.path() / "Ethernet_Update.xml";
+  EXPECT_EQ(updater_parameter_file(dir.path()), file);
   {
     std::ofstream old(file);
     old << "<Ethernet_Update><Version>old</Version></Ethernet_Update>";
   }
   std::string error;
-  ASSERT_TRUE(Compile_XML_Parameter_New_Boot(request(kConfigurationOnly, false), dir.path, &error))
+  ASSERT_TRUE(Compile_XML_Parameter_New_Boot(request(kConfigurationOnly, false), dir.path(), &error))
       << error;
-  const std::string text = read_all(file);
+  const std::string text = test::read_file(file);
   EXPECT_TRUE(text.starts_with("<Ethernet_Update>")) << text.substr(0, 60);
   EXPECT_EQ(text.find("old"), std::string::npos);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
       << "no temporary file is left behind";
 
   // What the updater reads back is what was asked for.
@@ -191,7 +177,7 @@ TEST(UpdaterParameterFile, UnwritableFolderIsReported) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(Compile_XML_Parameter_New_Boot(request(kFirmwareOnly, true),
-                                              dir.path / "missing" / "folder", &error));
+                                              dir.path() / "missing" / "folder", &error));
   EXPECT_FALSE(error.empty());
 }
 
@@ -230,13 +216,13 @@ TEST(UpdaterParameterFile, ReaderRejectsBrokenFilesWithTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path file = dir.path / "Ethernet_Update.xml";
+    const fs::path file = dir.path() / "Ethernet_Update.xml";
     ASSERT_TRUE(write_file_atomic(file, c.text));
     const UpdaterParametersResult r = read_updater_parameters(file);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
-  const UpdaterParametersResult missing = read_updater_parameters(dir.path / "none.xml");
+  const UpdaterParametersResult missing = read_updater_parameters(dir.path() / "none.xml");
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.error.find("does not exist"), std::string::npos) << missing.error;
 }

@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "../../core/params/TempDir.hpp"
+#include "support/TempDir.hpp"
 #include "../app/GuiTestSupport.hpp"
 #include "core/app/AppState.hpp"
 #include "core/rules/LoRaWANFile.hpp"
@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using G = TFLoRaWAN_Gateway;
-using test::read_text;
-using test::write_text;
+using test::read_file;
+using test::write_file;
 
 std::string device(const std::string& eui, const std::string& method, const std::string& up,
                    const std::string& down = "", const std::string& rx2 = "") {
@@ -58,7 +58,7 @@ class LoRaWANDialog : public test::GuiTest {
  protected:
   LoRaWANDialog() {
     Fill_English_Texts(state_.texts);
-    state_.projectDir = dir_.path;
+    state_.projectDir = dir_.path();
     state_.files.paths[0] = dir_.file("ParGen.xml");
     state_.files.paths[1] = dir_.file("LoRaWAN_Gateway.xml");
     dlg_ = std::make_unique<TFLoRaWAN_Gateway>(state_);
@@ -114,7 +114,7 @@ class LoRaWANDialog : public test::GuiTest {
 };
 
 TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
-  write_text(file(), gateway(device("A", kABP, up_rule("1") + up_rule("2"), down_rule("9")) +
+  write_file(file(), gateway(device("A", kABP, up_rule("1") + up_rule("2"), down_rule("9")) +
                              device("B", kABP, up_rule("5"))));
   show();
   EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
@@ -163,7 +163,7 @@ TEST_F(LoRaWANDialog, DeviceRowOperationsCarryTheRulesAlong) {
   const std::string three = gateway(device("A", kABP, up_rule("1")) +
                                     device("B", kABP, up_rule("2")) +
                                     device("C", kABP, up_rule("3") + up_rule("33")));
-  write_text(file(), three);
+  write_file(file(), three);
   show();
   enter(G::kDevices, 2);
   click("Btn_DelRow");
@@ -175,7 +175,7 @@ TEST_F(LoRaWANDialog, DeviceRowOperationsCarryTheRulesAlong) {
   click("Btn_OK");
   EXPECT_EQ(file_summary(), "A:1 C:3,33");
 
-  write_text(file(), three);
+  write_file(file(), three);
   show();
   enter(G::kDevices, 2);
   click("Btn_InsRow");
@@ -205,7 +205,7 @@ TEST_F(LoRaWANDialog, DeviceRowOperationsCarryTheRulesAlong) {
 }
 
 TEST_F(LoRaWANDialog, KeyCellsFollowTheActivationMethod) {
-  write_text(file(), gateway(device("A", kABP, "") + device("B", kOTAA, "") +
+  write_file(file(), gateway(device("A", kABP, "") + device("B", kOTAA, "") +
                              device("C", kABP + " ", "")));
   show();
   const rules::Table& t = dlg_->table(G::kDevices);
@@ -234,15 +234,15 @@ TEST_F(LoRaWANDialog, KeyCellsFollowTheActivationMethod) {
   EXPECT_EQ(keys(1), "eeR");
   // A key a method does not use keeps its value and is saved.
   click("Btn_OK");
-  const std::string saved = read_text(file());
+  const std::string saved = read_file(file());
   EXPECT_NE(saved.find("DeviceName=\"B\""), std::string::npos);
   EXPECT_EQ(dlg_->devices()[2].NetSessKey(), "000102030405060708090A0B0C0D0E0F");
 }
 
 TEST_F(LoRaWANDialog, RX2ItemsFollowTheBandAndAStrangeValueIsKept) {
-  write_text(dir_.file("ParGen.xml"),
+  write_file(dir_.file("ParGen.xml"),
              "<Par_Gen><LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band></Par_Gen>");
-  write_text(file(), gateway(device("A", kABP, "", "", "SF9BW125")));
+  write_file(file(), gateway(device("A", kABP, "", "", "SF9BW125")));
   show();
   QStringListModel* items = dlg_->view(G::kDevices)->listDelegate()->items(12);
   ASSERT_NE(items, nullptr);
@@ -253,17 +253,17 @@ TEST_F(LoRaWANDialog, RX2ItemsFollowTheBandAndAStrangeValueIsKept) {
   EXPECT_EQ(m->data(m->index(0, 12)).toString(), "SF9BW125");
   EXPECT_FALSE(m->setData(m->index(0, 12), "SF9BW125x"));  // only an item can be picked
   click("Btn_OK");
-  EXPECT_NE(read_text(file()).find("RX2_Datarate=\"SF9BW125\""), std::string::npos);
+  EXPECT_NE(read_file(file()).find("RX2_Datarate=\"SF9BW125\""), std::string::npos);
 
   // Another band: the 125 kHz list, SF7BW250 included.
-  write_text(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_RF_Band>AS923</LoRaWAN_RF_Band></Par_Gen>");
+  write_file(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_RF_Band>AS923</LoRaWAN_RF_Band></Par_Gen>");
   show();
   EXPECT_EQ(items->stringList().size(), 8);
   EXPECT_EQ(items->stringList()[6], "SF7BW250");
 }
 
 TEST_F(LoRaWANDialog, RowsCopiedInOneTableArePastedOnlyThere) {
-  write_text(file(), gateway(device("A", kABP, up_rule("1"), down_rule("7"))));
+  write_file(file(), gateway(device("A", kABP, up_rule("1"), down_rule("7"))));
   show();
   enter(G::kUplink, 1);
   click("Btn_CopyRow");
@@ -296,8 +296,8 @@ TEST_F(LoRaWANDialog, RowsCopiedInOneTableArePastedOnlyThere) {
 }
 
 TEST_F(LoRaWANDialog, FailedCheckShowsOneMessageAndKeepsEverything) {
-  write_text(file(), gateway(device("A", kABP, up_rule("1"))));
-  const std::string before = read_text(file());
+  write_file(file(), gateway(device("A", kABP, up_rule("1"))));
+  const std::string before = read_file(file());
   show();
   enter(G::kUplink, 1);
   type(G::kUplink, 1, 8, "1537");
@@ -306,7 +306,7 @@ TEST_F(LoRaWANDialog, FailedCheckShowsOneMessageAndKeepsEverything) {
   EXPECT_EQ(boxes.shown[0].text,
             "Error Device 1, UpLink Rule 1!! Number Bytes must be between 1 and 1536");
   EXPECT_TRUE(dlg_->isVisible());
-  EXPECT_EQ(read_text(file()), before);
+  EXPECT_EQ(read_file(file()), before);
   EXPECT_EQ(cell(G::kUplink, 1, 8), "1537");
   // Cancel drops the edits; the next showing reads the file.
   dlg_->button("Btn_Cancel")->click();
@@ -316,7 +316,7 @@ TEST_F(LoRaWANDialog, FailedCheckShowsOneMessageAndKeepsEverything) {
 }
 
 TEST_F(LoRaWANDialog, EndNodeShowsOnlyTheRulesOfRecordOne) {
-  write_text(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
+  write_file(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
   show();
   EXPECT_FALSE(dlg_->devicePanel()->isVisible());
   QTabWidget* tabs = dlg_->rulesTabs();
@@ -338,13 +338,13 @@ TEST_F(LoRaWANDialog, EndNodeShowsOnlyTheRulesOfRecordOne) {
   type(G::kDownlink, 1, 9, "10");
   click("Btn_OK");
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
-  const std::string saved = read_text(file());
+  const std::string saved = read_file(file());
   EXPECT_NE(saved.find("DeviceEUI=\"0001020304050607\""), std::string::npos);
   EXPECT_EQ(saved.find("<LoRaWAN_Device "), saved.rfind("<LoRaWAN_Device "));
   EXPECT_NE(saved.find("Port=\"4\""), std::string::npos);
 
   // Back in gateway mode the usual layout returns.
-  write_text(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>Gateway</LoRaWAN_Mode></Par_Gen>");
+  write_file(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>Gateway</LoRaWAN_Mode></Par_Gen>");
   show();
   EXPECT_TRUE(dlg_->devicePanel()->isVisible());
   EXPECT_EQ(tabs->widget(0), dlg_->view(G::kUplink)->parentWidget());
@@ -354,7 +354,7 @@ TEST_F(LoRaWANDialog, EndNodeShowsOnlyTheRulesOfRecordOne) {
 
 TEST_F(LoRaWANDialog, AnUnreadableFileIsKeptAsBakOnOkOnly) {
   const std::string damaged = gateway("<LoRaWAN_Device Enable=\"Y\"/>");
-  write_text(file(), damaged);
+  write_file(file(), damaged);
   show();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, "error");
@@ -362,7 +362,7 @@ TEST_F(LoRaWANDialog, AnUnreadableFileIsKeptAsBakOnOkOnly) {
             "LoRaWAN_Gateway.xml: device 1: attribute DeviceEUI is missing");
   EXPECT_EQ(cell(G::kDevices, 1, 2), "");
   dlg_->button("Btn_Cancel")->click();
-  EXPECT_EQ(read_text(file()), damaged);
+  EXPECT_EQ(read_file(file()), damaged);
   EXPECT_FALSE(fs::exists(dir_.file("LoRaWAN_Gateway.xml.bak")));
 
   show();
@@ -376,7 +376,7 @@ TEST_F(LoRaWANDialog, AnUnreadableFileIsKeptAsBakOnOkOnly) {
   type(G::kDevices, 1, 11, "0");
   click("Btn_OK");
   EXPECT_FALSE(dlg_->isVisible());
-  EXPECT_EQ(read_text(dir_.file("LoRaWAN_Gateway.xml.bak")), damaged);
+  EXPECT_EQ(read_file(dir_.file("LoRaWAN_Gateway.xml.bak")), damaged);
   EXPECT_EQ(file_summary(), "new:");
 }
 
