@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the window tests: one QApplication, message boxes and a web opener
-// that record instead of showing, a local HTTP server on 127.0.0.1, and a way to act
-// on a modal dialog while it runs.
+// Shared pieces of the window tests: the application and message boxes of
+// support/GuiApp.hpp, a web opener that records instead of opening, a local HTTP server
+// on 127.0.0.1, and a way to act on a modal dialog while it runs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,49 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/MessageBoxes.hpp"
+#include "support/GuiApp.hpp"
 #include "gui/app/VersionCheck.hpp"
 #include "gui/app/WebOpener.hpp"
 
 namespace tq520::test {
-
-inline QApplication& app() {
-  static int argc = 1;
-  static char name[] = "gui_app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    auto* created = new QApplication(argc, argv);
-    // Only loopback is ever contacted; keep any proxy settings of the machine out of it.
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    // No window under test may ask the real service: a closed loopback port unless a
-    // test points the check at its own server.
-    VersionCheck::setDefaultServiceBase(QStringLiteral("http://127.0.0.1:9"));
-    return created;
-  }();
-  return *a;
-}
-
-struct RecordedBox {
-  std::string kind;
-  std::string text;
-};
-
-class FakeBoxes final : public MessageBoxes {
- public:
-  std::vector<RecordedBox> shown;
-  bool answer = true;
-  void error(QWidget*, const QString& t) override { shown.push_back({"error", t.toStdString()}); }
-  void warning(QWidget*, const QString& t) override {
-    shown.push_back({"warning", t.toStdString()});
-  }
-  void information(QWidget*, const QString& t) override {
-    shown.push_back({"information", t.toStdString()});
-  }
-  bool yesNo(QWidget*, const QString& t) override {
-    shown.push_back({"yesNo", t.toStdString()});
-    return answer;
-  }
-};
 
 class FakeWebOpener final : public WebOpener {
  public:

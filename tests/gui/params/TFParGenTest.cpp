@@ -15,7 +15,6 @@
 #include <QWheelEvent>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -23,6 +22,8 @@
 #include "core/app/AppState.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/app/MessageBoxes.hpp"
+#include "support/GuiApp.hpp"
+#include "support/TempDir.hpp"
 #include "gui/params/CollapsiblePanel.hpp"
 #include "gui/params/TFParGen.hpp"
 
@@ -31,49 +32,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "gui_params_tests";
-  static char* argv[] = {name, nullptr};
-  // Left alive until the process ends: the test key device QTest creates is destroyed
-  // at exit and crashes when the application object has gone before it.
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
-
-// Records every box and answers the yes/no question as told.
-class FakeBoxes final : public MessageBoxes {
- public:
-  void error(QWidget*, const QString& text) override { errors.push_back(text); }
-  void warning(QWidget*, const QString& text) override { errors.push_back(text); }
-  void information(QWidget*, const QString&) override {}
-  bool yesNo(QWidget*, const QString& text) override {
-    questions.push_back(text);
-    return answer;
-  }
-  std::vector<QString> errors, questions;
-  bool answer = false;
-};
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_text(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using test::app;
+using test::FakeBoxes;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 class TFParGenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("tq520-pargen-gui-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir_);
+    boxes_.answer = false;
     Fill_English_Texts(state_.texts);
     state_.projectDir = dir_;
     state_.files.paths[0] = dir_ / "ParGen.xml";
@@ -83,8 +52,6 @@ class TFParGenTest : public ::testing::Test {
   void TearDown() override {
     dlg_.reset();
     setMessageBoxes(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   fs::path file() const { return dir_ / "ParGen.xml"; }
@@ -104,7 +71,8 @@ class TFParGenTest : public ::testing::Test {
     return doc.first_child().child(element).text().get();
   }
 
-  fs::path dir_;
+  TempDir tmp_;
+  const fs::path& dir_ = tmp_.path();
   AppState state_;
   FakeBoxes boxes_;
   std::unique_ptr<TFParGen> dlg_;
@@ -131,7 +99,7 @@ TEST_F(TFParGenTest, ANewProjectShowsTheDefaults) {
   EXPECT_FALSE(shown(edit("E_LoRaWAN_Join_EUI")));
   EXPECT_FALSE(shown(edit("E_WiFi2_IP2_IP1")));
   EXPECT_FALSE(dlg_->changedFlag());
-  EXPECT_TRUE(boxes_.errors.empty());
+  EXPECT_TRUE(boxes_.errors().empty());
   // Opened and confirmed at once: the new file holds the defaults.
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(dlg_->result(), QDialog::Accepted);
@@ -158,7 +126,7 @@ TEST_F(TFParGenTest, TheFieldsHoldWhatTheReaderReads) {
       "<LoRaWAN_Activation_Method>OTAA</LoRaWAN_Activation_Method></Par_Gen>",
   };
   for (const char* text : files) {
-    write_text(file(), text);
+    write_file(file(), text);
     const ParGenLoad r = load_par_gen(file());
     ASSERT_TRUE(r.ok) << r.error;
     dlg_->show();
@@ -356,7 +324,7 @@ TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
   const std::string name(40, 'n');
   const std::string key = "000102030405060708090A0B0C0D0E0F10";  // 34 digits
   const std::string ssid(40000, 's');  // beyond a line edit's usual 32767 characters
-  write_text(file(), "<Par_Gen><Eth_Conn_Device_Name>" + name +
+  write_file(file(), "<Par_Gen><Eth_Conn_Device_Name>" + name +
                          "</Eth_Conn_Device_Name><LoRaWAN_Application_Key>" + key +
                          "</LoRaWAN_Application_Key><WiFi_SSID>" + ssid +
                          "</WiFi_SSID></Par_Gen>");
@@ -375,7 +343,7 @@ TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
 }
 
 TEST_F(TFParGenTest, StoredRatesOutsideTheBandsListLoadUnselected) {
-  write_text(file(), "<Par_Gen><LoRaWAN_RF_Band>KR920</LoRaWAN_RF_Band>"
+  write_file(file(), "<Par_Gen><LoRaWAN_RF_Band>KR920</LoRaWAN_RF_Band>"
                      "<LoRaWAN_RX2_Datarate>SF7BW250</LoRaWAN_RX2_Datarate></Par_Gen>");
   dlg_->show();
   EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->count(), 6);
@@ -383,23 +351,23 @@ TEST_F(TFParGenTest, StoredRatesOutsideTheBandsListLoadUnselected) {
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(saved("LoRaWAN_RX2_Datarate"), "");
 
-  write_text(file(), "<Par_Gen><LoRaWAN_RF_Band>CN470</LoRaWAN_RF_Band></Par_Gen>");
+  write_file(file(), "<Par_Gen><LoRaWAN_RF_Band>CN470</LoRaWAN_RF_Band></Par_Gen>");
   dlg_->show();
   EXPECT_EQ(combo("CB_LoRaWAN_RF_Band")->currentIndex(), -1);
   EXPECT_EQ(combo("CB_LoRaWAN_RX2_Datarate")->count(), 0);
   get<QPushButton>("Btn_OK")->click();
-  ASSERT_EQ(boxes_.errors.size(), 1u);
-  EXPECT_EQ(boxes_.errors[0], "Error LoRaWAN!! RF Band cannot be empty");
+  ASSERT_EQ(boxes_.errors().size(), 1u);
+  EXPECT_EQ(boxes_.errors()[0], "Error LoRaWAN!! RF Band cannot be empty");
 }
 
 TEST_F(TFParGenTest, CancelAsksOnlyAfterAnEdit) {
-  write_text(file(), "<Par_Gen><LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band>"
+  write_file(file(), "<Par_Gen><LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band>"
                      "<Modbus_TCP_Master_TimeOut>250</Modbus_TCP_Master_TimeOut></Par_Gen>");
-  const std::string before = read_text(file());
+  const std::string before = read_file(file());
   dlg_->show();
   EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "250");
   get<QPushButton>("Btn_Cancel")->click();
-  EXPECT_TRUE(boxes_.questions.empty());
+  EXPECT_TRUE(boxes_.questions().empty());
   EXPECT_FALSE(dlg_->isVisible());
   EXPECT_EQ(dlg_->result(), QDialog::Rejected);
 
@@ -408,15 +376,15 @@ TEST_F(TFParGenTest, CancelAsksOnlyAfterAnEdit) {
   EXPECT_TRUE(dlg_->changedFlag());
   boxes_.answer = false;
   get<QPushButton>("Btn_Cancel")->click();
-  ASSERT_EQ(boxes_.questions.size(), 1u);
-  EXPECT_EQ(boxes_.questions[0], "Do you want to exit without saving changes?");
+  ASSERT_EQ(boxes_.questions().size(), 1u);
+  EXPECT_EQ(boxes_.questions()[0], "Do you want to exit without saving changes?");
   EXPECT_TRUE(dlg_->isVisible());
   EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "2500");
 
   boxes_.answer = true;
   get<QPushButton>("Btn_Cancel")->click();
   EXPECT_FALSE(dlg_->isVisible());
-  EXPECT_EQ(read_text(file()), before);
+  EXPECT_EQ(read_file(file()), before);
 
   // Every showing reloads the file: the cancelled edit is gone.
   dlg_->show();
@@ -429,53 +397,53 @@ TEST_F(TFParGenTest, OkShowsTheFirstFailureAndWritesNothing) {
   edit("E_LoRaWAN_Diag_Pos")->setText("1537");
   edit("E_ModbusTCPMaster_SM4")->setText("256");
   get<QPushButton>("Btn_OK")->click();
-  ASSERT_EQ(boxes_.errors.size(), 1u);
-  EXPECT_EQ(boxes_.errors[0], "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536");
+  ASSERT_EQ(boxes_.errors().size(), 1u);
+  EXPECT_EQ(boxes_.errors()[0], "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536");
   EXPECT_TRUE(dlg_->isVisible());
   EXPECT_FALSE(fs::exists(file()));
 
   edit("E_LoRaWAN_Diag_Pos")->setText("1536");
   get<QPushButton>("Btn_OK")->click();
-  ASSERT_EQ(boxes_.errors.size(), 2u);
-  EXPECT_EQ(boxes_.errors[1], "Error Modbus TCP Master!! SUBNET Mask 4 must be between 0 and 255");
+  ASSERT_EQ(boxes_.errors().size(), 2u);
+  EXPECT_EQ(boxes_.errors()[1], "Error Modbus TCP Master!! SUBNET Mask 4 must be between 0 and 255");
   EXPECT_FALSE(fs::exists(file()));
 
   edit("E_ModbusTCPMaster_SM4")->setText("0");
   get<QPushButton>("Btn_OK")->click();
-  EXPECT_EQ(boxes_.errors.size(), 2u);
+  EXPECT_EQ(boxes_.errors().size(), 2u);
   EXPECT_FALSE(dlg_->isVisible());
   EXPECT_EQ(saved("LoRaWAN_Diagostic_Position"), "1536");
 }
 
 TEST_F(TFParGenTest, ADamagedFileOpensWithDefaultsAndIsKeptOnOk) {
-  write_text(file(), "<Par_Gen><WiFi_SSID>first</WiFi_SSID><Select_Device>1</Select_Device></Par_Gen>");
+  write_file(file(), "<Par_Gen><WiFi_SSID>first</WiFi_SSID><Select_Device>1</Select_Device></Par_Gen>");
   dlg_->show();
   EXPECT_EQ(edit("E_WiFi2_SSID")->text(), "first");
   get<QPushButton>("Btn_Cancel")->click();
 
   const std::string damaged = "<Par_Gen>\n<WiFi_SSID>second</WiFi_SSID>\n<Select_Device>1</Sel";
-  write_text(file(), damaged);
+  write_file(file(), damaged);
   dlg_->show();
-  ASSERT_EQ(boxes_.errors.size(), 1u);
-  EXPECT_TRUE(boxes_.errors[0].contains("line 3")) << boxes_.errors[0].toStdString();
-  EXPECT_TRUE(boxes_.errors[0].contains("column")) << boxes_.errors[0].toStdString();
+  ASSERT_EQ(boxes_.errors().size(), 1u);
+  EXPECT_TRUE(boxes_.errors()[0].contains("line 3")) << boxes_.errors()[0].toStdString();
+  EXPECT_TRUE(boxes_.errors()[0].contains("column")) << boxes_.errors()[0].toStdString();
   EXPECT_EQ(edit("E_WiFi2_SSID")->text(), "");  // defaults, not the earlier values
   EXPECT_EQ(combo("CB_Select_Device_Device")->currentIndex(), 0);
-  EXPECT_EQ(read_text(file()), damaged);
+  EXPECT_EQ(read_file(file()), damaged);
   EXPECT_FALSE(fs::exists(dir_ / "ParGen.xml.bak"));
 
   get<QPushButton>("Btn_OK")->click();
   EXPECT_FALSE(dlg_->isVisible());
-  EXPECT_EQ(read_text(dir_ / "ParGen.xml.bak"), damaged);
+  EXPECT_EQ(read_file(dir_ / "ParGen.xml.bak"), damaged);
   EXPECT_EQ(saved("Select_Device"), "0");
 }
 
 TEST_F(TFParGenTest, AFileReadAsDefaultsBecauseOfWhatPrecedesItsRootIsKeptOnOk) {
   const std::string declared =
       "<?xml version=\"1.0\"?>\n<Par_Gen><WiFi_SSID>plant</WiFi_SSID></Par_Gen>";
-  write_text(file(), declared);
+  write_file(file(), declared);
   dlg_->show();
-  EXPECT_TRUE(boxes_.errors.empty());  // it reads, as all defaults, without a message
+  EXPECT_TRUE(boxes_.errors().empty());  // it reads, as all defaults, without a message
   EXPECT_EQ(edit("E_WiFi2_SSID")->text(), "");
   get<QPushButton>("Btn_Cancel")->click();
   EXPECT_FALSE(fs::exists(dir_ / "ParGen.xml.bak"));
@@ -483,7 +451,7 @@ TEST_F(TFParGenTest, AFileReadAsDefaultsBecauseOfWhatPrecedesItsRootIsKeptOnOk) 
   dlg_->show();
   get<QPushButton>("Btn_OK")->click();
   EXPECT_FALSE(dlg_->isVisible());
-  EXPECT_EQ(read_text(dir_ / "ParGen.xml.bak"), declared);
+  EXPECT_EQ(read_file(dir_ / "ParGen.xml.bak"), declared);
   EXPECT_EQ(saved("WiFi_SSID"), "");
 
   // A file read as it stands needs no copy.
@@ -498,7 +466,7 @@ TEST_F(TFParGenTest, AFailedSaveIsReportedAndTheDialogStaysOpen) {
   state_.files.paths[0] = dir_ / "gone" / "ParGen.xml";
   dlg_->show();
   get<QPushButton>("Btn_OK")->click();
-  EXPECT_EQ(boxes_.errors.size(), 1u);
+  EXPECT_EQ(boxes_.errors().size(), 1u);
   EXPECT_TRUE(dlg_->isVisible());
 }
 
@@ -620,26 +588,26 @@ TEST_F(TFParGenTest, TabGoesThroughThePanelsInOrderAndKeepsTheFocusInView) {
 // The title bar's close box asks like Cancel when there are edits, and closes at once
 // when there are none.
 TEST_F(TFParGenTest, CloseBoxAsksOnlyAfterAnEdit) {
-  write_text(file(), "<Par_Gen><Modbus_TCP_Master_TimeOut>250</Modbus_TCP_Master_TimeOut></Par_Gen>");
-  const std::string before = read_text(file());
+  write_file(file(), "<Par_Gen><Modbus_TCP_Master_TimeOut>250</Modbus_TCP_Master_TimeOut></Par_Gen>");
+  const std::string before = read_file(file());
   dlg_->show();
   EXPECT_TRUE(dlg_->close());
-  EXPECT_TRUE(boxes_.questions.empty());
+  EXPECT_TRUE(boxes_.questions().empty());
   EXPECT_FALSE(dlg_->isVisible());
 
   dlg_->show();
   QTest::keyClicks(edit("E_ModbusTCPMaster_TimeOut"), "0");
   boxes_.answer = false;
   EXPECT_FALSE(dlg_->close());
-  ASSERT_EQ(boxes_.questions.size(), 1u);
-  EXPECT_EQ(boxes_.questions[0], "Do you want to exit without saving changes?");
+  ASSERT_EQ(boxes_.questions().size(), 1u);
+  EXPECT_EQ(boxes_.questions()[0], "Do you want to exit without saving changes?");
   EXPECT_TRUE(dlg_->isVisible());
   EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "2500");
 
   boxes_.answer = true;
   EXPECT_TRUE(dlg_->close());
   EXPECT_FALSE(dlg_->isVisible());
-  EXPECT_EQ(read_text(file()), before);
+  EXPECT_EQ(read_file(file()), before);
 }
 
 // With the real message box: No is the default button, so a stray Enter keeps the edits.

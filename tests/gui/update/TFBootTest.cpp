@@ -26,6 +26,7 @@
 #include "core/platform/Executable.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "gui/app/MessageBoxes.hpp"
+#include "support/GuiApp.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
@@ -36,31 +37,7 @@ using namespace tq520;
 
 namespace {
 
-QApplication& qt_app() {
-  static int argc = 1;
-  static char name[] = "gui_update_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: tearing Qt down among the other statics at exit crashes.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-struct Box {
-  std::string kind;
-  std::string text;
-};
-
-class FakeBoxes : public MessageBoxes {
- public:
-  std::vector<Box> shown;
-  void error(QWidget*, const QString& t) override { shown.push_back({"error", ss(t)}); }
-  void warning(QWidget*, const QString& t) override { shown.push_back({"warning", ss(t)}); }
-  void information(QWidget*, const QString& t) override { shown.push_back({"information", ss(t)}); }
-  bool yesNo(QWidget*, const QString& t) override {
-    shown.push_back({"yesNo", ss(t)});
-    return true;
-  }
-};
+using test::FakeBoxes;
 
 class FakeEcho : public IcmpEchoClient {
  public:
@@ -97,7 +74,7 @@ class TFBootTest : public ::testing::Test {
   fs::path root;
 
   void SetUp() override {
-    qt_app();
+    test::app();
     root = fs::temp_directory_path() /
            (std::string("tq520 boot ") +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -264,7 +241,7 @@ TEST_F(TFBootTest, FailedCheckShowsItsMessage) {
     const char* name;
     FakeEcho::Act act;
     const char* octet2;
-    Box box;
+    test::RecordedBox box;
   };
   const std::vector<Case> cases = {
       {"never answers", FakeEcho::Silent, "0", {"warning", "Device Not Found!"}},

@@ -1,0 +1,69 @@
+#pragma once
+// What every window test needs: the one application object, and message boxes that
+// record what they would show and answer yes/no as told instead of blocking.
+#include <QApplication>
+#include <QNetworkProxy>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "gui/app/MessageBoxes.hpp"
+#include "gui/app/VersionCheck.hpp"
+
+namespace tq520::test {
+
+// Created on first use and left alive until the process ends: the test key device
+// QTest creates is destroyed at exit and crashes when the application has gone first.
+inline QApplication& app() {
+  static int argc = 1;
+  static char name[] = "tq520_gui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = [] {
+    auto* created = new QApplication(argc, argv);
+    // Only loopback is ever contacted; keep any proxy settings of the machine out of it.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    // No window under test may ask the real service: a closed loopback port unless a
+    // test points the check at its own server.
+    VersionCheck::setDefaultServiceBase(QStringLiteral("http://127.0.0.1:9"));
+    return created;
+  }();
+  return *a;
+}
+
+struct RecordedBox {
+  std::string kind;  // "error", "warning", "information" or "yesNo"
+  std::string text;
+};
+
+class FakeBoxes final : public MessageBoxes {
+ public:
+  std::vector<RecordedBox> shown;
+  bool answer = true;  // the answer to every yes/no question
+
+  void error(QWidget*, const QString& t) override { shown.push_back({"error", t.toStdString()}); }
+  void warning(QWidget*, const QString& t) override {
+    shown.push_back({"warning", t.toStdString()});
+  }
+  void information(QWidget*, const QString& t) override {
+    shown.push_back({"information", t.toStdString()});
+  }
+  bool yesNo(QWidget*, const QString& t) override {
+    shown.push_back({"yesNo", t.toStdString()});
+    return answer;
+  }
+
+  // The texts of the errors and warnings, and of the questions, in order.
+  std::vector<QString> errors() const { return texts(false); }
+  std::vector<QString> questions() const { return texts(true); }
+
+ private:
+  std::vector<QString> texts(bool questions) const {
+    std::vector<QString> out;
+    for (const RecordedBox& b : shown)
+      if ((b.kind == "yesNo") == questions && b.kind != "information")
+        out.push_back(QString::fromStdString(b.text));
+    return out;
+  }
+};
+
+}  // namespace tq520::test
