@@ -1,7 +1,7 @@
 # The fuzz targets and their seed inputs. Included by the fuzz build (libFuzzer) and by
 # the tests, which replay the seeds and every kept finding (fuzz/regressions/<target>)
 # through the same entry points without libFuzzer.
-set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file)
+set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file clipboard csv)
 
 # Builds the seed folder of every target in dir from the project's own files: the
 # example project, the shipped language files and the golden images.
@@ -31,6 +31,10 @@ function(tq520_fuzz_make_seeds dir)
                           ${demo}/LoRaWAN_Gateway.xml ${dir}/separator ${demo}/ModbusTCPM_SetAccess.xml
                   OUTPUT_FILE ${dir}/compiler/Demo_Plant)
   file(REMOVE ${dir}/separator)
+  # Clipboard text and CSV (a table choice byte first) as spreadsheets write them.
+  file(WRITE ${dir}/clipboard/block "EUI\tName\tNote\r\n70B3D57ED0041A01\tTank 1\t\"two\nlines\"\r\n70B3D57ED0041A02\tTank 2\r\n")
+  file(WRITE ${dir}/csv/devices "0Enable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;ApplicationKey\r\nY;70B3D57ED0041A01;0000000000000000;\"Tank; north\";Over-the-Air Activation [OTAA];000102030405060708090A0B0C0D0E0F\r\n")
+  file(WRITE ${dir}/csv/uplink "1DeviceEUI,Enable,Port,StartTest,LenTest,HexTest,ValueTest,StartBit,NumberBits,PositionBit,Mnemonic\n70B3D57ED0041A01,Y,4,1,2,Y,0A0B,3,2,50,level\n")
   # One input holds both banks, bank 1 first.
   set(golden ${src}/tests/core/image/golden/Demo_Plant)
   execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${golden}/bank1.bin ${golden}/bank2.bin

@@ -1,0 +1,39 @@
+// CSV files of bulk editing: the reader on any bytes (a sound file written back must read
+// the same), then the import into the LoRaWAN records with its checks; the first input
+// byte chooses the table (devices, uplink or downlink rules) and the mode.
+#include <cstdint>
+#include <string_view>
+
+#include "core/rules/Delimited.hpp"
+#include "core/rules/TableCsv.hpp"
+#include "core/text/TextTable.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tq520::rules;
+  if (size == 0) return 0;
+  const std::uint8_t choice = data[0];
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const CsvDocument doc = parse_csv(bytes);
+  if (doc.ok()) {
+    TextRows rows;
+    for (const TextRecord& r : doc.records) rows.push_back(r.fields);
+    const CsvDocument again = parse_csv(write_csv(rows, doc.delimiter));
+    TextRows back;
+    for (const TextRecord& r : again.records) back.push_back(r.fields);
+    if (!again.ok() || back != rows) __builtin_trap();
+  }
+
+  static const tq520::TextTable english = [] {
+    tq520::TextTable t;
+    tq520::Fill_English_Texts(t);
+    return t;
+  }();
+  static tq520::DeviceList devices;
+  devices.reset();
+  const CsvTable tables[] = {CsvTable::Devices, CsvTable::Uplink, CsvTable::Downlink};
+  const bool gateway = (choice & 4) == 0;
+  const bool append = (choice & 8) != 0;
+  (void)import_lorawan_csv(bytes, tables[choice % 3], append, devices, gateway, "EU868", english);
+  return 0;
+}
