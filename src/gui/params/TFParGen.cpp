@@ -23,6 +23,7 @@
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
 #include "core/params/Region.hpp"
+#include "gui/app/AddressEdit.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"
@@ -39,42 +40,32 @@ constexpr int kClientHeight = 700;
 constexpr int kCaptionX = 14;
 constexpr int kInputX = 191;
 constexpr int kInputWidth = 238;
-constexpr int kOctetX[4] = {191, 252, 313, 374};
 constexpr int kOctetWidth = 55;
+constexpr int kOctetPitch = 61;  // four boxes and three dots fill kInputWidth
 constexpr int kFirstRowY = 12;
 constexpr int kRowPitch = 28;
 constexpr int kInputHeight = 21;
 constexpr int kCaptionHeight = 17;
 constexpr int kBottomMargin = 12;
 
-// Limits what the engineer types to a length and, for hexadecimal boxes, shows the
-// letters in upper case. Text set by the program is never cut, so a longer value
-// read from the file is kept as it is.
+// Limits what the engineer types to a length. Text set by the program is never cut,
+// so a longer value read from the file is kept as it is.
 class FieldValidator final : public QValidator {
  public:
-  FieldValidator(QLineEdit* edit, int maxLength, bool upper)
-      : QValidator(edit), maxLength_(maxLength), upper_(upper) {
+  FieldValidator(QLineEdit* edit, int maxLength) : QValidator(edit), maxLength_(maxLength) {
     // The length before an edit: the box already holds the edited text while it asks.
     QObject::connect(edit, &QLineEdit::textChanged, this,
                      [this](const QString& text) { lastLength_ = text.size(); });
   }
   State validate(QString& input, int&) const override {
-    if (upper_) input = input.toUpper();
-    if (maxLength_ > 0 && input.size() > maxLength_ && input.size() > lastLength_)
-      return Invalid;
+    if (input.size() > maxLength_ && input.size() > lastLength_) return Invalid;
     return Acceptable;
   }
 
  private:
   qsizetype lastLength_ = 0;
   int maxLength_;
-  bool upper_;
 };
-
-bool is_hex_key(QChar c) {
-  const char16_t u = c.unicode();
-  return u <= 32 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
-}
 
 std::vector<int> range(int first, int last) {
   std::vector<int> v;
@@ -167,18 +158,17 @@ QLabel* TFParGen::makeLabel(QWidget* parent, const char* name, int caption) {
   return l;
 }
 
-QLineEdit* TFParGen::makeEdit(QWidget* parent, P p, const char* name, int hint, int maxLength,
-                              bool hex) {
+QLineEdit* TFParGen::makeEdit(QWidget* parent, P p, const char* name, int hint, int maxLength) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
+  return bindEdit(e, p, hint, maxLength);
+}
+
+QLineEdit* TFParGen::bindEdit(QLineEdit* e, P p, int hint, int maxLength) {
   // No cut at the line edit's own 32767 characters: a stored value is shown and saved
   // whole (what the engineer may type is limited by the validator below).
   e->setMaxLength(std::numeric_limits<int>::max());
-  if (maxLength > 0 || hex) e->setValidator(new FieldValidator(e, maxLength, hex));
-  if (hex) {
-    hexBoxes_.insert(e);
-    e->installEventFilter(this);
-  }
+  if (maxLength > 0) e->setValidator(new FieldValidator(e, maxLength));
   fields_[static_cast<std::size_t>(p)] = e;
   if (hint >= 0) texts_.push_back({e, -1, hint});
   connect(e, &QLineEdit::textChanged, this, [this, e] { On_Change(e); });
@@ -207,33 +197,16 @@ void TFParGen::singleRow(Row row, QWidget* head, QWidget* input, bool checkHead)
   RowUi& r = rows_[static_cast<std::size_t>(row)];
   r.head = head;
   r.checkHead = checkHead;
-  if (input) r.inputs.push_back(input);
+  r.input = input;
 }
 
-void TFParGen::octetRow(Row row, QWidget* parent, QWidget* head, bool checkHead, P first,
-                        const QString& prefix, int firstHint, QLineEdit* chainFrom) {
-  RowUi& r = rows_[static_cast<std::size_t>(row)];
-  r.head = head;
-  r.checkHead = checkHead;
-  QLineEdit* previous = chainFrom;
-  for (int i = 0; i < 4; ++i) {
-    const QByteArray name = (prefix + QString::number(i + 1)).toLatin1();
-    QLineEdit* box = makeEdit(parent, first + i, name.constData(), firstHint + i);
-    box->installEventFilter(this);
-    nextOctet_[box] = nullptr;
-    if (previous) nextOctet_[previous] = box;
-    previous = box;
-    r.inputs.push_back(box);
-    if (i < 3) {
-      auto* dot = new QLabel(".", parent);
-      dot->setAlignment(Qt::AlignCenter);
-      r.dots.push_back(dot);
-    }
-  }
-}
-
-static QLineEdit* last_box(const std::vector<QWidget*>& inputs) {
-  return static_cast<QLineEdit*>(inputs.back());
+AddressEdit* TFParGen::octetRow(Row row, QWidget* parent, QWidget* head, bool checkHead, P first,
+                                const QString& prefix, int firstHint) {
+  auto* edit = new AddressEdit(parent, prefix, {kOctetWidth, kOctetPitch, kInputHeight});
+  for (int i = 0; i < 4; ++i) bindEdit(edit->box(i), first + i, firstHint + i);
+  singleRow(row, head, edit, checkHead);
+  rows_[static_cast<std::size_t>(row)].address = edit;
+  return edit;
 }
 
 void TFParGen::buildPanels() {
@@ -254,10 +227,9 @@ void TFParGen::buildPanels() {
   singleRow(Row::EnableDns, makeCheck(b, P::Eth_Conn_Enable_DNS, "CB_EthConn_Enable_DNS", 413, 414),
             nullptr, true);
   octetRow(Row::PrimaryDns, b, makeLabel(b, "L_EthConn_Pri_DNS", 415), false,
-           P::Eth_Conn_Primary_DNS1, "E_EthConn_Pri_DNS_IP", 416, nullptr);
+           P::Eth_Conn_Primary_DNS1, "E_EthConn_Pri_DNS_IP", 416);
   octetRow(Row::SecondaryDns, b, makeLabel(b, "L_EthConn_Sec_DNS", 420), false,
-           P::Eth_Conn_Secondary_DNS1, "E_EthConn_Sec_DNS_IP", 421,
-           last_box(rows_[static_cast<std::size_t>(Row::PrimaryDns)].inputs));
+           P::Eth_Conn_Secondary_DNS1, "E_EthConn_Sec_DNS_IP", 421);
 
   // Panel 3: LoRaWAN, gateway rows.
   b = panel(Panel::LoRaWAN)->body();
@@ -271,29 +243,9 @@ void TFParGen::buildPanels() {
             makeCombo(b, P::LoRaWAN_RX2_Datarate, "CB_LoRaWAN_RX2_Datarate", 1410));
   singleRow(Row::FrequencySubBand, makeLabel(b, "L_LoRaWAN_FreqSubBand", 1411),
             makeCombo(b, P::LoRaWAN_Frequency_Sub_Band, "CB_LoRaWAN_FreqSubBand", 1412));
-  // Fields this device carries without showing them.
-  const std::vector<QWidget*> hidden = {
-      makeCombo(b, P::LoRaWAN_Mode, "CB_LoRaWAN_Mode", -1),
-      makeEdit(b, P::LoRaWAN_Server_Address, "E_LoRaWAN_Server_Address", -1),
-      makeEdit(b, P::LoRaWAN_Server_Port_Up, "E_LoRaWAN_Server_Port_Up", -1),
-      makeEdit(b, P::LoRaWAN_Server_Port_Down, "E_LoRaWAN_Server_Port_Down", -1),
-      makeEdit(b, P::LoRaWAN_KeepAlive_Interval, "E_LoRaWAN_KeepAlive_Interval", -1),
-      makeCheck(b, P::LoRaWAN_Adaptive_DataRate, "CB_LoRaWAN_Adaptive_DataRate", -1, -1),
-      makeCombo(b, P::LoRaWAN_DataRate, "CB_LoRaWAN_DataRate", -1),
-      makeCombo(b, P::LoRaWAN_Transmission_Type, "CB_LoRaWAN_Transmission_Type", -1),
-      makeEdit(b, P::LoRaWAN_Join_EUI, "E_LoRaWAN_Join_EUI", -1, 16, true),
-      makeCombo(b, P::LoRaWAN_Activation_Method, "CB_LoRaWAN_Activation_Method", -1),
-      makeEdit(b, P::LoRaWAN_Device_Address, "E_LoRaWAN_Device_Address", -1, 8, true),
-      makeEdit(b, P::LoRaWAN_Network_Session_Key, "E_LoRaWAN_Network_Session_Key", -1, 32, true),
-      makeEdit(b, P::LoRaWAN_Application_Session_Key, "E_LoRaWAN_Application_Session_Key", -1, 32,
-               true),
-      makeEdit(b, P::LoRaWAN_Application_Key, "E_LoRaWAN_Application_Key", -1, 32, true),
-      makeCombo(b, P::LoRaWAN_Class, "CB_LoRaWAN_Class", -1),
-  };
-  for (QWidget* w : hidden) w->hide();
-  static_cast<QComboBox*>(field(P::LoRaWAN_Mode))->addItems({"Gateway", "End Node"});
-  for (P p : {P::LoRaWAN_RF_Band, P::LoRaWAN_Network_Type, P::LoRaWAN_Transmission_Type,
-              P::LoRaWAN_Activation_Method, P::LoRaWAN_Class, P::LoRaWAN_Frequency_Sub_Band}) {
+  // The other LoRaWAN values (the end-node settings, the server and the data rate) have
+  // no control: this device is a gateway, and the dialog carries them as loaded.
+  for (P p : {P::LoRaWAN_RF_Band, P::LoRaWAN_Network_Type, P::LoRaWAN_Frequency_Sub_Band}) {
     auto* box = static_cast<QComboBox*>(field(p));
     for (const std::string& item : item_list(p, "")) box->addItem(qs(item));
   }
@@ -301,14 +253,12 @@ void TFParGen::buildPanels() {
   // Panel 4: Modbus TCP Master.
   b = panel(Panel::ModbusTCPMaster)->body();
   octetRow(Row::ModbusIp, b, makeLabel(b, "L_ModbusTCPMaster_IP", 482), false,
-           P::Modbus_TCP_Master_IP1, "E_ModbusTCPMaster_IP", 483, nullptr);
+           P::Modbus_TCP_Master_IP1, "E_ModbusTCPMaster_IP", 483);
   octetRow(Row::ModbusMask, b, makeLabel(b, "L_ModbusTCPMaster_SM", 487), false,
-           P::Modbus_TCP_Master_SM1, "E_ModbusTCPMaster_SM", 488,
-           last_box(rows_[static_cast<std::size_t>(Row::ModbusIp)].inputs));
+           P::Modbus_TCP_Master_SM1, "E_ModbusTCPMaster_SM", 488);
   octetRow(Row::ModbusGateway, b,
            makeCheck(b, P::Modbus_TCP_Master_EN_GAT, "CB_ModbusTCPMaster_En_GAT", 492, 493), true,
-           P::Modbus_TCP_Master_GAT1, "E_ModbusTCPMaster_GAT", 494,
-           last_box(rows_[static_cast<std::size_t>(Row::ModbusMask)].inputs));
+           P::Modbus_TCP_Master_GAT1, "E_ModbusTCPMaster_GAT", 494);
   singleRow(Row::ModbusTimeOut, makeLabel(b, "L_ModbusTCPMaster_TimeOut", 498),
             makeEdit(b, P::Modbus_TCP_Master_TimeOut, "E_ModbusTCPMaster_TimeOut", 499));
   singleRow(Row::ModbusCyclicDelay, makeLabel(b, "L_ModbusTCPMaster_CyclicDelay", 500),
@@ -321,22 +271,20 @@ void TFParGen::buildPanels() {
   L_WiFi2_IP1 = makeLabel(b, "L_WiFi2_IP1", 738);
   singleRow(Row::WiFiSection1, L_WiFi2_IP1, nullptr);
   octetRow(Row::WiFiIp, b, makeLabel(b, "L_WiFi2_IP1_IP", 739), false, P::WiFi_IP1,
-           "E_WiFi2_IP1_IP", 740, nullptr);
+           "E_WiFi2_IP1_IP", 740);
   octetRow(Row::WiFiMask, b, makeLabel(b, "L_WiFi2_IP1_SM", 744), false, P::WiFi_SM1,
-           "E_WiFi2_IP1_SM", 745, last_box(rows_[static_cast<std::size_t>(Row::WiFiIp)].inputs));
+           "E_WiFi2_IP1_SM", 745);
   octetRow(Row::WiFiGateway, b, makeCheck(b, P::WiFi_EN_Gateway, "CB_WiFi2_IP1_En_GAT", 749, 750),
-           true, P::WiFi_GAT1, "E_WiFi2_IP1_GAT", 751,
-           last_box(rows_[static_cast<std::size_t>(Row::WiFiMask)].inputs));
+           true, P::WiFi_GAT1, "E_WiFi2_IP1_GAT", 751);
   // The second address block (shown only for devices with two Wi-Fi protocols).
   auto* ip2Caption = makeLabel(b, "L_WiFi2_IP2", 755);
   octetRow(Row::WiFiIp2, b, makeLabel(b, "L_WiFi2_IP2_IP", 756), false, P::WiFi_IP2_IP1,
-           "E_WiFi2_IP2_IP", 757, nullptr);
+           "E_WiFi2_IP2_IP", 757);
   octetRow(Row::WiFiMask2, b, makeLabel(b, "L_WiFi2_IP2_SM", 761), false, P::WiFi_IP2_SM1,
-           "E_WiFi2_IP2_SM", 762, last_box(rows_[static_cast<std::size_t>(Row::WiFiIp2)].inputs));
+           "E_WiFi2_IP2_SM", 762);
   octetRow(Row::WiFiGateway2, b,
            makeCheck(b, P::WiFi_IP2_EN_Gateway, "CB_WiFi2_IP2_En_GAT", 766, 767), true,
-           P::WiFi_IP2_GAT1, "E_WiFi2_IP2_GAT", 768,
-           last_box(rows_[static_cast<std::size_t>(Row::WiFiMask2)].inputs));
+           P::WiFi_IP2_GAT1, "E_WiFi2_IP2_GAT", 768);
   ip2Caption->hide();
   singleRow(Row::WiFiSsid, makeLabel(b, "L_WiFi2_SSID", 772),
             makeEdit(b, P::WiFi_SSID, "E_WiFi2_SSID", 773));
@@ -347,10 +295,9 @@ void TFParGen::buildPanels() {
   singleRow(Row::WiFiEnableDhcp, makeCheck(b, P::WiFi_EN_DHCP, "CB_WiFi2_En_DHCP", 782, 783),
             nullptr, true);
   octetRow(Row::WiFiDhcpFirstIp, b, makeLabel(b, "L_WiFi2_DHCP_First_IP", 784), false,
-           P::WiFi_DHCP_First_IP1, "E_WiFi2_DHCP_First_IP", 785, nullptr);
+           P::WiFi_DHCP_First_IP1, "E_WiFi2_DHCP_First_IP", 785);
   octetRow(Row::WiFiDhcpMask, b, makeLabel(b, "L_WiFi2_DHCP_SM", 789), false, P::WiFi_DHCP_SM1,
-           "E_WiFi2_DHCP_SM", 790,
-           last_box(rows_[static_cast<std::size_t>(Row::WiFiDhcpFirstIp)].inputs));
+           "E_WiFi2_DHCP_SM", 790);
   singleRow(Row::WiFiLeaseTime, makeLabel(b, "L_WiFi2_Lease_Time", 794),
             makeEdit(b, P::WiFi_Lease_Time, "E_WiFi2_Lease_Time", 795));
   singleRow(Row::WiFiMaxClient, makeLabel(b, "L_WiFi2_Max_Client", 796),
@@ -359,6 +306,14 @@ void TFParGen::buildPanels() {
             makeCombo(b, P::WiFi_Channel, "CB_WiFi2_Channel", 799));
   auto* maxClient = static_cast<QComboBox*>(field(P::WiFi_Max_Client));
   for (int i = 1; i <= 10; ++i) maxClient->addItem(QString::number(i));
+
+  // The dot key goes on from an address to the one below it in the same block.
+  for (const auto& [from, to] :
+       {std::pair{Row::PrimaryDns, Row::SecondaryDns}, {Row::ModbusIp, Row::ModbusMask},
+        {Row::ModbusMask, Row::ModbusGateway}, {Row::WiFiIp, Row::WiFiMask},
+        {Row::WiFiMask, Row::WiFiGateway}, {Row::WiFiIp2, Row::WiFiMask2},
+        {Row::WiFiMask2, Row::WiFiGateway2}, {Row::WiFiDhcpFirstIp, Row::WiFiDhcpMask}})
+    address(from)->setNext(address(to));
 
   for (int i = 0; i < kPanelCount; ++i)
     panels_[static_cast<std::size_t>(i)]->setObjectName(
@@ -375,10 +330,14 @@ void TFParGen::buildPanels() {
   for (CollapsiblePanel* panel : panels_) {
     chain(panel->header());
     for (const RowUi& r : rows_) {
-      QWidget* any = r.head ? r.head : (r.inputs.empty() ? nullptr : r.inputs.front());
+      QWidget* any = r.head ? r.head : r.input;
       if (!any || !panel->body()->isAncestorOf(any)) continue;
       if (r.head && r.checkHead) chain(r.head);
-      for (QWidget* w : r.inputs) chain(w);
+      if (r.address) {
+        for (QLineEdit* box : r.address->boxes()) chain(box);
+      } else if (r.input) {
+        chain(r.input);
+      }
     }
   }
   chain(Btn_OK);
@@ -427,37 +386,38 @@ void TFParGen::Set_Lang() {
 
 // ---- values -------------------------------------------------------------------------
 
-void TFParGen::rebuildRateLists() {
-  const std::string band = ss(static_cast<QComboBox*>(field(P::LoRaWAN_RF_Band))->currentText());
-  auto* rate = static_cast<QComboBox*>(field(P::LoRaWAN_DataRate));
+namespace {
+
+// The position of an Item field's value in its list (-1: nothing selected).
+int item_position(const QComboBox* box, const std::string& value) {
+  return value.empty() ? -1
+                       : box->findText(qs(value), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+}
+
+}  // namespace
+
+void TFParGen::rebuildRx2List() {
   auto* rx2 = static_cast<QComboBox*>(field(P::LoRaWAN_RX2_Datarate));
-  rate->clear();
-  for (const std::string& item : data_rate_items(band)) rate->addItem(qs(item));
-  rate->setCurrentIndex(rate->count() > 0 ? 0 : -1);
   rx2->clear();
-  for (const std::string& item : rx2_items(band)) rx2->addItem(qs(item));
-  rx2->setCurrentIndex(rx2->count() > 0 ? 0 : -1);
+  for (const std::string& item : rx2_items(values_[P::LoRaWAN_RF_Band])) rx2->addItem(qs(item));
+  rx2->setCurrentIndex(item_position(rx2, values_[P::LoRaWAN_RX2_Datarate]));
 }
 
 void TFParGen::setValues(const ParGen& v) {
   const bool wasLoading = loading_;
   loading_ = true;
-  // The band first: its lists are rebuilt before the data rates are put back.
+  values_ = v;
+  // The band first: its RX2 list is rebuilt before the rate is put back.
   auto* band = static_cast<QComboBox*>(field(P::LoRaWAN_RF_Band));
-  band->setCurrentIndex(band->findText(qs(v[P::LoRaWAN_RF_Band]), Qt::MatchFixedString | Qt::MatchCaseSensitive));
-  rebuildRateLists();
+  band->setCurrentIndex(item_position(band, v[P::LoRaWAN_RF_Band]));
+  rebuildRx2List();
   for (int i = 0; i < kParGenCount; ++i) {
     const P p = static_cast<P>(i);
-    if (p == P::LoRaWAN_RF_Band) continue;
     QWidget* w = field(p);
+    if (!w || p == P::LoRaWAN_RF_Band || p == P::LoRaWAN_RX2_Datarate) continue;
     switch (field_spec(p).encoding) {
       case Encoding::Index: static_cast<QComboBox*>(w)->setCurrentIndex(v.index(p)); break;
-      case Encoding::Item: {
-        auto* box = static_cast<QComboBox*>(w);
-        box->setCurrentIndex(
-            v[p].empty() ? -1 : box->findText(qs(v[p]), Qt::MatchFixedString | Qt::MatchCaseSensitive));
-        break;
-      }
+      case Encoding::Item: static_cast<QComboBox*>(w)->setCurrentIndex(item_position(static_cast<QComboBox*>(w), v[p])); break;
       case Encoding::Flag:
       case Encoding::NFlag: static_cast<QCheckBox*>(w)->setChecked(v.flag(p)); break;
       case Encoding::Text:
@@ -469,10 +429,11 @@ void TFParGen::setValues(const ParGen& v) {
 }
 
 ParGen TFParGen::values() const {
-  ParGen v;
+  ParGen v = values_;
   for (int i = 0; i < kParGenCount; ++i) {
     const P p = static_cast<P>(i);
     QWidget* w = field(p);
+    if (!w) continue;
     switch (field_spec(p).encoding) {
       case Encoding::Index:
         v[p] = std::to_string(static_cast<QComboBox*>(w)->currentIndex());
@@ -515,26 +476,19 @@ void TFParGen::Move_GroupBoxs() {
     const bool shown = n > 0;
     const int y = kFirstRowY + kRowPitch * (n - 1);
     if (r.head) r.head->setVisible(shown);
-    for (QWidget* w : r.inputs) w->setVisible(shown);
-    for (QLabel* d : r.dots) d->setVisible(shown);
+    if (r.input) r.input->setVisible(shown);
     if (!shown) continue;
     int& panelBottom = bottom[static_cast<std::size_t>(panel_of(row))];
     if (r.head) {
-      const int width = r.inputs.empty() ? kClientWidth - 2 * kCaptionX - 20 : kInputX - kCaptionX - 4;
+      const int width = r.input ? kInputX - kCaptionX - 4 : kClientWidth - 2 * kCaptionX - 20;
       r.head->setGeometry(kCaptionX, y, width, kCaptionHeight);
       panelBottom = std::max(panelBottom, y + kCaptionHeight);
     }
     const int inputY = y - (r.checkHead ? 2 : 3);
-    if (r.inputs.size() == 1) {
-      r.inputs[0]->setGeometry(kInputX, inputY, kInputWidth, kInputHeight);
-    } else {
-      for (std::size_t k = 0; k < r.inputs.size(); ++k)
-        r.inputs[k]->setGeometry(kOctetX[k], inputY, kOctetWidth, kInputHeight);
-      for (std::size_t k = 0; k < r.dots.size(); ++k)
-        r.dots[k]->setGeometry(kOctetX[k] + kOctetWidth, inputY, kOctetX[k + 1] - kOctetX[k] - kOctetWidth,
-                               kInputHeight);
+    if (r.input) {
+      r.input->setGeometry(kInputX, inputY, kInputWidth, kInputHeight);
+      panelBottom = std::max(panelBottom, inputY + kInputHeight);
     }
-    if (!r.inputs.empty()) panelBottom = std::max(panelBottom, inputY + kInputHeight);
   }
   for (int i = 0; i < kPanelCount; ++i)
     panels_[static_cast<std::size_t>(i)]->setBodyHeight(bottom[static_cast<std::size_t>(i)] +
@@ -544,13 +498,13 @@ void TFParGen::Move_GroupBoxs() {
   for (Row row : {Row::ModbusIp, Row::ModbusMask, Row::ModbusGateway}) {
     const RowUi& r = rows_[static_cast<std::size_t>(row)];
     if (r.checkHead) r.head->setEnabled(layout.modbusAddressEnabled);
-    for (QWidget* w : r.inputs) w->setEnabled(layout.modbusAddressEnabled);
+    r.input->setEnabled(layout.modbusAddressEnabled);
   }
   for (Row row : {Row::WiFiIp, Row::WiFiMask, Row::WiFiGateway, Row::WiFiIp2, Row::WiFiMask2,
                   Row::WiFiGateway2}) {
     const RowUi& r = rows_[static_cast<std::size_t>(row)];
     if (r.checkHead) r.head->setEnabled(layout.wifiAddressEnabled);
-    for (QWidget* w : r.inputs) w->setEnabled(layout.wifiAddressEnabled);
+    r.input->setEnabled(layout.wifiAddressEnabled);
   }
   CollapsiblePanel* wifi = panel(Panel::WiFi);
   wifi->setExpanded(layout.wifiPanelOpen);
@@ -572,12 +526,14 @@ void TFParGen::On_Change(QWidget* changed) {
   ChangedFlag = true;
   if (changed == field(P::LoRaWAN_RF_Band)) {
     Move_GroupBoxs();
-    loading_ = true;  // the rebuilt lists are no edit of their own
-    rebuildRateLists();
+    // The new band's lists: data rate and RX2 take their first items.
+    values_ = values();
+    Change_LoRaWAN_DataRate(values_);
+    loading_ = true;  // the rebuilt list is no edit of its own
+    rebuildRx2List();
     loading_ = false;
   } else if (changed == field(P::Select_Device) || changed == field(P::WiFi_Type) ||
-             changed == field(P::WiFi_Secure_Type) || changed == field(P::LoRaWAN_Mode) ||
-             changed == field(P::LoRaWAN_Activation_Method)) {
+             changed == field(P::WiFi_Secure_Type)) {
     Move_GroupBoxs();
   }
 }
@@ -644,20 +600,7 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    if (const auto it = nextOctet_.find(watched); it != nextOctet_.end() && text == ".") {
-      // The dot is never typed into an octet box; it moves to the next box.
-      QLineEdit* next = it->second;
-      if (next && next->isEnabled() && next->isVisibleTo(this)) {
-        next->setFocus(Qt::OtherFocusReason);
-        next->selectAll();
-      }
-      return true;
-    }
-    if (hexBoxes_.count(watched) && !text.isEmpty() && !is_hex_key(text.at(0))) return true;
-  } else if (event->type() == QEvent::Wheel) {
+  if (event->type() == QEvent::Wheel) {
     // Over the panel group the wheel scrolls the group, whatever control is below: the
     // system's number of lines per notch (a notch is 120). Parts of a notch, as fine
     // wheels and touchpads send them, add up; a sideways tilt scrolls nothing.

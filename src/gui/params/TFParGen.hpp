@@ -3,8 +3,6 @@
 // (ParGen.xml), in five collapsible panels of a vertically scrolling group.
 #include <QDialog>
 #include <array>
-#include <map>
-#include <set>
 #include <vector>
 
 #include "core/app/AppState.hpp"
@@ -21,6 +19,7 @@ class QScrollArea;
 
 namespace tq520 {
 
+class AddressEdit;
 class CollapsiblePanel;
 class TitleBand;
 
@@ -30,15 +29,17 @@ class TFParGen : public QDialog, public LangWindow {
   explicit TFParGen(AppState& app, QWidget* parent = nullptr);
   void Set_Lang() override;
 
-  // Reloads the open configuration's ParGen.xml into the fields; runs every time the
-  // dialog is shown. A damaged file is reported and the fields take the defaults.
+  // Reloads the open configuration's ParGen.xml; runs every time the dialog is shown.
+  // A damaged file is reported and the dialog takes the defaults.
   void Load_ParGen();
-  // The fields as they would be written.
+  // The values as they would be written: the shown fields, and the values this device
+  // carries without showing them as they were loaded.
   ParGen values() const;
   // Shows, places and enables the rows for the current fields.
   void Move_GroupBoxs();
 
   bool changedFlag() const { return ChangedFlag; }
+  // The control of a shown field; null for a value the dialog carries without a control.
   QWidget* field(P p) const { return fields_[static_cast<std::size_t>(p)]; }
   CollapsiblePanel* panel(Panel p) const { return panels_[static_cast<std::size_t>(p)]; }
   QScrollArea* panelGroup() const { return CPG; }
@@ -54,8 +55,8 @@ class TFParGen : public QDialog, public LangWindow {
   struct RowUi {
     QWidget* head = nullptr;
     bool checkHead = false;  // the head is a check box
-    std::vector<QWidget*> inputs;
-    std::vector<QLabel*> dots;
+    QWidget* input = nullptr;
+    AddressEdit* address = nullptr;  // the input, when it is an address
   };
   // A caption and a hint from the text table (-1 when the element has none).
   struct TextBinding {
@@ -66,17 +67,18 @@ class TFParGen : public QDialog, public LangWindow {
 
   void buildPanels();
   QLabel* makeLabel(QWidget* parent, const char* name, int caption);
-  QLineEdit* makeEdit(QWidget* parent, P p, const char* name, int hint, int maxLength = 0,
-                      bool hex = false);
+  QLineEdit* makeEdit(QWidget* parent, P p, const char* name, int hint, int maxLength = 0);
+  QLineEdit* bindEdit(QLineEdit* e, P p, int hint, int maxLength = 0);
   QComboBox* makeCombo(QWidget* parent, P p, const char* name, int hint);
   QCheckBox* makeCheck(QWidget* parent, P p, const char* name, int caption, int hint);
   void singleRow(Row row, QWidget* head, QWidget* input, bool checkHead = false);
-  // Four octet boxes named prefix1..prefix4 for the fields first..first+3, chained
-  // for the dot key; chainFrom is the box the first one follows (or null).
-  void octetRow(Row row, QWidget* parent, QWidget* head, bool checkHead, P first,
-                const QString& prefix, int firstHint, QLineEdit* chainFrom);
+  // Four octet boxes named prefix1..prefix4 for the fields first..first+3.
+  AddressEdit* octetRow(Row row, QWidget* parent, QWidget* head, bool checkHead, P first,
+                        const QString& prefix, int firstHint);
+  AddressEdit* address(Row row) const { return rows_[static_cast<std::size_t>(row)].address; }
   void fillTextItems(QComboBox* box, const std::vector<int>& indices);
-  void rebuildRateLists();
+  // Refills the RX2 list for the band of the values and selects their RX2 rate.
+  void rebuildRx2List();
   // Restacks the panels and resizes the group to them at once, so no frame shows a
   // panel over its neighbour while the scroll area catches up.
   void settleGroup();
@@ -102,8 +104,9 @@ class TFParGen : public QDialog, public LangWindow {
   std::array<QWidget*, kParGenCount> fields_{};
   std::array<RowUi, kRowCount> rows_{};
   std::vector<TextBinding> texts_;
-  std::map<QObject*, QLineEdit*> nextOctet_;  // every octet box, with its successor
-  std::set<QObject*> hexBoxes_;
+  // The values: those of the shown fields as last put into them, and those this device
+  // carries without showing them.
+  ParGen values_;
 };
 
 }  // namespace tq520

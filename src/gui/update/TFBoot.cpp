@@ -17,6 +17,7 @@
 #include "gui/app/ProgramRunner.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "core/update/UpdaterOutcome.hpp"
+#include "gui/app/AddressEdit.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"
@@ -69,17 +70,11 @@ TFBoot::TFBoot(AppState& app, QWidget* parent)
 
   P_IP_Address = make_panel(this, "P_IP_Address", kAddressHeight);
   L_IP_Address = make<QLabel>(P_IP_Address, "L_IP_Address", 8, 2, kClientWidth - 16, 18);
-  for (int i = 0; i < 4; ++i) {
-    const QByteArray name = "E_IP" + QByteArray::number(i + 1);
-    E_IP[i] = make<QLineEdit>(P_IP_Address, name.constData(), 8 + i * 56, 22, 44, 22);
-    E_IP[i]->setText(QStringLiteral("0"));
-    E_IP[i]->setAlignment(Qt::AlignCenter);
-    E_IP[i]->installEventFilter(this);
-    if (i < 3) {
-      auto* dot = make<QLabel>(P_IP_Address, "L_Dot", 8 + i * 56 + 46, 22, 8, 22);
-      dot->setText(QStringLiteral("."));
-      dot->setAlignment(Qt::AlignCenter);
-    }
+  E_IP = new AddressEdit(P_IP_Address, QStringLiteral("E_IP"), {44, 56, 22});
+  E_IP->move(8, 22);
+  for (QLineEdit* box : E_IP->boxes()) {
+    box->setText(QStringLiteral("0"));
+    box->setAlignment(Qt::AlignCenter);
   }
 
   P_Options = make_panel(this, "P_Options", kOptionsHeight);
@@ -119,10 +114,10 @@ TFBoot::TFBoot(AppState& app, QWidget* parent)
   setFixedSize(kClientWidth, kTitleHeight + kAddressHeight + kOptionsHeight + kButtonHeight);
 
   // Tab order: title, address, options, buttons.
-  setTabOrder(E_IP[0], E_IP[1]);
-  setTabOrder(E_IP[1], E_IP[2]);
-  setTabOrder(E_IP[2], E_IP[3]);
-  setTabOrder(E_IP[3], CB_Update_Options);
+  setTabOrder(E_IP->box(0), E_IP->box(1));
+  setTabOrder(E_IP->box(1), E_IP->box(2));
+  setTabOrder(E_IP->box(2), E_IP->box(3));
+  setTabOrder(E_IP->box(3), CB_Update_Options);
   setTabOrder(CB_Update_Options, CB_Update_Option_Read_Back);
   setTabOrder(CB_Update_Option_Read_Back, Btn_Cancel);
   setTabOrder(Btn_Cancel, Btn_Update);
@@ -141,7 +136,7 @@ void TFBoot::Set_Lang() {
     P_Title->setDescription(t(1603));
   }
   L_IP_Address->setText(t(1606));
-  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(t(1621 + i));
+  for (int i = 0; i < 4; ++i) E_IP->box(i)->setToolTip(t(1621 + i));
   L_Update_Option->setText(t(1614));
   CB_Update_Options->clear();
   CB_Update_Options->addItems({t(1615), t(1616), t(1617)});
@@ -194,32 +189,17 @@ void TFBoot::FormShow() {
   const std::string& last = app_.settings.lastIpAddress;
   std::string octets[4];
   if (!last.empty() && Split_IP_Address(last, octets[0], octets[1], octets[2], octets[3])) {
-    for (int i = 0; i < 4; ++i) E_IP[i]->setText(qs(octets[i]));
+    for (int i = 0; i < 4; ++i) E_IP->box(i)->setText(qs(octets[i]));
   }
 
   const int option = app_.settings.updateOptionIndex;
   if (option >= 0 && option < CB_Update_Options->count())
     CB_Update_Options->setCurrentIndex(option);
   CB_Update_Option_Read_Back->setChecked(app_.settings.updateReadBack);
-  E_IP[0]->setFocus(Qt::OtherFocusReason);
+  E_IP->box(0)->setFocus(Qt::OtherFocusReason);
 }
 
-bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
-    // "." separates the octets: it is never typed into an edit; in the first three it
-    // moves on to the next one.
-    for (int i = 0; i < 3; ++i)
-      if (watched == E_IP[i]) E_IP[i + 1]->setFocus(Qt::TabFocusReason);
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-std::string TFBoot::ipAddressText() const {
-  return ss(E_IP[0]->text()) + "." + ss(E_IP[1]->text()) + "." + ss(E_IP[2]->text()) + "." +
-         ss(E_IP[3]->text());
-}
+std::string TFBoot::ipAddressText() const { return E_IP->text(); }
 
 bool TFBoot::Send_Ping(const std::string& host) {
   // The window keeps painting and answering between the short waits; closing it

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace tq520 {
 
+class AddressEdit;
 class TitleBand;
 
 // The device update dialog: the device's address, what to transfer and whether to read
@@ -48,7 +49,6 @@ class TFBoot : public QDialog, public LangWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormShow();
@@ -71,7 +71,7 @@ class TFBoot : public QDialog, public LangWindow {
   TitleBand* P_Title;
   QWidget *P_IP_Address, *P_Options, *P_Status, *P_Button;
   QLabel *L_IP_Address, *L_Update_Option, *L_Update_Status;
-  QLineEdit* E_IP[4];
+  AddressEdit* E_IP;
   QComboBox* CB_Update_Options;
   QCheckBox* CB_Update_Option_Read_Back;
   QPushButton *Btn_Cancel, *Btn_Update;

@@ -96,7 +96,6 @@ TEST_F(TFParGenTest, ANewProjectShowsTheDefaults) {
   EXPECT_EQ(get<QCheckBox>("CB_ModbusTCPMaster_En_GAT")->toolTip(),
             "Enable/disable the Default Gateway");
   EXPECT_FALSE(shown(combo("CB_LoRaWAN_FreqSubBand")));
-  EXPECT_FALSE(shown(edit("E_LoRaWAN_Join_EUI")));
   EXPECT_FALSE(shown(edit("E_WiFi2_IP2_IP1")));
   EXPECT_FALSE(dlg_->changedFlag());
   EXPECT_TRUE(boxes_.errors().empty());
@@ -152,7 +151,7 @@ TEST_F(TFParGenTest, US915AddsTheSubBandRowAndRebuildsTheLists) {
             combo("CB_LoRaWAN_RX2_Datarate")->y() + 28);
   combo("CB_LoRaWAN_RF_Band")->setCurrentIndex(3);  // AS923
   EXPECT_FALSE(shown(combo("CB_LoRaWAN_FreqSubBand")));
-  EXPECT_EQ(combo("CB_LoRaWAN_DataRate")->count(), 0);
+  EXPECT_EQ(dlg_->values()[P::LoRaWAN_DataRate], "");  // AS923 has no data-rate list
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(saved("LoRaWAN_RF_Band"), "AS923");
   EXPECT_EQ(saved("LoRaWAN_DataRate"), "");
@@ -309,15 +308,45 @@ TEST_F(TFParGenTest, TheDotKeyMovesAlongTheOctetChain) {
   EXPECT_EQ(dns4->text(), "8");
 }
 
-TEST_F(TFParGenTest, HexadecimalBoxesTakeOnlyHexDigitsInUpperCase) {
+// The values this gateway carries without a control go back to the file exactly as
+// they were read, whatever else is edited; a band change gives the new band's first
+// data rate.
+TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
+  const std::string server = "lns.example\tport\xC3\xA9";  // a tab and an accent
+  write_file(file(), "<Par_Gen><LoRaWAN_Server_Address>" + server +
+                         "</LoRaWAN_Server_Address><LoRaWAN_Server_Port_Up>1700</LoRaWAN_Server_Port_Up>"
+                         "<LoRaWAN_Join_EUI>70b3d57ed0000001</LoRaWAN_Join_EUI>"
+                         "<LoRaWAN_Activation_Method>over-the-air activation [otaa]</LoRaWAN_Activation_Method>"
+                         "<LoRaWAN_Class>c</LoRaWAN_Class><LoRaWAN_Adaptive_DataRate>1</LoRaWAN_Adaptive_DataRate>"
+                         "<LoRaWAN_DataRate>3 -\tLoRa: SF9/125kHz 1760 [bit/s]</LoRaWAN_DataRate>"
+                         "<LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
   dlg_->show();
-  QLineEdit* eui = edit("E_LoRaWAN_Join_EUI");
-  eui->clear();
-  QTest::keyClicks(eui, "0a-Gf 9z");
-  EXPECT_EQ(eui->text(), "0AF 9");
-  eui->setText(QString(16, 'A'));
-  QTest::keyClicks(eui, "B");
-  EXPECT_EQ(eui->text().size(), 16);
+  edit("E_ModbusTCPMaster_TimeOut")->setText("2000");
+  get<QPushButton>("Btn_OK")->click();
+  ASSERT_EQ(dlg_->result(), QDialog::Accepted);
+  const struct {
+    const char* element;
+    std::string value;
+  } kept[] = {
+      {"LoRaWAN_Server_Address", server},
+      {"LoRaWAN_Server_Port_Up", "1700"},
+      {"LoRaWAN_Server_Port_Down", "1780"},
+      {"LoRaWAN_Join_EUI", "70B3D57ED0000001"},
+      {"LoRaWAN_Activation_Method", "Over-the-Air Activation [OTAA]"},
+      {"LoRaWAN_Class", "C"},
+      {"LoRaWAN_Adaptive_DataRate", "1"},
+      {"LoRaWAN_DataRate", "3 -\tLoRa: SF9/125kHz 1760 [bit/s]"},
+      {"LoRaWAN_Mode", "Gateway"},
+      {"Modbus_TCP_Master_TimeOut", "2000"},
+  };
+  for (const auto& k : kept) EXPECT_EQ(saved(k.element), k.value) << k.element;
+
+  dlg_->show();
+  combo("CB_LoRaWAN_RF_Band")->setCurrentIndex(1);  // US915
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(saved("LoRaWAN_DataRate"), "0  -\tLoRa: SF10/125kHz 980 [bit/s]");
+  EXPECT_EQ(saved("LoRaWAN_RX2_Datarate"), "SF12BW500");
+  EXPECT_EQ(saved("LoRaWAN_Server_Address"), server);
 }
 
 TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
