@@ -3,13 +3,24 @@
 function(tq520_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tq520_test_support
+    GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Shared test helpers are included as "support/...".
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TQ520_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TQ520_BIN_DIR="${TQ520_BIN_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    # A cross-built program runs under the emulator (Wine for Windows) as one test: one
+    # emulator start per program, not one per test case. Its results, skipped tests with
+    # their reasons included, are written to tests/test-results/NAME.xml (a path relative
+    # to the working folder: the emulated program may see the build folder elsewhere).
+    add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:test-results/${name}.xml
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    return()
+  endif()
   include(GoogleTest)
   if(T_GUI)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

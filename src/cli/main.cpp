@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/Commands.hpp"
+#include "core/platform/Executable.hpp"
 
 namespace tq520::cli {
 int& exit_code() {
@@ -10,6 +11,8 @@ int& exit_code() {
 }  // namespace tq520::cli
 
 int main(int argc, char** argv) {
+  // What tq520 prints (reports, a language file) is the same bytes on every system.
+  tq520::use_binary_standard_streams();
   CLI::App app{"tq520: compile, check and inspect TQ520 configurations"};
   app.require_subcommand(1);
   app.footer(

@@ -33,6 +33,8 @@ bool window_wanted(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The report on standard output is the same bytes as in the log.
+  tq520::use_binary_standard_streams();
   std::filesystem::path self = tq520::current_executable_path();
   if (self.empty() && argc > 0) self = std::filesystem::absolute(argv[0]);
   const std::filesystem::path folder = self.parent_path();

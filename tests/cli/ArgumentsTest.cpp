@@ -1,14 +1,12 @@
 // Wrong command lines fail like every other failure of tq520: one "error:" line on
 // standard error and a non-zero exit, never a usage dump with an odd exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "core/platform/Process.hpp"
+#include "support/Programs.hpp"
 
 namespace {
 
@@ -17,17 +15,11 @@ struct RunResult {
   std::string err;
 };
 
+// args: the arguments separated by blanks.
 RunResult run_tq520(const std::string& args) {
-  const auto errFile = std::filesystem::temp_directory_path() /
-                       ("tq520_args_" + std::to_string(::getpid()) + ".txt");
-  const std::string cmd =
-      std::string(TQ520_BIN_DIR) + "/tq520 " + args + " >/dev/null 2>" + errFile.string();
-  const int status = std::system(cmd.c_str());
-  std::ifstream in(errFile);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::filesystem::remove(errFile);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ss.str()};
+  const auto run = tq520::test::run_program(tq520::test::built_program("tq520"),
+                                            tq520::split_parameter(args));
+  return {run.exitCode, run.err};
 }
 
 TEST(CommandLine, ArgumentErrorsGiveOneErrorLine) {

@@ -1,7 +1,6 @@
 // Runs the built stand-in updater in a folder of its own, as the configurator does.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "core/util/XmlFile.hpp"
+#include "support/Programs.hpp"
 #include "core/platform/Executable.hpp"
 #include "core/update/UpdaterFile.hpp"
 
@@ -61,14 +61,16 @@ class StandInUpdater : public ::testing::Test {
     ASSERT_TRUE(Compile_XML_Parameter_New_Boot(r, exeDir, &error)) << error;
   }
 
-  // Runs the updater without a window; returns its exit code, output in out.
-  int run(std::string& out, const char* extra = " --no-window") {
-    const fs::path outFile = exeDir / "out.txt";
-    const std::string command =
-        "\"" + program.string() + "\"" + extra + " > \"" + outFile.string() + "\" 2>&1";
-    const int status = std::system(command.c_str());
-    out = read_all(outFile);
-    return status > 255 ? status >> 8 : status;  // wait status on POSIX, code on Windows
+  // Runs the updater without a window; returns its exit code, with its standard output
+  // and then its standard error in out.
+  int run(std::string& out) { return run_with(out, program, {"--no-window"}); }
+
+  // Runs runner with args, as run() does.
+  static int run_with(std::string& out, const fs::path& runner,
+                      const std::vector<std::string>& args) {
+    const test::ProgramRun r = test::run_program(runner, args);
+    out = r.out + r.err;
+    return r.exitCode;
   }
 };
 
@@ -114,18 +116,17 @@ TEST_F(StandInUpdater, WithoutAUsableDisplayItNeverOpensAWindow) {
   while (fs::exists("/tmp/.X11-unix/X" + std::to_string(gone))) ++gone;
   const std::vector<std::pair<const char*, std::string>> environments = {
       {"no display", ""},
-      {"display gone", "DISPLAY=:" + std::to_string(gone) + " "},
+      {"display gone", "DISPLAY=:" + std::to_string(gone)},
   };
   write_parameters(kConfigurationOnly, false);
-  const std::string plain = "\"" + program.string() + "\"";
   for (const auto& [name, display] : environments) {
     SCOPED_TRACE(name);
+    std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                     "-u", "QT_QPA_PLATFORM"};
+    if (!display.empty()) args.push_back(display);
+    args.insert(args.end(), {"timeout", "60", program.string()});
     std::string out;
-    program = "env";  // run() quotes the program: "env" -u ... timeout 60 "<updater>"
-    const int code = run(out, (" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + display +
-                               "timeout 60 " + plain)
-                                  .c_str());
-    program = plain.substr(1, plain.size() - 2);
+    const int code = run_with(out, "/usr/bin/env", args);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("All 2 operations checked"), std::string::npos) << out;
     EXPECT_NE(out.find("read back:     no"), std::string::npos) << out;

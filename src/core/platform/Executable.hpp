@@ -17,4 +17,9 @@ std::filesystem::path current_executable_path();
 // display is named in the environment.
 bool graphical_session_available();
 
+// Makes standard output and standard error pass their bytes on unchanged. Windows would
+// otherwise write each "\n" as "\r\n", and a report or language file printed there
+// would differ from the same one printed elsewhere. Elsewhere there is nothing to do.
+void use_binary_standard_streams();
+
 }  // namespace tq520

@@ -21,4 +21,6 @@ bool graphical_session_available() {
   return false;
 }
 
+void use_binary_standard_streams() {}
+
 }  // namespace tq520

@@ -1,5 +1,8 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "core/platform/Executable.hpp"
@@ -19,5 +22,12 @@ std::filesystem::path current_executable_path() {
 }
 
 bool graphical_session_available() { return true; }
+
+void use_binary_standard_streams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
 
 }  // namespace tq520

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/app/LanguageList.hpp"
+#include "support/Links.hpp"
 #include "support/TempDir.hpp"
 
 using namespace tq520;
@@ -12,11 +15,20 @@ TEST(LanguageList, RegularLngFilesSortedIgnoringCase) {
                         "Italiano.lng.bak"})
     tq520::test::write_file(dir.path() / n, "STR0 = x\n");
   fs::create_directories(dir.path() / "Folder.lng");
-  fs::create_symlink(dir.path() / "beta.lng", dir.path() / "Link.lng");
-  fs::create_symlink(dir.path() / "missing", dir.path() / "Dangling.lng");
   EXPECT_EQ(List_Language_Files(dir.path()),
             (std::vector<std::string>{"Alpha.lng", "beta.lng", "zulu.lng"}));
   EXPECT_TRUE(List_Language_Files(dir.path() / "none").empty());
+}
+
+TEST(LanguageList, LinksAreNoLanguageFiles) {
+  tq520::test::TempDir dir;
+  tq520::test::write_file(dir.path() / "beta.lng", "STR0 = x\n");
+  for (const auto& [target, link] : {std::pair{"beta.lng", "Link.lng"},
+                                      std::pair{"missing", "Dangling.lng"}}) {
+    const std::string why = tq520::test::make_symlink(dir.path() / target, dir.path() / link);
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(List_Language_Files(dir.path()), (std::vector<std::string>{"beta.lng"}));
 }
 
 TEST(LanguageList, PagesOfSix) {

@@ -4,6 +4,7 @@
 
 #include "core/app/Project.hpp"
 #include "core/app/Settings.hpp"
+#include "support/Links.hpp"
 #include "support/TempDir.hpp"
 
 using namespace tq520;
@@ -43,7 +44,8 @@ TEST_F(ProjectFixture, NewConfigurationHoldsOnlyItsBinFolderAndBecomesActive) {
 TEST_F(ProjectFixture, RefusedNamesCreateNothingAndKeepTheActiveConfiguration) {
   ASSERT_EQ(Create_New_Project(app, "Open"), 0);
   tq520::test::write_file(app.projectsDir / "notes.txt", "x");
-  fs::create_symlink(app.projectsDir / "missing", app.projectsDir / "dangling");
+  const std::string noLink =
+      tq520::test::make_symlink(app.projectsDir / "missing", app.projectsDir / "dangling");
   const auto before = tree();
   struct Case {
     std::string name;
@@ -54,14 +56,16 @@ TEST_F(ProjectFixture, RefusedNamesCreateNothingAndKeepTheActiveConfiguration) {
       {"C:x", 105},        {std::string("a\0b", 3), 105},
       {std::string(300, 'n'), 105},  // longer than a file name may be
       {"notes.txt", 105},            // a file, not a folder: the creation fails
-      {"dangling", 105},
+      {"dangling", 105},             // a link to nothing
   };
   for (const auto& c : cases) {
+    if (c.name == "dangling" && !noLink.empty()) continue;  // skipped below
     EXPECT_EQ(Create_New_Project(app, c.name), c.text) << c.name;
     EXPECT_EQ(app.settings.projectName, "Open");
     EXPECT_EQ(app.projectDir, app.projectsDir / "Open");
   }
   EXPECT_EQ(tree(), before);
+  if (!noLink.empty()) GTEST_SKIP() << "the name of a link to nothing: " << noLink;
 }
 
 TEST_F(ProjectFixture, NameIsTakenExactlyAsTyped) {

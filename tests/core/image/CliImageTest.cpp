@@ -1,11 +1,8 @@
 // tq520 compile and tq520 inspect, end to end through the real program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-
 #include "ImageTestSupport.hpp"
+#include "support/Programs.hpp"
 
 namespace tq520::image::test {
 namespace {
@@ -18,23 +15,9 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string quote(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
-
-Outcome tq520(const std::vector<std::string>& args, const fs::path& scratch) {
-  std::string cmd = quote(std::string(TQ520_BIN_DIR) + "/tq520");
-  for (const auto& a : args) cmd += " " + quote(a);
-  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
-  const int status = std::system(cmd.c_str());
-  Outcome r;
-  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;  // a signal is never an exit
-  r.out = read_text(out);
-  r.err = read_text(err);
-  return r;
+Outcome tq520(const std::vector<std::string>& args) {
+  const auto run = tq520::test::run_program(tq520::test::built_program("tq520"), args);
+  return {run.exitCode, run.out, run.err};  // a crash is -1, never an exit code
 }
 
 void copy_example(const fs::path& to) {
@@ -47,7 +30,7 @@ TEST(CliCompile, WritesTheGoldenImagesAndPrintsSizesAndChecksum) {
   TempDir dir;
   const fs::path project = dir.path() / "Demo Plant";  // a blank in the path
   copy_example(project);
-  const Outcome r = tq520({"compile", project.string()}, dir.path());
+  const Outcome r = tq520({"compile", project.string()});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "bank1.bin: 2048 bytes\nbank2.bin: 39124 bytes\nbank 1 checksum: 10167 (0x000027B7)\n");
   EXPECT_EQ(r.err, "");
@@ -64,7 +47,7 @@ TEST(CliCompile, EveryFailureLeavesTheLastGoodImagesUntouched) {
   TempDir dir;
   const fs::path project = dir.path() / "p";
   copy_example(project);
-  ASSERT_EQ(tq520({"compile", project.string()}, dir.path()).exit, 0);
+  ASSERT_EQ(tq520({"compile", project.string()}).exit, 0);
   const auto good1 = read_file(project / "bin" / "bank1.bin");
   const auto good2 = read_file(project / "bin" / "bank2.bin");
   const auto pargen = read_text(project / "ParGen.xml");
@@ -94,7 +77,7 @@ TEST(CliCompile, EveryFailureLeavesTheLastGoodImagesUntouched) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_file(project / c.file, c.text);
-    const Outcome r = tq520({"compile", project.string()}, dir.path());
+    const Outcome r = tq520({"compile", project.string()});
     EXPECT_NE(r.exit, 0);
     EXPECT_EQ(r.out, "");
     ASSERT_FALSE(r.err.empty());
@@ -114,11 +97,11 @@ TEST(CliCompile, EveryFailureLeavesTheLastGoodImagesUntouched) {
 
 TEST(CliCompile, MissingFolderOrArgument) {
   TempDir dir;
-  const Outcome r = tq520({"compile", (dir.path() / "absent").string()}, dir.path());
+  const Outcome r = tq520({"compile", (dir.path() / "absent").string()});
   EXPECT_NE(r.exit, 0);
   EXPECT_EQ(r.err.rfind("error: project folder not found", 0), 0u) << r.err;
   EXPECT_FALSE(fs::exists(dir.path() / "absent"));
-  EXPECT_NE(tq520({"compile"}, dir.path()).exit, 0);
+  EXPECT_NE(tq520({"compile"}).exit, 0);
 }
 
 TEST(CliInspect, DecodesAProjectAndTheTwoFiles) {
@@ -128,15 +111,14 @@ TEST(CliInspect, DecodesAProjectAndTheTwoFiles) {
   fs::copy_file(kGolden / "bank1.bin", project / "bin" / "bank1.bin");
   fs::copy_file(kGolden / "bank2.bin", project / "bin" / "bank2.bin");
 
-  const Outcome text = tq520({"inspect", project.string()}, dir.path());
+  const Outcome text = tq520({"inspect", project.string()});
   EXPECT_EQ(text.exit, 0) << text.err;
   EXPECT_NE(text.out.find("device_address: 26011BDA"), std::string::npos);
   EXPECT_NE(text.out.find("slave_ip_address: 192.168.10.50"), std::string::npos);
   EXPECT_NE(text.out.find("problems: (none)"), std::string::npos);
 
   const Outcome json = tq520({"inspect", "--json", (project / "bin" / "bank1.bin").string(),
-                          (project / "bin" / "bank2.bin").string()},
-                         dir.path());
+                          (project / "bin" / "bank2.bin").string()});
   EXPECT_EQ(json.exit, 0) << json.err;
   std::string why;
   EXPECT_TRUE(json_valid(json.out, &why)) << why;
@@ -149,19 +131,19 @@ TEST(CliInspect, DamagedImagesAreReportedNotFatal) {
   const fs::path f1 = dir.path() / "b1.bin", f2 = dir.path() / "b2.bin";
   write_file(f1, "short");
   write_file(f2, std::string(b2.begin(), b2.begin() + 33000));
-  const Outcome r = tq520({"inspect", "--json", f1.string(), f2.string()}, dir.path());
+  const Outcome r = tq520({"inspect", "--json", f1.string(), f2.string()});
   EXPECT_EQ(r.exit, 1) << r.err;
   std::string why;
   EXPECT_TRUE(json_valid(r.out, &why)) << why;
   EXPECT_NE(r.out.find("bank 1 holds 5 bytes instead of 2048"), std::string::npos);
 
-  const Outcome missing = tq520({"inspect", f1.string(), (dir.path() / "none.bin").string()}, dir.path());
+  const Outcome missing = tq520({"inspect", f1.string(), (dir.path() / "none.bin").string()});
   EXPECT_EQ(missing.exit, 2);
   EXPECT_EQ(missing.err.rfind("error: ", 0), 0u);
   // Nothing to read exits like check does for a file it cannot read.
   fs::create_directories(dir.path() / "empty");
   for (const fs::path& p : {dir.path() / "empty", dir.path() / "absent"}) {
-    const Outcome none = tq520({"inspect", p.string()}, dir.path());
+    const Outcome none = tq520({"inspect", p.string()});
     EXPECT_EQ(none.exit, 2) << p;
     EXPECT_EQ(none.err.rfind("error: ", 0), 0u) << none.err;
   }
@@ -171,12 +153,12 @@ TEST(CliInspect, DamagedImagesAreReportedNotFatal) {
   std::string over(600000, '\0');
   over[32768] = over[32769] = over[32770] = over[32771] = '\xFF';  // 4294967295 devices
   write_file(f2, over);
-  const Outcome big = tq520({"inspect", f1.string(), f2.string()}, dir.path());
+  const Outcome big = tq520({"inspect", f1.string(), f2.string()});
   EXPECT_EQ(big.exit, 1) << big.err;
   EXPECT_NE(big.out.find("bank 2 holds 600000 bytes, more than its limit of 524288"),
             std::string::npos);
   write_file(f2, std::string(2 * 524288 + 1, '\0'));
-  const Outcome huge = tq520({"inspect", f1.string(), f2.string()}, dir.path());
+  const Outcome huge = tq520({"inspect", f1.string(), f2.string()});
   EXPECT_EQ(huge.exit, 2);
   EXPECT_NE(huge.err.find("too large"), std::string::npos) << huge.err;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.hpp"
+#include "support/Links.hpp"
 #include "core/params/ParGen.hpp"
 
 namespace tq520::image::test {
@@ -57,12 +58,16 @@ TEST(Compile, MissingFolderIsAnError) {
 // A folder of a project file's name, or a name that cannot be looked up (here a link to
 // itself), aborts naming the file: it is neither skipped as absent nor misreported.
 TEST(Compile, ProjectFileThatIsNotAFileIsNamed) {
-  for (const char* name : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"}) {
-    for (const bool loop : {false, true}) {
+  for (const bool loop : {false, true}) {
+    for (const char* name : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"}) {
       SCOPED_TRACE(std::string(name) + (loop ? " (link loop)" : " (folder)"));
       TempDir dir;
-      if (loop) fs::create_symlink(name, dir.path() / name);
-      else fs::create_directories(dir.path() / name);
+      if (!loop) {
+        fs::create_directories(dir.path() / name);
+      } else if (const std::string why = tq520::test::make_symlink(name, dir.path() / name);
+                 !why.empty()) {
+        GTEST_SKIP() << "a link in a loop: " << why;
+      }
       const CompileResult r = Compile_Banks(dir.path());
       EXPECT_FALSE(r.ok);
       EXPECT_NE(r.error.find(std::string("cannot read ") + (dir.path() / name).string()),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/text/TextTable.hpp"
+#include "support/Programs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -80,16 +81,18 @@ class TextsCommand : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  int run(const std::string& arguments) {
-    const std::string cmd = "\"" + std::string(TQ520_BIN_DIR) + "/tq520\" " + arguments;
-    return std::system(cmd.c_str());
+  // Runs tq520 with args; with stdoutFile its standard output is saved there.
+  int run(const std::vector<std::string>& args, const fs::path& stdoutFile = {}) {
+    const auto r = test::run_program(test::built_program("tq520"), args);
+    if (!stdoutFile.empty()) std::ofstream(stdoutFile, std::ios::binary) << r.out;
+    return r.exitCode;
   }
   fs::path dir_;
 };
 
 TEST_F(TextsCommand, OutputReadsBackToTheBuiltInTable) {
   const fs::path file = dir_ / "English template.lng";
-  ASSERT_EQ(run("texts > \"" + file.string() + "\""), 0);
+  ASSERT_EQ(run({"texts"}, file), 0);
   const std::string bytes = read_all(file);
   ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
 
@@ -116,8 +119,8 @@ TEST_F(TextsCommand, OutputReadsBackToTheBuiltInTable) {
 
 TEST_F(TextsCommand, OutputOptionWritesTheSameFile) {
   const fs::path a = dir_ / "a.lng", b = dir_ / "b.lng";
-  ASSERT_EQ(run("texts > \"" + a.string() + "\""), 0);
-  ASSERT_EQ(run("texts -o \"" + b.string() + "\""), 0);
+  ASSERT_EQ(run({"texts"}, a), 0);
+  ASSERT_EQ(run({"texts", "-o", b.string()}), 0);
   EXPECT_EQ(read_all(a), read_all(b));
 }
 

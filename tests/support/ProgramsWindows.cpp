@@ -1,0 +1,121 @@
+// Programs and processes on Windows: CreateProcessW with a command line quoted the way
+// the C runtime splits it again, output into temporary files that delete themselves.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <atomic>
+
+#include "support/Programs.hpp"
+
+namespace tq520::test {
+namespace {
+
+std::wstring widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+// One argument as the C runtime reads it back: quoted when it holds a blank or a quote
+// or is empty, with backslashes doubled only where they stand before a quote.
+std::wstring quote_argument(const std::wstring& a) {
+  if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos) return a;
+  std::wstring r = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : a) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    r.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    r += c;
+  }
+  r.append(backslashes * 2, L'\\');
+  return r + L"\"";
+}
+
+// An inheritable temporary file that is deleted when its last handle is closed.
+HANDLE temporary_file() {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path name =
+      std::filesystem::temp_directory_path() /
+      ("tq520-run-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(name.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                     nullptr);
+}
+
+std::string read_from_start(HANDLE file) {
+  std::string bytes;
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return bytes;
+  char buffer[65536];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  return bytes;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  ProgramRun run;
+  const std::wstring exe = std::filesystem::absolute(program).wstring();
+  std::wstring commandLine = quote_argument(exe);
+  for (const std::string& a : args) commandLine += L" " + quote_argument(widen(a));
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, 0, nullptr);
+  HANDLE out = temporary_file(), err = temporary_file();
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &si, &pi)) {
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      DWORD code = 0;
+      if (GetExitCodeProcess(pi.hProcess, &code)) run.exitCode = static_cast<int>(code);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+    run.out = read_from_start(out);
+    run.err = read_from_start(err);
+  }
+  for (HANDLE h : {in, out, err})
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return run;
+}
+
+bool process_is_running(std::int64_t id) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!h) return false;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+}
+
+bool process_is_gone(std::int64_t id) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!h) return true;
+  CloseHandle(h);
+  return false;
+}
+
+void end_process(std::int64_t id) {
+  HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id));
+  if (!h) return;
+  TerminateProcess(h, 1);
+  CloseHandle(h);
+}
+
+}  // namespace tq520::test
