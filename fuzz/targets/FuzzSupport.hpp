@@ -20,9 +20,15 @@ inline const std::filesystem::path& scratch_dir() {
     if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
     auto d = base / ("tq520-fuzz-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(d, ec);
-    std::atexit([] { std::error_code ignore; std::filesystem::remove_all(scratch_dir(), ignore); });
     return d;
   }();
+  // Registered once dir is made, so it runs before dir is destroyed (atexit functions
+  // and destructors of statics run in the reverse order of their registration).
+  static const bool removedAtExit = [] {
+    std::atexit([] { std::error_code ignore; std::filesystem::remove_all(scratch_dir(), ignore); });
+    return true;
+  }();
+  (void)removedAtExit;
   return dir;
 }
 

@@ -6,11 +6,10 @@
 #include <map>
 #include <string>
 
-#include <sys/wait.h>
-
 #include "support/TempDir.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
+#include "support/Programs.hpp"
 
 namespace tq520 {
 namespace {
@@ -297,16 +296,8 @@ struct CheckRun {
 };
 
 CheckRun run_check(const std::filesystem::path& dir) {
-  const std::string cmd =
-      std::string("\"") + TQ520_BIN_DIR + "/tq520\" check \"" + dir.string() + "\" 2>/dev/null";
-  CheckRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  const auto run = test::run_program(test::built_program("tq520"), {"check", dir.string()});
+  return {run.out, run.exitCode};
 }
 
 TEST(ModbusCheckCommand, ThirdLineAsTheDialogLoadsAndChecks) {
