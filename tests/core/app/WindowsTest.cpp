@@ -80,6 +80,16 @@ TEST(Windows, TheParameterIsTheCommandLine) {
   fs::remove(file);
 }
 
+// 259 is also what Windows reports for a process still running; the process handle,
+// not the code, tells that the program has ended, and the code comes whole.
+TEST(Windows, ExitCode259IsReportedWhole) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto r = Start_Program(test::test_child_program(), "exit 259", false, 10s);
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.exitCode, 259);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s) << "not taken for a running program";
+}
+
 // The echo client of the system's ICMP service: one reply from the loopback address,
 // the size of an ICMP echo reply carrying the data.
 TEST(Windows, EchoToLoopbackThroughTheSystemService) {
