@@ -446,7 +446,13 @@ ParGen TFParGen::values() const {
       case Encoding::Flag:
       case Encoding::NFlag: v.setFlag(p, static_cast<QCheckBox*>(w)->isChecked()); break;
       case Encoding::Text:
-      case Encoding::Hex: v[p] = ss(static_cast<QLineEdit*>(w)->text()); break;
+      case Encoding::Hex: {
+        // A text the engineer left as it was shown keeps its bytes, even those that are
+        // no UTF-8 and would come back from the box as U+FFFD.
+        const QString shown = static_cast<QLineEdit*>(w)->text();
+        if (shown != qs(values_[p])) v[p] = ss(shown);
+        break;
+      }
       case Encoding::Mode: v[p] = "Gateway"; break;
     }
   }

@@ -312,7 +312,9 @@ TEST_F(TFParGenTest, TheDotKeyMovesAlongTheOctetChain) {
 // they were read, whatever else is edited; a band change gives the new band's first
 // data rate.
 TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
-  const std::string server = "lns.example\tport\xC3\xA9";  // a tab and an accent
+  // A tab, an accent, and a byte that is no UTF-8 (kept as it stands, as the compiler
+  // stores it: a control would have turned it into U+FFFD).
+  const std::string server = "lns.example\tport\xC3\xA9\xE9";
   write_file(file(), "<Par_Gen><LoRaWAN_Server_Address>" + server +
                          "</LoRaWAN_Server_Address><LoRaWAN_Server_Port_Up>1700</LoRaWAN_Server_Port_Up>"
                          "<LoRaWAN_Join_EUI>70b3d57ed0000001</LoRaWAN_Join_EUI>"
@@ -347,6 +349,15 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
   EXPECT_EQ(saved("LoRaWAN_DataRate"), "0  -\tLoRa: SF10/125kHz 980 [bit/s]");
   EXPECT_EQ(saved("LoRaWAN_RX2_Datarate"), "SF12BW500");
   EXPECT_EQ(saved("LoRaWAN_Server_Address"), server);
+
+  // A shown text keeps its bytes until it is edited.
+  write_file(file(), "<Par_Gen><WiFi_SSID>caf\xE9</WiFi_SSID><WiFi_PWD>x\xE9</WiFi_PWD></Par_Gen>");
+  dlg_->show();
+  edit("E_WiFi2_Password")->setText("new");
+  edit("E_ModbusTCPMaster_TimeOut")->setText("3000");
+  get<QPushButton>("Btn_OK")->click();
+  EXPECT_EQ(saved("WiFi_SSID"), "caf\xE9");
+  EXPECT_EQ(saved("WiFi_PWD"), "new");
 }
 
 TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
