@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app/Common.hpp"
+#include "core/params/Region.hpp"
 
 namespace tq520 {
 
@@ -36,7 +37,9 @@ PanelLayout Move_GroupBoxs(const ParGen& v) {
 
   auto& lora = l.rows[static_cast<std::size_t>(Panel::LoRaWAN)];
   lora = {Row::RfBand, Row::NetworkType, Row::DiagnosticPosition, Row::Rx2Datarate};
-  if (v[P::LoRaWAN_RF_Band] == "US915") lora.push_back(Row::FrequencySubBand);
+  // Only US915 splits its channels into frequency sub-bands.
+  const Region* region = find_region(v[P::LoRaWAN_RF_Band]);
+  if (region && region->band == RfBand::US915) lora.push_back(Row::FrequencySubBand);
 
   l.rows[static_cast<std::size_t>(Panel::ModbusTCPMaster)] = {
       Row::ModbusIp, Row::ModbusMask, Row::ModbusGateway, Row::ModbusTimeOut,
