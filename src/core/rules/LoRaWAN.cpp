@@ -80,8 +80,10 @@ const std::vector<std::string>& Class_SL() {
 }
 
 std::vector<std::string> RX2_SL(std::string_view band) {
-  // Unlike the parameter dialog's RX2 list, every band but US915 keeps SF7BW250.
-  std::vector<std::string> items = rx2_items(band == "US915" ? "US915" : "EU868");
+  // Unlike the parameter dialog's RX2 list, every band but US915 keeps SF7BW250; the
+  // band is read as the compiler reads it (exactly its name, EU868 otherwise).
+  const RfBand b = compiled_band(band) == RfBand::US915 ? RfBand::US915 : RfBand::EU868;
+  std::vector<std::string> items = rx2_items(region_of(b).name);
   items.emplace_back();
   return items;
 }
