@@ -12,6 +12,7 @@
 
 #include "cli/Commands.hpp"
 #include "core/rules/LoRaWANFile.hpp"
+#include "core/rules/Modbus.hpp"
 #include "core/rules/TableCsv.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
@@ -44,6 +45,16 @@ bool load_lorawan(const fs::path& dir, DeviceList& devices, LoRaWANSettings& set
   return true;
 }
 
+// The project's Modbus requests as the dialog loads them; false with a message on stderr.
+bool load_modbus(const fs::path& dir, ModbusTables& tables) {
+  const ModbusLoad load = load_modbus_set_access(dir / kModbusFileName, tables);
+  if (!load.ok && !load.missing) {
+    std::cerr << "error: " << load.error << "\n";
+    return false;
+  }
+  return true;
+}
+
 bool project_folder(const fs::path& dir) {
   std::error_code ec;
   if (fs::is_directory(dir, ec)) return true;
@@ -62,8 +73,9 @@ int run_export(const CsvOptions& o) {
     if (!load_lorawan(dir, devices, settings)) return 2;
     rows = rules::export_lorawan_csv(devices, settings.gatewayMode, *table);
   } else {
-    std::cerr << "error: the table " << o.table << " cannot be exported yet\n";
-    return 2;
+    ModbusTables tables;
+    if (!load_modbus(dir, tables)) return 2;
+    rows = rules::export_modbus_csv(tables, *table);
   }
   if (o.file.empty()) {
     std::cout << rules::write_csv(rows);
@@ -112,8 +124,16 @@ int run_import(const CsvOptions& o) {
     std::cout << kLoRaWANFileName << ": " << r.imported << " rows imported into " << o.table << "\n";
     return 0;
   }
-  std::cerr << "error: the table " << o.table << " cannot be imported yet\n";
-  return 2;
+  ModbusTables tables;
+  if (!load_modbus(dir, tables)) return 2;
+  const rules::ImportResult r = rules::import_modbus_csv(*bytes, *table, o.append, tables, english);
+  if (!r.ok()) return report(o, r);
+  if (!save_modbus_set_access(tables, dir / kModbusFileName, &error)) {
+    std::cerr << "error: " << error << "\n";
+    return 2;
+  }
+  std::cout << kModbusFileName << ": " << r.imported << " rows imported into " << o.table << "\n";
+  return 0;
 }
 
 void add_table_option(CLI::App* cmd, const std::shared_ptr<CsvOptions>& o) {

@@ -5,6 +5,7 @@
 
 #include "core/app/Message.hpp"
 #include "core/rules/BlockEdit.hpp"
+#include "core/rules/MessageLine.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
 
@@ -397,6 +398,142 @@ ImportResult import_lorawan_csv(std::string_view bytes, CsvTable table, bool app
   if (table == CsvTable::Devices)
     return import_devices(body, map, append, devices, band, texts, std::move(result));
   return import_rules(body, map, table, append, devices, gatewayMode, texts, std::move(result));
+}
+
+// ---- Modbus ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kReadTitles[modbus_read::kColumns] = {1809, 1810, 1811, 1812, 1813, 1814, 1815, 1816,
+                                                    1817, 1818, 1819, 1820, 1900, -1, 1821};
+constexpr int kWriteTitles[modbus_write::kColumns] = {1823, 1824, 1825, 1826, 1827, 1828,
+                                                      1829, 1830, 1831, 1832, 1833, 1834,
+                                                      1835, 1836, 1901, 1837};
+
+// Table columns of the CSV columns, in order (the read table's Topic left out).
+std::vector<int> modbus_table_columns(CsvTable table) {
+  std::vector<int> cols;
+  const int n = table == CsvTable::ModbusRead ? modbus_read::kColumns : modbus_write::kColumns;
+  for (int c = 1; c <= n; ++c)
+    if (!(table == CsvTable::ModbusRead && c == modbus_read::Topic)) cols.push_back(c);
+  return cols;
+}
+
+const char* modbus_attribute(CsvTable table, int column) {
+  return table == CsvTable::ModbusRead ? kModbusReadAttributes[static_cast<std::size_t>(column - 1)]
+                                       : kModbusWriteAttributes[static_cast<std::size_t>(column - 1)];
+}
+
+rules::Table& modbus_table(ModbusTables& t, CsvTable table) {
+  return table == CsvTable::ModbusRead ? t.read : t.write;
+}
+
+int modbus_list_end(const rules::Table& t) {
+  int r = 1;
+  while (r <= t.rows() && !trim_view(t.text(r, 2)).empty()) ++r;
+  return r;
+}
+
+}  // namespace
+
+const std::vector<CsvColumn>& modbus_csv_columns(CsvTable table) {
+  static const auto make = [](CsvTable t) {
+    std::vector<CsvColumn> cols;
+    for (int c : modbus_table_columns(t))
+      cols.push_back({modbus_attribute(t, c),
+                      (t == CsvTable::ModbusRead ? kReadTitles : kWriteTitles)[c - 1]});
+    return cols;
+  };
+  static const std::vector<CsvColumn> read = make(CsvTable::ModbusRead);
+  static const std::vector<CsvColumn> write = make(CsvTable::ModbusWrite);
+  return table == CsvTable::ModbusRead ? read : write;
+}
+
+TextRows export_modbus_csv(const ModbusTables& tables, CsvTable table) {
+  TextRows rows;
+  std::vector<std::string> header;
+  for (const CsvColumn& c : modbus_csv_columns(table)) header.push_back(c.attribute);
+  rows.push_back(std::move(header));
+  const rules::Table& t = table == CsvTable::ModbusRead ? tables.read : tables.write;
+  const std::vector<int> cols = modbus_table_columns(table);
+  for (int r = 1; r < modbus_list_end(t); ++r) {
+    std::vector<std::string> row;
+    for (int c : cols) row.push_back(t.text(r, c));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool append,
+                               ModbusTables& tables, const TextTable& texts) {
+  ImportResult result;
+  if (table != CsvTable::ModbusRead && table != CsvTable::ModbusWrite) {
+    result.problems.push_back({0, "", "not a Modbus table"});
+    return result;
+  }
+  const CsvBody body = read_body(bytes, result.problems);
+  if (!body.ok) return result;
+  TextTable english;
+  Fill_English_Texts(english);
+  const auto& columns = modbus_csv_columns(table);
+  const std::vector<int> tableCols = modbus_table_columns(table);
+  const HeaderMap map = map_header(body.header, columns, english);
+  result.problems.insert(result.problems.end(), map.problems.begin(), map.problems.end());
+  if (!map.has(1)) {  // IP_Address
+    result.problems.push_back({body.header.line, "", "the column IP_Address is missing"});
+    return result;
+  }
+  ModbusTables work = tables;
+  rules::Table& t = modbus_table(work, table);
+  int row = 1;
+  if (append) {
+    row = modbus_list_end(t);
+  } else {
+    t.clear();
+    for (int r = 1; r <= t.rows(); ++r) t.setText(r, 1, "Y");
+  }
+  std::map<int, int> lineOfRow;
+  for (std::size_t i = 0; i < body.rows.size(); ++i) {
+    const TextRecord& rec = body.rows[i];
+    if (row > t.rows()) {
+      result.problems.push_back(
+          {rec.line, "", "the table holds at most " + std::to_string(t.rows()) +
+                             " requests: this row and the " +
+                             std::to_string(body.rows.size() - i - 1) + " rows after it are left out"});
+      break;
+    }
+    check_extra_fields(rec, map.fieldColumn.size(), result.problems);
+    std::vector<std::string> cells(static_cast<std::size_t>(t.columns()) + 1);
+    cells[1] = "Y";
+    for (std::size_t f = 0; f < rec.fields.size() && f < map.fieldColumn.size(); ++f) {
+      const int k = map.fieldColumn[f];
+      if (k < 0) continue;
+      const int c = tableCols[static_cast<std::size_t>(k)];
+      if (auto v = field_value(t.spec(c), rec.fields[f], rec.line, columns[static_cast<std::size_t>(k)].attribute,
+                               result.problems))
+        cells[static_cast<std::size_t>(c)] = v->text;
+    }
+    if (trim_view(cells[2]).empty()) {
+      result.problems.push_back(
+          {rec.line, "IP_Address", "the Slave IP Address is empty, which would end the list"});
+      continue;
+    }
+    for (int c = 1; c <= t.columns(); ++c) t.setText(row, c, cells[static_cast<std::size_t>(c)]);
+    lineOfRow[row] = rec.line;
+    ++row;
+    ++result.imported;
+  }
+  // The editor's own check over the table; each imported row's first failure.
+  const int tableIndex = table == CsvTable::ModbusRead ? 0 : 1;
+  for (const ModbusFailure& f : Controllo_dati_All(work)) {
+    const auto line = lineOfRow.find(f.row);
+    if (f.table != tableIndex || line == lineOfRow.end()) continue;
+    result.problems.push_back({line->second, modbus_attribute(table, f.column), format_line(texts, f.message)});
+  }
+  std::stable_sort(result.problems.begin(), result.problems.end(),
+                   [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
+  tables = std::move(work);
+  return result;
 }
 
 }  // namespace tq520::rules

@@ -16,6 +16,7 @@
 
 #include "core/rules/Delimited.hpp"
 #include "core/rules/LoRaWAN.hpp"
+#include "core/rules/Modbus.hpp"
 
 namespace tq520 {
 class TextTable;
@@ -89,5 +90,22 @@ TextRows export_lorawan_csv(const DeviceList& devices, bool gatewayMode, CsvTabl
 ImportResult import_lorawan_csv(std::string_view bytes, CsvTable table, bool append,
                                 DeviceList& devices, bool gatewayMode, std::string_view band,
                                 const TextTable& english);
+
+// ---- Modbus ----------------------------------------------------------------------------
+
+// The columns of a request table's CSV: the row element's attributes without Index_Topic
+// (the topic column is never used in this system).
+const std::vector<CsvColumn>& modbus_csv_columns(CsvTable table);
+
+// Header first, then every request up to the first row without a Slave IP Address, the
+// cells as stored.
+TextRows export_modbus_csv(const ModbusTables& tables, CsvTable table);
+
+// Imports a CSV file into one request table (replacing it, or after its last request
+// with append). Check-box cells take Y/N, 1/0, true/false, x/empty and list cells their
+// items; a row without a Slave IP Address, which would end the list, and rows beyond 512
+// are reported and left out; every placed row is checked by the editor's check.
+ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool append,
+                               ModbusTables& tables, const TextTable& texts);
 
 }  // namespace tq520::rules

@@ -1,0 +1,129 @@
+// tq520 export, import and check --all, run as a user runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CmdRun {
+  int code;
+  std::string out;
+};
+
+CmdRun tool(const std::string& args, const fs::path& dir) {
+  const fs::path out = dir / "out.txt";
+  const std::string cmd = std::string(TQ520_BIN_DIR) + "/tq520 " + args + " >" + out.string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(out);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ss.str()};
+}
+
+std::string slurp(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write(const fs::path& f, const std::string& text) { std::ofstream(f, std::ios::binary) << text; }
+
+void replace_first(const fs::path& f, const std::string& from, const std::string& to) {
+  std::string s = slurp(f);
+  const auto at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  s.replace(at, from.size(), to);
+  write(f, s);
+}
+
+class CsvCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project = tmp.path() / "p";
+    fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", project);
+  }
+  tq520::test::TempDir tmp;
+  fs::path project;
+};
+
+}  // namespace
+
+TEST_F(CsvCommand, CheckAllListsEveryFaultOnceInTableOrder) {
+  replace_first(project / "LoRaWAN_Gateway.xml", "JoinEUI=\"0000000000000000\"", "JoinEUI=\"00\"");
+  replace_first(project / "LoRaWAN_Gateway.xml", "DiagTimeOut=\"900000\"", "DiagTimeOut=\"\"");
+  replace_first(project / "LoRaWAN_Gateway.xml", "NumberBits=\"8\"", "NumberBits=\"0\"");
+  replace_first(project / "ModbusTCPM_SetAccess.xml", "Port=\"502\"", "Port=\"x\"");
+  // A second fault in the same row: only the row's first failing check is listed.
+  replace_first(project / "ModbusTCPM_SetAccess.xml", "Slave_ID=\"1\"", "Slave_ID=\"0\"");
+  replace_first(project / "ModbusTCPM_SetAccess.xml", "Slave_ID=\"4\"", "Slave_ID=\"300\"");
+
+  const CmdRun r = tool("check --all " + project.string(), tmp.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out,
+            "LoRaWAN_Gateway.xml:devices:1:JoinEUI: Error Device 1!! Join EUI must have 8 bytes (16 characters)\n"
+            "LoRaWAN_Gateway.xml:uplink:2:NumberBits: Error Device 1, UpLink Rule 2!! Number Bytes must be between 1 and 1536\n"
+            "LoRaWAN_Gateway.xml:devices:2:DiagTimeOut: Error Device 2!! Diag. TimeOut must be between 0 and 4294967295 milliseconds\n"
+            "ModbusTCPM_SetAccess.xml:modbus-read:1:Port: Error row 1!! [Modbus Read] Port must be between 0 and 65535\n"
+            "ModbusTCPM_SetAccess.xml:modbus-read:5:Slave_ID: Error row 5!! [Modbus Read] Slave ID must be between 1 and 247\n"
+            "5 problems\n");
+  // OK keeps its single first message.
+  const CmdRun first = tool("check " + project.string(), tmp.path());
+  EXPECT_NE(first.out.find("LoRaWAN_Gateway.xml: Error Device 1!! Join EUI"), std::string::npos);
+
+  fs::copy_file(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant" / "LoRaWAN_Gateway.xml",
+                project / "LoRaWAN_Gateway.xml", fs::copy_options::overwrite_existing);
+  write(project / "ModbusTCPM_SetAccess.xml", "<broken");
+  const CmdRun unreadable = tool("check --all " + project.string(), tmp.path());
+  EXPECT_EQ(unreadable.code, 2);
+  EXPECT_NE(unreadable.out.find("ModbusTCPM_SetAccess.xml: error: "), std::string::npos);
+}
+
+TEST_F(CsvCommand, ImportWritesOnlyWhenEveryRowPasses) {
+  const std::string before = slurp(project / "LoRaWAN_Gateway.xml");
+  write(tmp.path() / "bad.csv",
+        "DeviceEUI;Port;StartBit;NumberBits;PositionBit\n"
+        "70B3D57ED0041A01;5;0;1;0\n"
+        "0000000000000000;5;0;1;0\n");
+  CmdRun r = tool("import " + project.string() + " --table uplink " + (tmp.path() / "bad.csv").string(),
+                tmp.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, (tmp.path() / "bad.csv").string() +
+                       ": line 3, column DeviceEUI: no device has the Device EUI \"0000000000000000\"\n"
+                       "1 problem; the project was not changed\n");
+  EXPECT_EQ(slurp(project / "LoRaWAN_Gateway.xml"), before);
+
+  // Export then import of every table gives back the same files.
+  const std::string modbus = slurp(project / "ModbusTCPM_SetAccess.xml");
+  for (const char* t : {"devices", "uplink", "downlink", "modbus-read", "modbus-write"}) {
+    const fs::path csv = tmp.path() / (std::string(t) + ".csv");
+    ASSERT_EQ(tool("export " + project.string() + " --table " + t + " -o " + csv.string(), tmp.path()).code, 0) << t;
+  }
+  for (const char* t : {"devices", "uplink", "downlink", "modbus-read", "modbus-write"}) {
+    const fs::path csv = tmp.path() / (std::string(t) + ".csv");
+    r = tool("import " + project.string() + " --table " + t + " " + csv.string(), tmp.path());
+    EXPECT_EQ(r.code, 0) << t << ": " << r.out;
+  }
+  EXPECT_EQ(slurp(project / "LoRaWAN_Gateway.xml"), before);
+  EXPECT_EQ(slurp(project / "ModbusTCPM_SetAccess.xml"), modbus);
+
+  // --append adds after the last request.
+  write(tmp.path() / "more.csv", "IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position\n"
+                                 "10.0.0.9,502,9,Holding Register,0,1,1000,0,1000\n");
+  r = tool("import " + project.string() + " --table modbus-read " + (tmp.path() / "more.csv").string() +
+                " --append",
+            tmp.path());
+  EXPECT_EQ(r.code, 0) << r.out;
+  r = tool("export " + project.string() + " --table modbus-read", tmp.path());
+  EXPECT_NE(r.out.find("192.168.10.53"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\nY,10.0.0.9,502,9,Holding Register,0,1,1000,0,1000,,,,\r\n"), std::string::npos) << r.out;
+}
