@@ -579,7 +579,7 @@ TEST_F(TFParGenTest, TabGoesThroughThePanelsInOrderAndKeepsTheFocusInView) {
   auto* area = get<QScrollArea>("CPG");
   std::vector<std::string> visited;
   bool allInView = true;
-  for (int i = 0; i < 200 && visited.size() < 2 || visited.back() != "Btn_Cancel"; ++i) {
+  for (int i = 0; i < 200 && (visited.size() < 2 || visited.back() != "Btn_Cancel"); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited.push_back(focus_name());
     QWidget* f = QApplication::focusWidget();
