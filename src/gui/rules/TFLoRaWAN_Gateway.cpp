@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "gui/app/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
+#include "gui/rules/TableTools.hpp"
 
 namespace tq520 {
 
@@ -229,6 +231,10 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
   Btn_CopyRow = button("Btn_CopyRow", &TFLoRaWAN_Gateway::Btn_CopyRowClick);
   Btn_PasteRow = button("Btn_PasteRow", &TFLoRaWAN_Gateway::Btn_PasteRowClick);
   buttons->addStretch(1);
+  buttons->addWidget(make_table_tools(
+      this, {[this](const QString& f, bool append) { importCsv(f, append); },
+             [this](const QString& f) { exportCsv(f); }, [this] { checkAll(); },
+             [this] { nextProblem(); }}));
   top->addWidget(bar);
 
   buildTables();
@@ -264,6 +270,30 @@ void TFLoRaWAN_Gateway::buildTables() {
             if (tl.column() <= kColActMethod && br.column() >= kColActMethod)
               applyKeyEditability(tl.row() + 1, br.row() + 1);
           });
+  // A pasted Activation Method sets the row's key flags before the keys to its right are
+  // pasted, so a paste never writes into a key cell the method makes read-only.
+  devModel_->setCellHook([](rules::Table& t, int row, int column) {
+    if (column == kColActMethod) set_key_flags(t, row);
+  });
+  // One undo history for the three tables, begun anew at every showing. The rule tables
+  // show the bound device's rules: a step of another device's rules shows that device
+  // first.
+  for (GridModel* m : {devModel_, upModel_, downModel_}) m->setUndoStack(&undo_);
+  for (GridModel* m : {upModel_, downModel_})
+    m->setUndoContext([this] { return bound_; },
+                      [this](int device) {
+                        if (ModeMaster) ASG_LoRaWAN_Device_List->setCurrentPos({device, kColFirstText});
+                      });
+  // Pastes, clears, undo and redo are taken over into the records at once.
+  connect(devModel_, &GridModel::cellsEdited, this, [this] {
+    if (!loading_) Save_Device_List();
+  });
+  connect(upModel_, &GridModel::cellsEdited, this, [this] {
+    if (!loading_) Save_UpLink_Rules_List();
+  });
+  connect(downModel_, &GridModel::cellsEdited, this, [this] {
+    if (!loading_) Save_DownLink_Rules_List();
+  });
   connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentRowChanged,
           this, [this](const QModelIndex& now) {
             if (now.isValid()) onDeviceRowChanged(now.row() + 1);
@@ -312,6 +342,10 @@ void TFLoRaWAN_Gateway::FormShow() {
   Show_Data_Devices_Table();
   Last_Grid = ModeMaster ? kDevices : kNoGrid;
   copied_.clear();
+  undo_.clear();
+  problems_.clear();
+  nextProblem_ = 0;
+  for (GridModel* m : {devModel_, upModel_, downModel_}) m->setProblems({});
   if (ModeMaster) {
     // The device table keeps its current row from one showing to the next.
     ASG_LoRaWAN_Device_List->setCurrentPos({keptDeviceRow_, kColFirstText});
@@ -366,19 +400,22 @@ void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
   devModel_->reload();
 }
 
+bool TFLoRaWAN_Gateway::set_key_flags(rules::Table& t, int n) {
+  const KeyEditability k = key_editability(t.text(n, kColActMethod));
+  bool changed = false;
+  auto set = [&](int column, bool readOnly) {
+    bool& flag = t.cell(n, column).readOnly;
+    if (flag != readOnly) flag = readOnly, changed = true;
+  };
+  set(kColNetSessKey, k.netSessKeyReadOnly);
+  set(kColAppSessKey, k.appSessKeyReadOnly);
+  set(kColAppKey, k.appKeyReadOnly);
+  return changed;
+}
+
 void TFLoRaWAN_Gateway::applyKeyEditability(int first, int last) {
-  for (int n = std::max(first, 1); n <= std::min(last, kDeviceCount); ++n) {
-    const KeyEditability k = key_editability(devTable_.text(n, kColActMethod));
-    bool changed = false;
-    auto set = [&](int column, bool readOnly) {
-      bool& flag = devTable_.cell(n, column).readOnly;
-      if (flag != readOnly) flag = readOnly, changed = true;
-    };
-    set(kColNetSessKey, k.netSessKeyReadOnly);
-    set(kColAppSessKey, k.appSessKeyReadOnly);
-    set(kColAppKey, k.appKeyReadOnly);
-    if (changed) devModel_->rowsChanged({n, n});
-  }
+  for (int n = std::max(first, 1); n <= std::min(last, kDeviceCount); ++n)
+    if (set_key_flags(devTable_, n)) devModel_->rowsChanged({n, n});
 }
 
 void TFLoRaWAN_Gateway::Clear_Rules_Tables() {
@@ -408,6 +445,7 @@ void TFLoRaWAN_Gateway::Show_Rules_Data() {
         t.cell(row, c).text = rule_cell(rule, columns[static_cast<std::size_t>(c - 1)]);
     }
   }
+  markRuleProblems();
   // One reset per table, however many rules the device has.
   upModel_->reload();
   downModel_->reload();
@@ -527,9 +565,24 @@ void TFLoRaWAN_Gateway::Btn_DelRowClick() {
   if (g == kDevices) {
     Save_UpLink_Rules_List();
     Save_DownLink_Rules_List();
-    devices_.deleteRecord(r);
-    // The freed last row is a new device: its Enable box on.
-    devModel_->deleteRow(r, true, true);
+    // One step: the table's rows and the records with their rules.
+    const TDeviceLoRa removed = devices_[r];
+    devModel_->recordStep(
+        {r, kDeviceCount},
+        [&] {
+          devices_.deleteRecord(r);
+          // The freed last row is a new device: its Enable box on.
+          rules::Delete_Row_Chk(r, devTable_, true);
+        },
+        [this, r, removed] {
+          devices_.insertRecord(r);
+          devices_[r] = removed;
+          Show_Rules_Data();
+        },
+        [this, r] {
+          devices_.deleteRecord(r);
+          Show_Rules_Data();
+        });
     Save_Device_List();
     bound_ = currentRow(kDevices);
     Show_Rules_Data();
@@ -546,8 +599,22 @@ void TFLoRaWAN_Gateway::Btn_InsRowClick() {
   if (g == kDevices) {
     Save_UpLink_Rules_List();
     Save_DownLink_Rules_List();
-    devices_.insertRecord(r);
-    devModel_->insertRow(r, true, true);
+    const TDeviceLoRa lost = devices_[kDeviceCount];
+    devModel_->recordStep(
+        {r, kDeviceCount},
+        [&] {
+          devices_.insertRecord(r);
+          rules::Insert_Row_Chk(r, devTable_, true);
+        },
+        [this, r, lost] {
+          devices_.deleteRecord(r);
+          devices_[kDeviceCount] = lost;
+          Show_Rules_Data();
+        },
+        [this, r] {
+          devices_.insertRecord(r);
+          Show_Rules_Data();
+        });
     Save_Device_List();
     bound_ = currentRow(kDevices);
     Show_Rules_Data();
@@ -611,6 +678,93 @@ bool TFLoRaWAN_Gateway::Save_Configuration() {
   damaged_ = false;
   accept();
   return true;
+}
+
+// ---- bulk editing ---------------------------------------------------------------------------
+
+rules::CsvTable TFLoRaWAN_Gateway::csvTable() const {
+  if (Last_Grid == kUplink) return rules::CsvTable::Uplink;
+  if (Last_Grid == kDownlink) return rules::CsvTable::Downlink;
+  return ModeMaster ? rules::CsvTable::Devices : rules::CsvTable::Uplink;
+}
+
+bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
+  std::string bytes;
+  if (!read_csv_file(this, file, bytes)) return false;
+  takeOverAll();
+  const std::string band = read_lorawan_settings(app_.files.parGen()).band;
+  DeviceList after = devices_;
+  const rules::ImportResult r =
+      rules::import_lorawan_csv(bytes, csvTable(), append, after, ModeMaster, band, app_.texts);
+  // One step over the records and the device table: undo gives both back.
+  const DeviceList before = devices_;
+  loading_ = true;
+  devModel_->recordStep(
+      {1, kDeviceCount},
+      [&] {
+        devices_ = after;
+        Show_Data_Devices_Table();
+      },
+      [this, before] {
+        devices_ = before;
+        Show_Rules_Data();
+      },
+      [this, after] {
+        devices_ = after;
+        Show_Rules_Data();
+      });
+  loading_ = false;
+  Show_Rules_Data();
+  const QString title = tr("%1 rows imported from %2.").arg(r.imported).arg(file);
+  if (r.ok()) messageBoxes().information(this, title);
+  else show_problem_report(this, title + QStringLiteral("\n") + tr("Problems:"), import_report_lines(r));
+  return r.ok();
+}
+
+bool TFLoRaWAN_Gateway::exportCsv(const QString& file) {
+  takeOverAll();
+  return write_csv_file(this, file, rules::export_lorawan_csv(devices_, ModeMaster, csvTable()));
+}
+
+void TFLoRaWAN_Gateway::markRuleProblems() {
+  std::map<std::pair<int, int>, QString> up, down;
+  for (const LoRaWANCheckFailure& f : problems_) {
+    if (f.grid == LoRaWANGrid::Devices || f.device != bound_) continue;
+    (f.grid == LoRaWANGrid::Uplink ? up : down)[{f.row, f.column}] =
+        qs(format_message(app_.texts, f.message));
+  }
+  upModel_->setProblems(std::move(up));
+  downModel_->setProblems(std::move(down));
+}
+
+int TFLoRaWAN_Gateway::checkAll() {
+  takeOverAll();
+  problems_ = Check_Data_All(devices_, ModeMaster);
+  std::map<std::pair<int, int>, QString> dev;
+  for (const LoRaWANCheckFailure& f : problems_)
+    if (f.grid == LoRaWANGrid::Devices) dev[{f.row, f.column}] = qs(format_message(app_.texts, f.message));
+  devModel_->setProblems(std::move(dev));
+  markRuleProblems();
+  nextProblem_ = 0;
+  if (problems_.empty()) messageBoxes().information(this, tr("Every device and rule passes its checks."));
+  else nextProblem();
+  return static_cast<int>(problems_.size());
+}
+
+void TFLoRaWAN_Gateway::nextProblem() {
+  if (problems_.empty()) return;
+  const LoRaWANCheckFailure f = problems_[nextProblem_ % problems_.size()];
+  ++nextProblem_;
+  if (ModeMaster) ASG_LoRaWAN_Device_List->setCurrentPos({f.device, kColFirstText});
+  const Grid g = f.grid == LoRaWANGrid::Devices ? kDevices
+                 : f.grid == LoRaWANGrid::Uplink ? kUplink
+                                                 : kDownlink;
+  if (g != kDevices) PC_LoRaWAN_Device_Rules_List->setCurrentWidget(
+      g == kUplink ? TS_LoRaWAN_Uplink_Rules_List : TS_LoRaWAN_Downlink_Rules_List);
+  GridView* v = view(g);
+  v->setFocus();
+  v->setCurrentPos({f.row, f.column});
+  v->scrollTo(v->currentIndex());
 }
 
 }  // namespace tq520

@@ -12,7 +12,9 @@
 
 #include "core/app/AppState.hpp"
 #include "core/rules/LoRaWAN.hpp"
+#include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
+#include "core/rules/TableCsv.hpp"
 #include "core/rules/Table.hpp"
 #include "gui/app/LangWindow.hpp"
 
@@ -69,6 +71,14 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   // The current data row of a table (1 when none is current).
   int currentRow(Grid g) const;
 
+  // Bulk editing of the table on view (Last_Grid): CSV import (one undoable step, the
+  // report shown, nothing written before OK) and export; "Check all" marks every
+  // failing cell with its message and goes to the first; nextProblem steps on (F8).
+  bool importCsv(const QString& file, bool append);
+  bool exportCsv(const QString& file);
+  int checkAll();
+  void nextProblem();
+
   void Btn_OKClick();
   void Btn_DelRowClick();
   void Btn_InsRowClick();
@@ -90,6 +100,11 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   // announces the rows whose flags changed.
   void applyKeyEditability(int first, int last);
   void saveRules(RuleKind kind);
+  // Sets the key cells' read-only flags of one row from its Activation Method; true
+  // when a flag changed.
+  static bool set_key_flags(rules::Table& t, int row);
+  rules::CsvTable csvTable() const;
+  void markRuleProblems();
   void takeOverAll();
 
   AppState& app_;
@@ -104,6 +119,10 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   int keptDeviceRow_ = 1;  // the device table's current row, kept between showings
   bool loading_ = false;   // the tables are being filled: no take-over, no switch
   bool damaged_ = false;   // the file shown could not be read: keep a copy before saving
+
+  rules::UndoStack undo_;                      // this showing's edits
+  std::vector<LoRaWANCheckFailure> problems_;  // of the last "Check all"
+  std::size_t nextProblem_ = 0;
 
   QMetaObject::Connection focusWatch_;
 

@@ -1,6 +1,7 @@
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -14,6 +15,7 @@
 #include "gui/app/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
+#include "gui/rules/TableTools.hpp"
 
 namespace tq520 {
 
@@ -94,7 +96,14 @@ TFModbus_TCP_Master_Set_Access::TFModbus_TCP_Master_Set_Access(AppState& app, QW
   Btn_CopyRow = button("Btn_CopyRow", &TFModbus_TCP_Master_Set_Access::Btn_CopyRowClick);
   Btn_PasteRow = button("Btn_PasteRow", &TFModbus_TCP_Master_Set_Access::Btn_PasteRowClick);
   buttons->addStretch(1);
+  buttons->addWidget(make_table_tools(
+      this, {[this](const QString& f, bool append) { importCsv(f, append); },
+             [this](const QString& f) { exportCsv(f); }, [this] { checkAll(); },
+             [this] { nextProblem(); }}));
   top->addWidget(P_Button);
+
+  // One undo history for both tables, begun anew at every showing.
+  for (GridModel* m : {readModel_, writeModel_}) m->setUndoStack(&undo_);
 
   Set_Lang();
 }
@@ -146,7 +155,58 @@ void TFModbus_TCP_Master_Set_Access::FormShow() {
     v->scrollToTop();
   }
   copied_.clear();
+  undo_.clear();
+  problems_.clear();
+  nextProblem_ = 0;
+  for (GridModel* m : {readModel_, writeModel_}) m->setProblems({});
   if (damaged_) messageBoxes().error(this, qs(r.error));
+}
+
+rules::CsvTable TFModbus_TCP_Master_Set_Access::csvTable() const {
+  return currentTab() == ReadTab ? rules::CsvTable::ModbusRead : rules::CsvTable::ModbusWrite;
+}
+
+bool TFModbus_TCP_Master_Set_Access::importCsv(const QString& file, bool append) {
+  std::string bytes;
+  if (!read_csv_file(this, file, bytes)) return false;
+  GridModel* m = currentModel();
+  rules::ImportResult r;
+  // The import is one step: undo puts the whole table back.
+  m->recordStep({1, m->table()->rows()}, [&] {
+    r = rules::import_modbus_csv(bytes, csvTable(), append, tables_, app_.texts);
+  });
+  const QString title = tr("%1 rows imported from %2.").arg(r.imported).arg(file);
+  if (r.ok()) messageBoxes().information(this, title);
+  else show_problem_report(this, title + QStringLiteral("\n") + tr("Problems:"), import_report_lines(r));
+  return r.ok();
+}
+
+bool TFModbus_TCP_Master_Set_Access::exportCsv(const QString& file) {
+  return write_csv_file(this, file, rules::export_modbus_csv(tables_, csvTable()));
+}
+
+int TFModbus_TCP_Master_Set_Access::checkAll() {
+  problems_ = Controllo_dati_All(tables_);
+  std::map<std::pair<int, int>, QString> marks[2];
+  for (const ModbusFailure& f : problems_)
+    marks[f.table][{f.row, f.column}] = qs(rules::format_line(app_.texts, f.message));
+  readModel_->setProblems(std::move(marks[0]));
+  writeModel_->setProblems(std::move(marks[1]));
+  nextProblem_ = 0;
+  if (problems_.empty()) messageBoxes().information(this, tr("Every request passes its checks."));
+  else nextProblem();
+  return static_cast<int>(problems_.size());
+}
+
+void TFModbus_TCP_Master_Set_Access::nextProblem() {
+  if (problems_.empty()) return;
+  const ModbusFailure& f = problems_[nextProblem_ % problems_.size()];
+  ++nextProblem_;
+  PageControl1->setCurrentIndex(f.table == 0 ? ReadTab : WriteTab);
+  GridView* v = f.table == 0 ? ACG_Modbus_Read : ACG_Modbus_Write;
+  v->setFocus();
+  v->setCurrentPos({f.row, f.column});
+  v->scrollTo(v->currentIndex());
 }
 
 GridView* TFModbus_TCP_Master_Set_Access::currentView() const {

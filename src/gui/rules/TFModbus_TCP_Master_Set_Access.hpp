@@ -6,7 +6,9 @@
 
 #include "core/app/AppState.hpp"
 #include "core/rules/Modbus.hpp"
+#include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
+#include "core/rules/TableCsv.hpp"
 #include "gui/app/LangWindow.hpp"
 
 class QPushButton;
@@ -41,6 +43,15 @@ class TFModbus_TCP_Master_Set_Access : public QDialog, public LangWindow {
   // The table of the active tab, the target of the row buttons.
   GridView* currentView() const;
 
+  // Bulk editing of the table on view: CSV import (one undoable step; the report
+  // shown; nothing written before OK) and export; "Check all" marks every failing cell
+  // with its message and goes to the first; nextProblem steps on (F8). Returns the
+  // import's success, the export's, and the number of problems.
+  bool importCsv(const QString& file, bool append);
+  bool exportCsv(const QString& file);
+  int checkAll();
+  void nextProblem();
+
   void Btn_OKClick();
   void Btn_DelRowClick();
   void Btn_InsRowClick();
@@ -54,11 +65,15 @@ class TFModbus_TCP_Master_Set_Access : public QDialog, public LangWindow {
   int currentTab() const;
   int currentRow() const;  // data row of the current cell, 1 when there is none
   GridModel* currentModel() const;
+  rules::CsvTable csvTable() const;
 
   AppState& app_;
   ModbusTables tables_;
   rules::CopyFlags copied_{2};  // Do_Copy_In_Read, Do_Copy_In_Write
   bool damaged_ = false;        // the file shown could not be read: keep a copy before saving
+  rules::UndoStack undo_;       // this showing's edits
+  std::vector<ModbusFailure> problems_;  // of the last "Check all"
+  std::size_t nextProblem_ = 0;
 
   TitleBand* P_Title = nullptr;
   QTabWidget* PageControl1 = nullptr;

@@ -1,4 +1,5 @@
 // The LoRaWAN dialog driven as a user drives it, on the offscreen platform.
+#include <QClipboard>
 #include <QColor>
 #include <QHeaderView>
 #include <QPushButton>
@@ -400,4 +401,123 @@ TEST_F(LoRaWANDialog, LanguageChangeRetextsEverything) {
 }
 
 }  // namespace
+}  // namespace tq520
+
+namespace tq520 {
+namespace {
+
+// The device table's cells of a row as "text|text|..." with "!" after read-only cells.
+std::string device_row(TFLoRaWAN_Gateway& d, int row) {
+  std::string s;
+  rules::Table& t = d.table(G::kDevices);
+  for (int c = 2; c <= t.columns(); ++c) {
+    s += (c > 2 ? "|" : "") + t.text(row, c);
+    if (t.cell(row, c).readOnly) s += "!";
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST_F(LoRaWANDialog, SpreadsheetPasteProtectsKeysAndUndoRestoresTheExactTable) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, "")));
+  show();
+  const std::string rowA = device_row(*dlg_, 1), rowB = device_row(*dlg_, 2);
+  enter(G::kDevices, 1, 2);
+  // Device EUI .. Application Key of two rows: row 1 turns OTAA (its session keys become
+  // read-only before they are pasted), row 2 names a method that is no item, and a third
+  // row reaches past nothing but is pasted; a check-box text lands in the Enable cell.
+  QApplication::clipboard()->setText(
+      "00000000000000C1\t0000000000000000\tC1\tover-the-air activation [otaa]\tS1\tS2\tK1\n"
+      "00000000000000C2\t0000000000000000\tC2\tOTAA\t\t\tK2\n");
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(device_row(*dlg_, 1),
+            "00000000000000C1|0000000000000000|C1|" + kOTAA +
+                "|000102030405060708090A0B0C0D0E0F!|000102030405060708090A0B0C0D0E0F!|K1|26011BDA|A|1000||");
+  // Row 2 keeps ABP: its Application Key stays read-only and is not written.
+  EXPECT_EQ(device_row(*dlg_, 2).substr(0, 38 + kABP.size()),
+            "00000000000000C2|0000000000000000|C2|" + kABP + "|");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "warning");
+  EXPECT_NE(boxes.shown[0].text.find("Row 1, Network Session Key: \"S1\" (read-only cell)"), std::string::npos);
+  EXPECT_NE(boxes.shown[0].text.find("Row 2, Activation Method: \"OTAA\" (not one of the list's items)"),
+            std::string::npos);
+  EXPECT_NE(boxes.shown[0].text.find("Row 2, Application Key: \"K2\" (read-only cell)"), std::string::npos);
+  // The records follow the paste at once.
+  EXPECT_EQ(dlg_->devices()[1].DeviceEUI(), "00000000000000C1");
+
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(device_row(*dlg_, 1), rowA);
+  EXPECT_EQ(device_row(*dlg_, 2), rowB);
+  EXPECT_EQ(dlg_->devices()[1].DeviceEUI(), "000000000000000A");
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->devices()[1].DeviceEUI(), "00000000000000C1");
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+
+  // Undo of Delete Row gives the device back with its rules.
+  enter(G::kDevices, 1, 2);
+  click("Btn_DelRow");
+  EXPECT_EQ(dlg_->devices()[1].DeviceName(), "B");
+  enter(G::kDevices, 1, 2);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(device_row(*dlg_, 1), rowA);
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 1u);
+  EXPECT_EQ(dlg_->devices()[2].DeviceName(), "B");
+
+  // Copy gives the block back as tab-separated text; Find goes to the next match.
+  dlg_->view(G::kDevices)->selectionModel()->select(
+      QItemSelection(dlg_->model(G::kDevices)->index(0, 4), dlg_->model(G::kDevices)->index(1, 4)),
+      QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A\nB\n"));
+  enter(G::kDevices, 1, 4);
+  EXPECT_TRUE(dlg_->view(G::kDevices)->findNext(QStringLiteral("000000000000000b")));
+  EXPECT_EQ(dlg_->view(G::kDevices)->currentPos(), (rules::GridPos{2, 2}));
+
+  // Nothing of this reached the disk.
+  EXPECT_EQ(file_summary(), "A:1 B:");
+}
+
+TEST_F(LoRaWANDialog, CsvImportShowsEveryProblemAndCheckAllMarksTheCells) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, "")));
+  const std::string before = read_file(file());
+  show();
+  const fs::path csv = dir_.file("devices.csv");
+  write_file(csv, "DeviceEUI;JoinEUI;DeviceName;ActivationMethod;ApplicationKey;DeviceAddress;DiagTimeOut\n"
+                  "000000000000000A;0000000000000000;A;OTAA item?;;26011BDA;1\n"
+                  "000000000000000C;00;C;Over-the-Air Activation [OTAA];" "8A4F1C2D3E5B6A7980A1B2C3D4E5F607;26011BDA;\n");
+  enter(G::kDevices, 1);
+  EXPECT_FALSE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("line 2, column ActivationMethod: \"OTAA item?\" is not one of the list's items"),
+            std::string::npos) << boxes.shown[0].text;
+  EXPECT_NE(boxes.shown[0].text.find("line 3, column JoinEUI: Error Device 2!! Join EUI must have 8 bytes (16 characters)"),
+            std::string::npos) << boxes.shown[0].text;
+  // The rows are in the table to be fixed in place; device A kept its rule.
+  EXPECT_EQ(cell(G::kDevices, 2, 4), "C");
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 1u);
+  EXPECT_EQ(read_file(file()), before);
+
+  // Check all: device 1 fails on its method, device 2 on its Join EUI; the cells carry
+  // the messages and Next problem steps from one to the other.
+  EXPECT_EQ(dlg_->checkAll(), 2);
+  const QModelIndex join2 = dlg_->model(G::kDevices)->index(1, 3);
+  EXPECT_EQ(join2.data(Qt::ToolTipRole).toString(),
+            QStringLiteral("Error Device 2!! Join EUI must have 8 bytes (16 characters)"));
+  EXPECT_EQ(dlg_->view(G::kDevices)->currentPos(), (rules::GridPos{1, 5}));
+  dlg_->nextProblem();
+  EXPECT_EQ(dlg_->view(G::kDevices)->currentPos(), (rules::GridPos{2, 3}));
+
+  // Undo takes the whole import back.
+  enter(G::kDevices, 1);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cell(G::kDevices, 2, 4), "B");
+
+  // Export of the table on view.
+  const fs::path out = dir_.file("out.csv");
+  EXPECT_TRUE(dlg_->exportCsv(QString::fromStdString(out.string())));
+  EXPECT_EQ(read_file(out).substr(0, 24), "\xEF\xBB\xBF" "Enable,DeviceEUI,Join");
+}
+
 }  // namespace tq520
