@@ -15,7 +15,7 @@ QToolButton* make_table_tools(QWidget* parent, TableToolActions actions) {
   button->setObjectName(QStringLiteral("Btn_Tables"));
   button->setText(QObject::tr("Tables"));
   button->setToolTip(QObject::tr("CSV import and export of the table on view, and every problem at once"));
-  button->setFixedHeight(28);
+  button->setFixedSize(110, 28);  // as the six buttons beside it
   button->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(button);
   QAction* imp = menu->addAction(QObject::tr("Import CSV..."));
