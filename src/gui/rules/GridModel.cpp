@@ -71,8 +71,17 @@ void GridModel::setUndoContext(std::function<int()> current, std::function<void(
 }
 
 void GridModel::announce(rules::RowRange rows) {
+  forgetProblems(rows);
   rowsChanged(rows);
   if (!rows.empty()) emit cellsEdited(rows);
+}
+
+void GridModel::forgetProblems(rules::RowRange rows) {
+  // A mark tells about the cell as it was checked; once its row changes it is dropped
+  // until the next "Check all".
+  for (auto it = problems_.lower_bound({rows.first, 0});
+       it != problems_.end() && it->first.first <= rows.last;)
+    it = problems_.erase(it);
 }
 
 void GridModel::recordStep(rules::RowRange rows, const std::function<void()>& op,
@@ -215,6 +224,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   emit dataChanged(index, index, {role, Qt::DisplayRole});
   rules::RowsSnapshot after = rules::snapshot_rows(*table_, {row, row});
   if (!(before.cells == after.cells)) {
+    if (!problems_.empty()) {
+      forgetProblems({row, row});
+      emit dataChanged(this->index(row - 1, 0), this->index(row - 1, table_->columns()));
+    }
     emit cellsEdited({row, row});
     pushStep(std::move(before), std::move(after));
   }

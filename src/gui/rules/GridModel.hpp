@@ -101,6 +101,7 @@ class GridModel : public QAbstractTableModel {
 
  private:
   void announce(rules::RowRange rows);
+  void forgetProblems(rules::RowRange rows);
   void pushStep(rules::RowsSnapshot before, rules::RowsSnapshot after,
                 std::function<void()> extraUndo = {}, std::function<void()> extraRedo = {});
 
