@@ -2,6 +2,7 @@
 // OK and Cancel, a damaged file, the two table options and a language change.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
@@ -276,4 +277,106 @@ TEST_F(TFModbusTest, LanguageChangeReTextsTitlesHintsAndButtons) {
 }
 
 }  // namespace
+}  // namespace tq520
+
+namespace tq520 {
+namespace {
+
+// Every cell of a table, read-only flags and check states included.
+std::vector<rules::Cell> all_cells(const rules::Table& t) {
+  std::vector<rules::Cell> v;
+  for (int r = 1; r <= t.rows(); ++r)
+    for (int c = 1; c <= t.columns(); ++c) v.push_back(t.cell(r, c));
+  return v;
+}
+
+}  // namespace
+
+TEST_F(TFModbusTest, PasteAndEveryRowButtonUndoToTheExactTable) {
+  write_text(file(), kFile);
+  dlg_->show();
+  GridView* read = dlg_->readView();
+  rules::Table& t = dlg_->tables().read;
+  const auto original = all_cells(t);
+  read->setFocus();
+
+  // The block starts at Slave IP Address of row 511: the Topic column is skipped, Type and
+  // Start Bit take their items in any case, check cells take their forms; row 513 is past
+  // the end.
+  read->setCurrentPos({511, rd::IP_Address});
+  QApplication::clipboard()->setText(
+      "10.0.0.1\t502\t1\tcoil STATUS\t0\t8\t1000\t0\t12\t 3 \tx\tfalse\tm1\n"
+      "10.0.0.2\t502\t1\tRegister\t0\t1\t1000\t0\t9999\t0\t1\tmaybe\tm2\n"
+      "10.0.0.3\n");
+  QTest::keyClick(read, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(t.text(511, rd::Type), "Coil Status");
+  EXPECT_EQ(t.text(511, rd::Bit), "3");
+  EXPECT_EQ(t.text(511, rd::Swap), "Y");
+  EXPECT_EQ(t.text(511, rd::SwapWord), "N");
+  EXPECT_EQ(t.text(511, rd::Mnemonic), "m1");
+  EXPECT_EQ(t.text(511, rd::Topic), "");
+  EXPECT_EQ(t.text(512, rd::Type), "");
+  EXPECT_EQ(t.text(512, rd::Position), "");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  const std::string& report = boxes.shown[0].text;
+  for (const char* line : {"Row 512, Type: \"Register\" (not one of the list's items)",
+                           "Row 512, Position: \"9999\" (not one of the list's items)",
+                           "Row 512, Swap Word: \"maybe\" (not a check-box value",
+                           "Row 513, Slave IP Address: \"10.0.0.3\" (beyond the last row)"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\nin: " << report;
+  QTest::keyClick(read, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(all_cells(t), original);
+
+  // Each row button, then Delete on a selection, is one step back to the exact table.
+  boxes.answer = true;
+  const auto step = [&](const std::function<void()>& act) {
+    read->setFocus();
+    read->setCurrentPos({1, rd::IP_Address});
+    act();
+    EXPECT_NE(all_cells(t), original);
+    read->setFocus();
+    QTest::keyClick(read, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(all_cells(t), original);
+    QTest::keyClick(read, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_NE(all_cells(t), original);
+    QTest::keyClick(read, Qt::Key_Z, Qt::ControlModifier);
+  };
+  step([&] { button("Btn_DelRow")->click(); });
+  step([&] { button("Btn_InsRow")->click(); });
+  step([&] {
+    read->setCurrentPos({1, rd::IP_Address});
+    button("Btn_CopyRow")->click();
+    read->setCurrentPos({2, rd::IP_Address});
+    button("Btn_PasteRow")->click();
+  });
+  step([&] {
+    read->selectionModel()->select(QItemSelection(cell(read, 1, rd::Port), cell(read, 1, rd::Type)),
+                                   QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(read, Qt::Key_Delete);
+  });
+  EXPECT_EQ(read_text(file()), kFile);
+}
+
+TEST_F(TFModbusTest, CheckAllMarksEveryFailingRowAndStepsThroughThem) {
+  write_text(file(), kFile);
+  dlg_->show();
+  rules::Table& w = dlg_->tables().write;
+  GridModel* rm = static_cast<GridModel*>(dlg_->readView()->model());
+  rm->setData(cell(dlg_->readView(), 1, rd::Port), "x");
+  rm->setData(cell(dlg_->readView(), 1, rd::Slave_ID), "0");  // same row: listed once
+  w.setText(1, wr::Enable, "Y");
+  w.setText(1, wr::NPoint, "5000");
+  EXPECT_EQ(dlg_->checkAll(), 2);
+  EXPECT_EQ(cell(dlg_->readView(), 1, rd::Port).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("Error row 1!! [Modbus Read] Port must be between 0 and 65535"));
+  EXPECT_EQ(dlg_->pageControl()->currentIndex(), 0);
+  dlg_->nextProblem();
+  EXPECT_EQ(dlg_->pageControl()->currentIndex(), 1);
+  EXPECT_EQ(dlg_->writeView()->currentPos(), (rules::GridPos{1, wr::NPoint}));
+  // OK still shows the first failure only.
+  button("Btn_OK")->click();
+  ASSERT_FALSE(boxes.errors().empty());
+  EXPECT_EQ(boxes.errors().back(), QStringLiteral("Error row 1!! [Modbus Read] Port must be between 0 and 65535"));
+}
+
 }  // namespace tq520
