@@ -244,7 +244,9 @@ void GridView::showFind() {
     connect(find_, &QLineEdit::returnPressed, this, [this] { findNext(find_->text()); });
     find_->installEventFilter(this);
   }
-  find_->move(width() - find_->width() - 4, 2);
+  // Top right of the cells, below the titles and left of the scroll bar.
+  const QRect cells = viewport()->geometry();
+  find_->move(cells.right() - find_->width() - 4, cells.top() + 2);
   find_->show();
   find_->raise();
   find_->setFocus();

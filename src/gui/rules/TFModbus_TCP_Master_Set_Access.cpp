@@ -155,6 +155,8 @@ void TFModbus_TCP_Master_Set_Access::FormShow() {
     v->scrollToTop();
   }
   copied_.clear();
+  // The keys of the table (paste, undo, find) work at once, without a click first.
+  ACG_Modbus_Read->setFocus(Qt::OtherFocusReason);
   undo_.clear();
   problems_.clear();
   nextProblem_ = 0;

@@ -215,3 +215,34 @@ TEST_F(GridTest, EnterMovesToTheNextCellOnlyWithTheOption) {
 
 }  // namespace
 }  // namespace tq520
+
+namespace tq520 {
+
+TEST_F(GridTest, ABlockPasteUndoAndRedoAreOneSignalEach) {
+  rules::Table t = sample(1024);
+  GridModel m(texts);
+  m.bind(&t);
+  rules::UndoStack undo;
+  m.setUndoStack(&undo);
+  QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+  QSignalSpy edited(&m, &GridModel::cellsEdited);
+  const rules::TextRows block(1000, {"N", "10.0.0.1", "holding register"});
+  EXPECT_TRUE(m.pasteBlock(2, 1, block).problems.empty());
+  EXPECT_EQ(changed.size(), 1);
+  EXPECT_EQ(edited.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex(), m.index(1, 0));
+  EXPECT_EQ(changed[0][1].toModelIndex(), m.index(1000, 4));
+  EXPECT_EQ(t.text(1001, 3), "Holding Register");
+  EXPECT_TRUE(m.undo());
+  EXPECT_EQ(changed.size(), 2);
+  EXPECT_EQ(t.text(1001, 3), "");
+  EXPECT_TRUE(m.redo());
+  EXPECT_EQ(changed.size(), 3);
+  EXPECT_EQ(t.text(1001, 3), "Holding Register");
+  // An edit that changes nothing is no step.
+  m.setData(m.index(0, 2), QString());
+  EXPECT_TRUE(m.undo());
+  EXPECT_EQ(t.text(1001, 3), "");
+}
+
+}  // namespace tq520

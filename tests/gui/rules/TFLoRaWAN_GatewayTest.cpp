@@ -521,3 +521,28 @@ TEST_F(LoRaWANDialog, CsvImportShowsEveryProblemAndCheckAllMarksTheCells) {
 }
 
 }  // namespace tq520
+
+namespace tq520 {
+
+TEST_F(LoRaWANDialog, UndoOfAnotherDevicesRuleEditShowsThatDeviceFirst) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, up_rule("5"))));
+  show();
+  enter(G::kUplink, 1, 2);
+  QApplication::clipboard()->setText("7\n8\n");
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // taken over at once
+  // Another device, then undo from its rule table.
+  enter(G::kDevices, 1);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Down);
+  ASSERT_EQ(dlg_->boundDevice(), 2);
+  enter(G::kUplink, 1, 2);
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->boundDevice(), 1);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "");
+  ASSERT_EQ(dlg_->devices()[1].UpLinkRules().size(), 1u);
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules()[0].Port(), "1");
+  EXPECT_EQ(dlg_->devices()[2].UpLinkRules()[0].Port(), "5");
+}
+
+}  // namespace tq520
