@@ -31,10 +31,12 @@ function(tq520_fuzz_make_seeds dir)
                           ${demo}/LoRaWAN_Gateway.xml ${dir}/separator ${demo}/ModbusTCPM_SetAccess.xml
                   OUTPUT_FILE ${dir}/compiler/Demo_Plant)
   file(REMOVE ${dir}/separator)
-  # Clipboard text and CSV (a table choice byte first) as spreadsheets write them.
+  # Clipboard text and CSV as spreadsheets write them; a CSV input starts with its choice
+  # byte (d: devices, e: uplink rules, b: Modbus reads; see the target).
   file(WRITE ${dir}/clipboard/block "EUI\tName\tNote\r\n70B3D57ED0041A01\tTank 1\t\"two\nlines\"\r\n70B3D57ED0041A02\tTank 2\r\n")
-  file(WRITE ${dir}/csv/devices "0Enable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;ApplicationKey\r\nY;70B3D57ED0041A01;0000000000000000;\"Tank; north\";Over-the-Air Activation [OTAA];000102030405060708090A0B0C0D0E0F\r\n")
-  file(WRITE ${dir}/csv/uplink "1DeviceEUI,Enable,Port,StartTest,LenTest,HexTest,ValueTest,StartBit,NumberBits,PositionBit,Mnemonic\n70B3D57ED0041A01,Y,4,1,2,Y,0A0B,3,2,50,level\n")
+  file(WRITE ${dir}/csv/devices "dEnable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;ApplicationKey\r\nY;70B3D57ED0041A01;0000000000000000;\"Tank; north\";Over-the-Air Activation [OTAA];000102030405060708090A0B0C0D0E0F\r\n")
+  file(WRITE ${dir}/csv/uplink "eDeviceEUI,Enable,Port,StartTest,LenTest,HexTest,ValueTest,StartBit,NumberBits,PositionBit,Mnemonic\n70B3D57ED0041A01,Y,4,1,2,Y,0A0B,3,2,50,level\n")
+  file(WRITE ${dir}/csv/modbus-read "bEnable,IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit,Swap,SwapWord,Mnemonic\r\nY,192.168.10.50,502,1,Holding Register,0,10,1000,0,200,,N,N,PLC\r\n")
   # One input holds both banks, bank 1 first.
   set(golden ${src}/tests/core/image/golden/Demo_Plant)
   execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${golden}/bank1.bin ${golden}/bank2.bin

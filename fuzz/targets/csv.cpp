@@ -1,6 +1,6 @@
 // CSV files of bulk editing: the reader on any bytes (a sound file written back must read
-// the same), then the import into the LoRaWAN records with its checks; the first input
-// byte chooses the table (devices, uplink or downlink rules) and the mode.
+// the same), then the import with its checks; the first input byte chooses the table
+// (devices, uplink or downlink rules, Modbus reads or writes), the mode and appending.
 #include <cstdint>
 #include <string_view>
 
@@ -29,11 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tq520::Fill_English_Texts(t);
     return t;
   }();
-  static tq520::DeviceList devices;
-  devices.reset();
-  const CsvTable tables[] = {CsvTable::Devices, CsvTable::Uplink, CsvTable::Downlink};
-  const bool gateway = (choice & 4) == 0;
-  const bool append = (choice & 8) != 0;
-  (void)import_lorawan_csv(bytes, tables[choice % 3], append, devices, gateway, "EU868", english);
+  const CsvTable tables[] = {CsvTable::Devices, CsvTable::Uplink, CsvTable::Downlink,
+                             CsvTable::ModbusRead, CsvTable::ModbusWrite};
+  const CsvTable table = tables[choice % 5];
+  const bool gateway = (choice & 8) == 0;
+  const bool append = (choice & 16) != 0;
+  if (is_lorawan_table(table)) {
+    static tq520::DeviceList devices;
+    devices.reset();
+    (void)import_lorawan_csv(bytes, table, append, devices, gateway, "EU868", english);
+  } else {
+    static tq520::ModbusTables requests;
+    requests.reset();
+    (void)import_modbus_csv(bytes, table, append, requests, english);
+  }
   return 0;
 }
