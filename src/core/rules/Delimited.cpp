@@ -108,15 +108,30 @@ struct Reader {
   }
 };
 
-// The delimiter of a CSV text from its first line, outside quotes.
+// The delimiter of a CSV text from its first line, outside quoted fields. A quote opens
+// a quoted field only at the start of a field, as the reader takes it; a quote inside a
+// field is an ordinary character and leaves the delimiters after it counted.
 char detect_delimiter(std::string_view text) {
   std::size_t commas = 0, semicolons = 0;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted && (c == '\n' || c == '\r')) break;
-    else if (!quoted && c == ',') ++commas;
-    else if (!quoted && c == ';') ++semicolons;
+  bool fieldStart = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (fieldStart && c == '"') {
+      for (++i; i < text.size(); ++i) {  // to the closing quote; "" stays inside
+        if (text[i] != '"') continue;
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+      fieldStart = false;
+      continue;
+    }
+    if (c == '\n' || c == '\r') break;
+    fieldStart = c == ',' || c == ';';
+    if (c == ',') ++commas;
+    if (c == ';') ++semicolons;
   }
   return semicolons > commas ? ';' : ',';
 }
@@ -214,7 +229,9 @@ CsvDocument parse_csv(std::string_view bytes) {
 std::string write_csv(const TextRows& rows, char delimiter, bool bom) {
   std::string out;
   if (bom) out += kBom;
-  const std::string specials = std::string("\"\r\n") + delimiter;
+  // Both candidate delimiters are quoted, whichever is used, so that the first line
+  // always shows a reader the one that was used and the file reads back as written.
+  const std::string specials = "\"\r\n,;";
   for (const auto& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += delimiter;

@@ -71,6 +71,9 @@ TEST(Csv, DetectsDelimiterAndAcceptsBom) {
       {"BOM", "\xEF\xBB\xBF" "a;b\r\n1;2\r\n", ';', {{"a", "b"}, {"1", "2"}}},
       {"sep= line", "sep=;\r\na,b;c\r\n", ';', {{"a,b", "c"}}},
       {"no final line break", "a,b\n1,2", ',', {{"a", "b"}, {"1", "2"}}},
+      // A quote inside a field is text, in detection as in reading.
+      {"quote inside a field of the first line", "a\"b,c;d;e\n1,2\n", ';',
+       {{"a\"b,c", "d", "e"}, {"1,2"}}},
   };
   for (const auto& c : cases) {
     const CsvDocument doc = parse_csv(c.bytes);
@@ -117,7 +120,9 @@ TEST(Csv, WritesRfc4180AndReadsItBack) {
   const std::string csv = write_csv(rows);
   EXPECT_EQ(csv.substr(0, 26), "DeviceEUI,Mnemonic\r\n0011,\"");
   EXPECT_NE(csv.find("\" padded \""), std::string::npos);
-  EXPECT_NE(csv.find("\r\nx;y,"), std::string::npos);  // a semicolon needs no quotes here
+  // The other delimiter is quoted too, so that detection on the first line always finds
+  // the one that was used.
+  EXPECT_NE(csv.find("\r\n\"x;y\","), std::string::npos);
   CsvDocument back = parse_csv(csv);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.delimiter, ',');
@@ -130,4 +135,10 @@ TEST(Csv, WritesRfc4180AndReadsItBack) {
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.delimiter, ';');
   EXPECT_EQ(fields_of(back), rows);
+
+  // Commas outnumbering the semicolons in a semicolon file's first line.
+  const TextRows commas{{"a,b,c", "d"}, {"1", "2"}};
+  back = parse_csv(write_csv(commas, ';'));
+  EXPECT_EQ(back.delimiter, ';');
+  EXPECT_EQ(fields_of(back), commas);
 }
