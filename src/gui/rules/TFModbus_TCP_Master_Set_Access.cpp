@@ -32,8 +32,9 @@ constexpr int kTextDeleteQuestion = 1861;
 TFModbus_TCP_Master_Set_Access::TFModbus_TCP_Master_Set_Access(AppState& app, QWidget* parent)
     : QDialog(parent), app_(app) {
   setObjectName(QStringLiteral("TFModbus_TCP_Master_Set_Access"));
+  // Resizable, maximisable and minimisable (only the LoRaWAN editor refuses minimising).
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
   applyWindowLook(this);
   centreAtEveryShowing(this);

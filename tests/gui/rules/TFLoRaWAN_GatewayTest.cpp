@@ -118,6 +118,9 @@ TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
   write_file(file(), gateway(device("A", kABP, up_rule("1") + up_rule("2"), down_rule("9")) +
                              device("B", kABP, up_rule("5"))));
   show();
+  EXPECT_EQ(dlg_->size(), QSize(1150, 660));
+  EXPECT_TRUE(dlg_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(dlg_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
   EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
   EXPECT_EQ(cell(G::kUplink, 2, 2), "2");

@@ -88,6 +88,7 @@ TEST_F(TFModbusTest, ShowsTheFileAndCancelDropsTheEdits) {
   write_text(file(), kFile);
   dlg_->show();
   EXPECT_EQ(dlg_->size(), QSize(1150, 337));
+  EXPECT_TRUE(dlg_->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint));
   EXPECT_EQ(dlg_->pageControl()->currentIndex(), 0);
   GridView* read = dlg_->readView();
   EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "tank");
