@@ -232,12 +232,16 @@ std::string write_csv(const TextRows& rows, char delimiter, bool bom) {
   // Both candidate delimiters are quoted, whichever is used, so that the first line
   // always shows a reader the one that was used and the file reads back as written.
   const std::string specials = "\"\r\n,;";
-  for (const auto& row : rows) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto& row = rows[r];
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += delimiter;
       const std::string& f = row[i];
       const bool edgeBlank = !f.empty() && (is_blank(f.front()) || is_blank(f.back()));
-      if (edgeBlank || needs_quotes(f, specials))
+      // A reader takes a byte-order mark at the start of the file for the encoding's:
+      // the first field keeps its own one only inside quotes.
+      const bool leadingBom = r == 0 && i == 0 && f.starts_with(kBom);
+      if (edgeBlank || leadingBom || needs_quotes(f, specials))
         append_quoted(out, f);
       else
         out += f;

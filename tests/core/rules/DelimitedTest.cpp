@@ -136,6 +136,14 @@ TEST(Csv, WritesRfc4180AndReadsItBack) {
   EXPECT_EQ(back.delimiter, ';');
   EXPECT_EQ(fields_of(back), rows);
 
+  // A first field that itself starts with a byte-order mark, with and without the
+  // file's own mark.
+  const TextRows marked{{"\xEF\xBB\xBF" "EUI", "x"}};
+  for (bool bom : {false, true}) {
+    back = parse_csv(write_csv(marked, ',', bom));
+    EXPECT_EQ(fields_of(back), marked) << bom;
+  }
+
   // Commas outnumbering the semicolons in a semicolon file's first line.
   const TextRows commas{{"a,b,c", "d"}, {"1", "2"}};
   back = parse_csv(write_csv(commas, ';'));
