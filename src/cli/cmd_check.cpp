@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,14 +132,22 @@ const std::vector<FileCheck>& file_checks() {
   return checks;
 }
 
-int run_check_all(const fs::path& projectDir) {
+// The English texts, or nothing after the line that says projectDir is no folder.
+std::optional<TextTable> english_for_project(const fs::path& projectDir) {
   std::error_code ec;
   if (!fs::is_directory(projectDir, ec)) {
     std::cout << projectDir.string() << ": error: not a folder\n";
-    return 2;
+    return std::nullopt;
   }
   TextTable texts;
   Fill_English_Texts(texts);
+  return texts;
+}
+
+int run_check_all(const fs::path& projectDir) {
+  const std::optional<TextTable> english = english_for_project(projectDir);
+  if (!english) return 2;
+  const TextTable& texts = *english;
   int code = 0;
   std::size_t problems = 0;
   for (const FileCheck& check : file_checks()) {
@@ -154,13 +163,9 @@ int run_check_all(const fs::path& projectDir) {
 }
 
 int run_check(const fs::path& projectDir) {
-  std::error_code ec;
-  if (!fs::is_directory(projectDir, ec)) {
-    std::cout << projectDir.string() << ": error: not a folder\n";
-    return 2;
-  }
-  TextTable texts;
-  Fill_English_Texts(texts);
+  const std::optional<TextTable> english = english_for_project(projectDir);
+  if (!english) return 2;
+  const TextTable& texts = *english;
   int code = 0;
   for (const FileCheck& check : file_checks()) {
     const CheckLine line = check.run(projectDir / check.fileName, texts);
