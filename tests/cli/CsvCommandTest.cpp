@@ -1,13 +1,13 @@
 // tq520 export, import and check --all, run as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
 namespace {
@@ -19,14 +19,15 @@ struct CmdRun {
   std::string out;
 };
 
-CmdRun tool(const std::string& args, const fs::path& dir) {
-  const fs::path out = dir / "out.txt";
-  const std::string cmd = std::string(TQ520_BIN_DIR) + "/tq520 " + args + " >" + out.string() + " 2>&1";
-  const int status = std::system(cmd.c_str());
-  std::ifstream in(out);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ss.str()};
+// Runs tq520 without a shell; args are separated by blanks (no path here holds one).
+// What it writes to standard output comes first, then what it writes to standard error.
+CmdRun tool(const std::string& args, const fs::path&) {
+  std::vector<std::string> argv;
+  std::istringstream words(args);
+  for (std::string w; words >> w;) argv.push_back(w);
+  const tq520::test::ProgramRun r =
+      tq520::test::run_program(tq520::test::built_program("tq520"), argv);
+  return {r.exitCode, r.out + r.err};
 }
 
 std::string slurp(const fs::path& f) {
