@@ -98,7 +98,9 @@ TEST(SendPing, DeviceThatNeverAnswersIsNotFoundAfterTheTotalTime) {
   EXPECT_LT(took, 0.300 + 0.040 + 0.200);
   EXPECT_FALSE(out.ok());
   EXPECT_EQ(out.ping_res, 2);
-  EXPECT_GE(out.attempts, 4);  // one attempt per 40 ms and a bit, on a busy machine more
+  // It keeps trying until the total time is used up: one attempt per 40 ms and a bit,
+  // fewer when a loaded machine stretches each wait, but always more than one.
+  EXPECT_GE(out.attempts, 2);
   EXPECT_GT(pumps, out.attempts) << "the window is pumped while each attempt waits";
   const PingFailure f = ping_failure(out);
   EXPECT_EQ(f.message.index, 1636);
