@@ -25,7 +25,7 @@ QApplication& app() {
 }
 
 rules::Table device_like() {
-  std::vector<rules::ColumnSpec> c(14);
+  std::vector<rules::ColumnDef> c(14);
   c[1].kind = rules::CellKind::Check;
   c[1].checkState = true;
   c[5].kind = rules::CellKind::List;

@@ -109,11 +109,11 @@ void BM_GridSwitch1024x11(benchmark::State& state) {
   app();
   TextTable texts;
   Fill_English_Texts(texts);
-  std::vector<rules::ColumnSpec> specs(12);
-  specs[1].kind = rules::CellKind::Check;
-  specs[3].kind = rules::CellKind::List;
-  specs[3].items = rules::number_items(1536);
-  rules::Table a(specs, 1024), b(specs, 1024);
+  std::vector<rules::ColumnDef> defs(12);
+  defs[1].kind = rules::CellKind::Check;
+  defs[3].kind = rules::CellKind::List;
+  defs[3].items = rules::number_items(1536);
+  rules::Table a(defs, 1024), b(defs, 1024);
   for (int r = 1; r <= 1024; ++r)
     for (int c = 2; c <= 11; ++c) a.setText(r, c, std::to_string(r * c));
   GridModel model(texts);

@@ -103,19 +103,19 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
   // Elements are found by the parameter table's names. A missing element, or a number
   // that does not read, gives the table's default unless the compiler has its own.
   auto text = [&](P p) -> std::optional<std::string> {
-    const pugi::xml_node e = root.child(field_spec(p).element);
+    const pugi::xml_node e = root.child(field_def(p).element);
     if (!e) return std::nullopt;
     return element_text(e);
   };
-  auto text_or_default = [&](P p) { return text(p).value_or(field_spec(p).defaultValue); };
+  auto text_or_default = [&](P p) { return text(p).value_or(field_def(p).defaultValue); };
   auto number = [&](P p, std::optional<std::int64_t> compilerDefault = std::nullopt) {
     const std::int64_t def = compilerDefault ? *compilerDefault
-                                             : parse_int64(field_spec(p).defaultValue).value_or(0);
+                                             : parse_int64(field_def(p).defaultValue).value_or(0);
     const auto t = text(p);
     if (!t) return def;
     return parse_int64(*t).value_or(def);
   };
-  auto where = [](P p) { return std::string("ParGen.xml: ") + field_spec(p).element; };
+  auto where = [](P p) { return std::string("ParGen.xml: ") + field_def(p).element; };
   auto is_one = [&](P p) { return text(p) == std::optional<std::string>("1"); };
   // Four octet fields in file order, from `first` on.
   auto octets = [&](std::size_t offset, P first,

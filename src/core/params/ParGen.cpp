@@ -12,17 +12,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::array<FieldSpec, kParGenCount> kSpecs{{
-#define TQ520_PARGEN_SPEC(name, enc, def) FieldSpec{#name, Encoding::enc, def},
-    TQ520_PARGEN_FIELDS(TQ520_PARGEN_SPEC)
-#undef TQ520_PARGEN_SPEC
+const std::array<FieldDef, kParGenCount> kDefs{{
+#define TQ520_PARGEN_FIELD(name, enc, def) FieldDef{#name, Encoding::enc, def},
+    TQ520_PARGEN_FIELDS(TQ520_PARGEN_FIELD)
+#undef TQ520_PARGEN_FIELD
 }};
 
 constexpr const char* kVersionComment = "SW_VERSION = 1.000";
 
 // Reads one element into its field; a missing element keeps the field as it is.
 void read_field(ParGen& v, P p, const pugi::xml_node& root) {
-  const FieldSpec& field = field_spec(p);
+  const FieldDef& field = field_def(p);
   if (field.encoding == Encoding::Mode) {
     v[p] = "Gateway";  // whatever the file holds, this device is a gateway
     return;
@@ -55,13 +55,13 @@ void read_field(ParGen& v, P p, const pugi::xml_node& root) {
 
 }  // namespace
 
-const std::array<FieldSpec, kParGenCount>& field_specs() { return kSpecs; }
-const FieldSpec& field_spec(P p) { return kSpecs[static_cast<std::size_t>(p)]; }
+const std::array<FieldDef, kParGenCount>& field_defs() { return kDefs; }
+const FieldDef& field_def(P p) { return kDefs[static_cast<std::size_t>(p)]; }
 
 static_assert(static_cast<int>(P::WiFi_Channel) + 1 == kParGenCount);
 
 ParGen::ParGen() {
-  for (std::size_t i = 0; i < kSpecs.size(); ++i) values[i] = kSpecs[i].defaultValue;
+  for (std::size_t i = 0; i < kDefs.size(); ++i) values[i] = kDefs[i].defaultValue;
   Change_LoRaWAN_DataRate(*this);
 }
 
@@ -86,7 +86,7 @@ void write_par_gen(const ParGen& v, pugi::xml_document& doc) {
   doc.append_child(pugi::node_comment).set_value(kVersionComment);
   for (int i = 0; i < kParGenCount; ++i) {
     const P p = static_cast<P>(i);
-    const FieldSpec& field = field_spec(p);
+    const FieldDef& field = field_def(p);
     const std::string& value = field.encoding == Encoding::Mode ? std::string("Gateway") : v[p];
     root.append_child(field.element).text().set(value.c_str());
   }

@@ -125,14 +125,14 @@ inline constexpr int kParGenCount = 90;
 
 enum class Encoding { Index, Item, Flag, NFlag, Text, Hex, Mode };
 
-struct FieldSpec {
+struct FieldDef {
   const char* element;
   Encoding encoding;
   const char* defaultValue;
 };
 
-const FieldSpec& field_spec(P p);
-const std::array<FieldSpec, kParGenCount>& field_specs();
+const FieldDef& field_def(P p);
+const std::array<FieldDef, kParGenCount>& field_defs();
 
 // The field that follows p in file order (p + n).
 constexpr P operator+(P p, int n) { return static_cast<P>(static_cast<int>(p) + n); }

@@ -9,7 +9,7 @@ namespace tq520::rules {
 std::vector<int> shown_columns(const Table& t) {
   std::vector<int> out;
   for (int c = 1; c <= t.columns(); ++c)
-    if (!t.spec(c).hidden) out.push_back(c);
+    if (!t.def(c).hidden) out.push_back(c);
   return out;
 }
 
@@ -20,19 +20,19 @@ std::string cell_block_text(const Table& t, int row, int column) {
   return cell.text;
 }
 
-std::optional<CellValue> cell_value_for(const ColumnSpec& spec, std::string_view text,
+std::optional<CellValue> cell_value_for(const ColumnDef& def, std::string_view text,
                                         std::string* reason) {
   const auto fail = [&](const char* why) -> std::optional<CellValue> {
     if (reason) *reason = why;
     return std::nullopt;
   };
-  switch (spec.kind) {
+  switch (def.kind) {
     case CellKind::Text:
       return CellValue{std::string(text), false};
     case CellKind::List: {
       const std::string_view wanted = trim_view(text);
       if (wanted.empty()) return CellValue{};
-      for (const std::string& item : spec.items)
+      for (const std::string& item : def.items)
         if (equals_ignore_case_ascii(trim_view(item), wanted)) return CellValue{item, false};
       return fail("not one of the list's items");
     }
@@ -84,7 +84,7 @@ BlockChange paste_block(Table& t, int row, int column, const TextRows& block,
         continue;
       }
       std::string reason;
-      const auto v = cell_value_for(t.spec(c), value, &reason);
+      const auto v = cell_value_for(t.def(c), value, &reason);
       if (!v) {
         change.problems.push_back({r, c, value, reason});
         continue;

@@ -34,7 +34,7 @@ struct CellValue {
   std::string text;
   bool checked = false;
 };
-std::optional<CellValue> cell_value_for(const ColumnSpec& spec, std::string_view text,
+std::optional<CellValue> cell_value_for(const ColumnDef& def, std::string_view text,
                                         std::string* reason = nullptr);
 
 // A value that was not pasted: its row and column (numbered as the table shows them, so

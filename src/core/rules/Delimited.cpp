@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool needs_quotes(std::string_view field, std::string_view specials) {
-  return field.find_first_of(specials) != std::string_view::npos;
+bool needs_quotes(std::string_view field, std::string_view quoted_chars) {
+  return field.find_first_of(quoted_chars) != std::string_view::npos;
 }
 
 void append_quoted(std::string& out, std::string_view field) {
@@ -231,7 +231,7 @@ std::string write_csv(const TextRows& rows, char delimiter, bool bom) {
   if (bom) out += kBom;
   // Both candidate delimiters are quoted, whichever is used, so that the first line
   // always shows a reader the one that was used and the file reads back as written.
-  const std::string specials = "\"\r\n,;";
+  const std::string quoted_chars = "\"\r\n,;";
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const auto& row = rows[r];
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -241,7 +241,7 @@ std::string write_csv(const TextRows& rows, char delimiter, bool bom) {
       // A reader takes a byte-order mark at the start of the file for the encoding's:
       // the first field keeps its own one only inside quotes.
       const bool leadingBom = r == 0 && i == 0 && f.starts_with(kBom);
-      if (edgeBlank || leadingBom || needs_quotes(f, specials))
+      if (edgeBlank || leadingBom || needs_quotes(f, quoted_chars))
         append_quoted(out, f);
       else
         out += f;

@@ -10,7 +10,7 @@ namespace tq520 {
 
 namespace fs = std::filesystem;
 using rules::CellKind;
-using rules::ColumnSpec;
+using rules::ColumnDef;
 
 namespace {
 
@@ -19,9 +19,9 @@ constexpr const char* kReadList = "Modbus_Read";
 constexpr const char* kWriteList = "Modbus_Write";
 constexpr const char* kRowElement = "row";
 
-ColumnSpec col(int title, int hint, CellKind kind, int width, std::uint32_t colour,
+ColumnDef col(int title, int hint, CellKind kind, int width, std::uint32_t colour,
                std::vector<std::string> items = {}) {
-  ColumnSpec c;
+  ColumnDef c;
   c.title = title;
   c.hint = hint;
   c.kind = kind;
@@ -35,9 +35,9 @@ constexpr std::uint32_t kEnableColour = 0xFFD8B0, kSlaveColour = 0xE0FAFE, kTime
                         kDataColour = 0xFCD6F4, kSwapColour = 0xFFFFA8, kTopicColour = 0xD5D5FF,
                         kNoteColour = 0xFFFFFF;
 
-std::vector<ColumnSpec> read_specs() {
+std::vector<ColumnDef> read_defs() {
   const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
-  std::vector<ColumnSpec> c = {
+  std::vector<ColumnDef> c = {
       col(1808, -1, T, 40, kNoteColour),
       col(1809, 1869, C, 50, kEnableColour),
       col(1810, 1870, T, 101, kSlaveColour),
@@ -60,7 +60,7 @@ std::vector<ColumnSpec> read_specs() {
   return c;
 }
 
-std::vector<ColumnSpec> write_specs() {
+std::vector<ColumnDef> write_defs() {
   const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
   return {
       col(1822, -1, T, 40, kNoteColour),
@@ -125,7 +125,7 @@ ModbusParse parse_modbus_set_access(const pugi::xml_document& doc) {
 // ---- Tables ----------------------------------------------------------------------------
 
 ModbusTables::ModbusTables()
-    : read(read_specs(), kModbusTableRows), write(write_specs(), kModbusTableRows) {
+    : read(read_defs(), kModbusTableRows), write(write_defs(), kModbusTableRows) {
   reset();
 }
 
@@ -134,7 +134,7 @@ void ModbusTables::reset() {
     t->clear();
     for (int r = 1; r <= t->rows(); ++r) t->setText(r, 1, "Y");
   }
-  read.spec(modbus_read::Topic).items = topics;
+  read.def(modbus_read::Topic).items = topics;
 }
 
 int Get_Index_From_Topic(const std::vector<std::string>& topics, std::string_view text) {
@@ -346,7 +346,7 @@ bool check_table(const rules::Table& t, int table, const Columns& col, const Che
       // it: the compiler reads it upper-cased but untrimmed, so any other text would reach
       // the device as function code 0.
       const std::string type = to_upper_ascii(t.text(r, col.type));
-      const auto& items = t.spec(col.type).items;
+      const auto& items = t.def(col.type).items;
       if (std::none_of(items.begin(), items.end(),
                        [&](const std::string& i) { return to_upper_ascii(i) == type; }))
         return fail(col.type, tx.type);

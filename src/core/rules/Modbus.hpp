@@ -64,7 +64,7 @@ ModbusParse parse_modbus_set_access(const pugi::xml_document& doc);
 
 // ---- The editor's tables ---------------------------------------------------------------
 
-// The two tables as the dialog shows them (column specs included). `topics` is
+// The two tables as the dialog shows them (column definitions included). `topics` is
 // List_Publish_Topic, empty in this system: the Topic column stays hidden and empty.
 struct ModbusTables {
   ModbusTables();

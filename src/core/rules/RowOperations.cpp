@@ -151,12 +151,12 @@ EnterJump Grid_Enter_Jump(const Table& t, GridPos current, bool isEnter, bool op
   if (current.row <= 0 || current.column <= 0) return j;
   // Hidden columns are skipped: the cursor only lands where the user can see it.
   for (int c = current.column + 1; c <= t.columns(); ++c)
-    if (!t.spec(c).hidden) {
+    if (!t.def(c).hidden) {
       j.moveTo = GridPos{current.row, c};
       return j;
     }
   int first = 1;
-  while (first < t.columns() && t.spec(first).hidden) ++first;
+  while (first < t.columns() && t.def(first).hidden) ++first;
   j.moveTo = GridPos{current.row >= t.rows() ? 1 : current.row + 1, first};
   return j;
 }

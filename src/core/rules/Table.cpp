@@ -8,14 +8,14 @@ namespace tq520::rules {
 
 bool check_text_on(std::string_view text) { return to_upper_ascii(trim_view(text)) == "Y"; }
 
-Table::Table(std::vector<ColumnSpec> columns, int rows) : specs_(std::move(columns)), rows_(rows) {
-  if (specs_.empty() || rows_ < 1) throw std::invalid_argument("a table needs rows and the N column");
+Table::Table(std::vector<ColumnDef> columns, int rows) : defs_(std::move(columns)), rows_(rows) {
+  if (defs_.empty() || rows_ < 1) throw std::invalid_argument("a table needs rows and the N column");
   cells_.resize(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(this->columns()));
 }
 
 int Table::visibleColumns() const {
   int n = 1;
-  for (int c = 1; c <= columns(); ++c) n += spec(c).hidden ? 0 : 1;
+  for (int c = 1; c <= columns(); ++c) n += def(c).hidden ? 0 : 1;
   return n;
 }
 

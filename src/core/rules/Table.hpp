@@ -1,14 +1,14 @@
 #pragma once
 // The grid of the table editors without any window code: a fixed number of data rows
-// by a fixed number of data columns of text cells, described by column specs.
+// by a fixed number of data columns of text cells, described by column definitions.
 //
 // Numbering follows the grids the user sees: row 0 is the title row and column 0 the
 // fixed "N" column showing the row number; neither holds data. Data rows are 1 .. rows()
-// and data columns 1 .. columns() (hidden columns included). The spec of column 0
+// and data columns 1 .. columns() (hidden columns included). The definition of column 0
 // gives the "N" column's title, width and hint.
 //
 // Every cell holds a text, a read-only flag and, in columns whose cells keep a check
-// state (ColumnSpec::checkState), an on/off state instead of a meaningful text. Check
+// state (ColumnDef::checkState), an on/off state instead of a meaningful text. Check
 // columns without checkState keep their state as the text "Y" (on) or "N" / empty (off).
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,7 @@ enum class CellKind {
   List,   // a drop-down list: only one of `items` can be picked
 };
 
-struct ColumnSpec {
+struct ColumnDef {
   int title = -1;  // text-table index of the column title
   int hint = -1;   // text-table index of the column hint (-1: none)
   CellKind kind = CellKind::Text;
@@ -50,16 +50,16 @@ inline const char* check_text(bool on) { return on ? "Y" : "N"; }
 class Table {
  public:
   // columns[0] is the "N" column; columns.size() - 1 data columns. rows data rows.
-  Table(std::vector<ColumnSpec> columns, int rows);
+  Table(std::vector<ColumnDef> columns, int rows);
 
   int rows() const { return rows_; }
-  int columns() const { return static_cast<int>(specs_.size()) - 1; }
-  const ColumnSpec& spec(int column) const { return specs_[static_cast<std::size_t>(column)]; }
-  ColumnSpec& spec(int column) { return specs_[static_cast<std::size_t>(column)]; }
-  const std::vector<ColumnSpec>& specs() const { return specs_; }
+  int columns() const { return static_cast<int>(defs_.size()) - 1; }
+  const ColumnDef& def(int column) const { return defs_[static_cast<std::size_t>(column)]; }
+  ColumnDef& def(int column) { return defs_[static_cast<std::size_t>(column)]; }
+  const std::vector<ColumnDef>& defs() const { return defs_; }
   // The cell of a check column has a check box; hasCheckState: it keeps a state.
-  bool isCheck(int column) const { return spec(column).kind == CellKind::Check; }
-  bool hasCheckState(int column) const { return isCheck(column) && spec(column).checkState; }
+  bool isCheck(int column) const { return def(column).kind == CellKind::Check; }
+  bool hasCheckState(int column) const { return isCheck(column) && def(column).checkState; }
   int visibleColumns() const;  // the "N" column included
 
   // row 1 .. rows(), column 1 .. columns().
@@ -77,7 +77,7 @@ class Table {
            static_cast<std::size_t>(column - 1);
   }
 
-  std::vector<ColumnSpec> specs_;
+  std::vector<ColumnDef> defs_;
   int rows_;
   std::vector<Cell> cells_;
 };

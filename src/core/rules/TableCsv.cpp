@@ -30,25 +30,25 @@ bool blank_record(const TextRecord& r) {
                      [](const std::string& f) { return trim_view(f).empty(); });
 }
 
-ColumnSpec check_spec() {
-  ColumnSpec s;
+ColumnDef check_def() {
+  ColumnDef s;
   s.kind = CellKind::Check;
   return s;
 }
 
-ColumnSpec list_spec(std::vector<std::string> items) {
-  ColumnSpec s;
+ColumnDef list_def(std::vector<std::string> items) {
+  ColumnDef s;
   s.kind = CellKind::List;
   s.items = std::move(items);
   return s;
 }
 
 // A field's value for a column of the given kind; a problem when it does not fit.
-std::optional<CellValue> field_value(const ColumnSpec& spec, const std::string& text, int line,
+std::optional<CellValue> field_value(const ColumnDef& def, const std::string& text, int line,
                                      const std::string& attribute,
                                      std::vector<ImportProblem>& problems) {
   std::string reason;
-  auto v = cell_value_for(spec, text, &reason);
+  auto v = cell_value_for(def, text, &reason);
   if (!v) problems.push_back({line, attribute, "\"" + text + "\" is " + reason});
   return v;
 }
@@ -190,10 +190,10 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
     work = devices;
     row = last_device_row(devices) + 1;
   }
-  const ColumnSpec methodSpec = list_spec(Act_Meth_SL());
-  const ColumnSpec classSpec = list_spec(Class_SL());
-  const ColumnSpec rx2Spec = list_spec(RX2_SL(band));
-  const ColumnSpec enableSpec = check_spec();
+  const ColumnDef methodDef = list_def(Act_Meth_SL());
+  const ColumnDef classDef = list_def(Class_SL());
+  const ColumnDef rx2Def = list_def(RX2_SL(band));
+  const ColumnDef enableDef = check_def();
   for (std::size_t i = 0; i < body.rows.size(); ++i) {
     const TextRecord& rec = body.rows[i];
     if (row > DeviceList::size()) {
@@ -211,18 +211,18 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
       const std::string& text = rec.fields[f];
       const std::string& attr = columns[static_cast<std::size_t>(k)].attribute;
       if (k == 0) {
-        if (auto v = field_value(enableSpec, text, rec.line, attr, result.problems))
+        if (auto v = field_value(enableDef, text, rec.line, attr, result.problems))
           device.setEnable(v->checked);
         continue;
       }
       const auto field = static_cast<DeviceText>(k - 1);
-      const ColumnSpec* spec = field == DeviceText::ActMethod     ? &methodSpec
-                               : field == DeviceText::ClassLoRa   ? &classSpec
-                               : field == DeviceText::RX2Datarate ? &rx2Spec
+      const ColumnDef* def = field == DeviceText::ActMethod     ? &methodDef
+                               : field == DeviceText::ClassLoRa   ? &classDef
+                               : field == DeviceText::RX2Datarate ? &rx2Def
                                                                   : nullptr;
-      if (!spec) {
+      if (!def) {
         device.setText(field, text);
-      } else if (auto v = field_value(*spec, text, rec.line, attr, result.problems)) {
+      } else if (auto v = field_value(*def, text, rec.line, attr, result.problems)) {
         device.setText(field, v->text);
       }
     }
@@ -263,7 +263,7 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
   DeviceList work = devices;
   if (!append)
     for (int r = 1; r <= DeviceList::size(); ++r) work[r].rules(kind).clear();
-  const ColumnSpec flagSpec = check_spec();
+  const ColumnDef flagDef = check_def();
   std::map<int, bool> fullReported;
   for (const TextRecord& rec : body.rows) {
     check_extra_fields(rec, map.fieldColumn.size(), result.problems);
@@ -280,7 +280,7 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
       const RuleColumn& rc = ruleCols[static_cast<std::size_t>(k - 1)];
       if (!rc.isFlag)
         rule.setText(static_cast<RuleText>(rc.field), text);
-      else if (auto v = field_value(flagSpec, text, rec.line, rc.attribute, result.problems))
+      else if (auto v = field_value(flagDef, text, rec.line, rc.attribute, result.problems))
         rule.setFlag(static_cast<RuleFlag>(rc.field), v->checked);
     }
     const auto owners = byEui.find(key_of(eui));
@@ -509,7 +509,7 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
       const int k = map.fieldColumn[f];
       if (k < 0) continue;
       const int c = tableCols[static_cast<std::size_t>(k)];
-      if (auto v = field_value(t.spec(c), rec.fields[f], rec.line, columns[static_cast<std::size_t>(k)].attribute,
+      if (auto v = field_value(t.def(c), rec.fields[f], rec.line, columns[static_cast<std::size_t>(k)].attribute,
                                result.problems))
         cells[static_cast<std::size_t>(c)] = v->text;
     }

@@ -415,7 +415,7 @@ void TFParGen::setValues(const ParGen& v) {
     const P p = static_cast<P>(i);
     QWidget* w = field(p);
     if (!w || p == P::LoRaWAN_RF_Band || p == P::LoRaWAN_RX2_Datarate) continue;
-    switch (field_spec(p).encoding) {
+    switch (field_def(p).encoding) {
       case Encoding::Index: static_cast<QComboBox*>(w)->setCurrentIndex(v.index(p)); break;
       case Encoding::Item: static_cast<QComboBox*>(w)->setCurrentIndex(item_position(static_cast<QComboBox*>(w), v[p])); break;
       case Encoding::Flag:
@@ -434,7 +434,7 @@ ParGen TFParGen::values() const {
     const P p = static_cast<P>(i);
     QWidget* w = field(p);
     if (!w) continue;
-    switch (field_spec(p).encoding) {
+    switch (field_def(p).encoding) {
       case Encoding::Index:
         v[p] = std::to_string(static_cast<QComboBox*>(w)->currentIndex());
         break;

@@ -14,17 +14,17 @@ namespace tq520 {
 
 void ListDelegate::syncItems(const rules::Table& table) {
   for (int c = 1; c <= table.columns(); ++c) {
-    const rules::ColumnSpec& spec = table.spec(c);
-    if (spec.kind != rules::CellKind::List) continue;
+    const rules::ColumnDef& def = table.def(c);
+    if (def.kind != rules::CellKind::List) continue;
     auto& synced = synced_[c];
     QStringListModel*& list = lists_[c];
     if (!list) list = new QStringListModel(this);
-    else if (synced == spec.items) continue;  // unchanged: keep the shared list as it is
+    else if (synced == def.items) continue;  // unchanged: keep the shared list as it is
     QStringList items;
-    items.reserve(static_cast<qsizetype>(spec.items.size()));
-    for (const std::string& s : spec.items) items.push_back(qs(s));
+    items.reserve(static_cast<qsizetype>(def.items.size()));
+    for (const std::string& s : def.items) items.push_back(qs(s));
     list->setStringList(items);
-    synced = spec.items;
+    synced = def.items;
   }
 }
 

@@ -16,7 +16,7 @@ class Table;
 
 // Drop-down cells: a non-editable combo box over one shared QStringListModel per column,
 // so only an item of the list can be picked and no per-cell or per-edit copy of the
-// items is made. syncItems() refreshes the shared lists from a table's column specs.
+// items is made. syncItems() refreshes the shared lists from a table's column definitions.
 class ListDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

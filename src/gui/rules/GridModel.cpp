@@ -142,12 +142,12 @@ void GridModel::setProblems(std::map<std::pair<int, int>, QString> problems) {
 
 QString GridModel::title(int column) const {
   if (!table_ || column < 0 || column > table_->columns()) return {};
-  return qs(texts_.text(table_->spec(column).title));
+  return qs(texts_.text(table_->def(column).title));
 }
 
 QString GridModel::hint(int column) const {
   if (!table_ || column < 0 || column > table_->columns()) return {};
-  const int h = table_->spec(column).hint;
+  const int h = table_->def(column).hint;
   return h >= 0 ? qs(texts_.text(h)) : QString();
 }
 
@@ -168,26 +168,26 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
   }
-  const rules::ColumnSpec& spec = table_->spec(column);
+  const rules::ColumnDef& def = table_->def(column);
   const rules::Cell& cell = table_->cell(row, column);
   switch (role) {
     case Qt::DisplayRole:
-      if (spec.kind == CellKind::Check) return {};
+      if (def.kind == CellKind::Check) return {};
       return qs(cell.text);
     case Qt::EditRole: return qs(cell.text);
     case Qt::CheckStateRole:
-      if (spec.kind != CellKind::Check) return {};
-      return (spec.checkState ? cell.checked : rules::check_text_on(cell.text)) ? Qt::Checked
+      if (def.kind != CellKind::Check) return {};
+      return (def.checkState ? cell.checked : rules::check_text_on(cell.text)) ? Qt::Checked
                                                                                 : Qt::Unchecked;
     case Qt::BackgroundRole:
       if (problems_.count({row, column})) return QColor(0xFF, 0x9C, 0x9C);
-      return QColor::fromRgb(spec.colour);
+      return QColor::fromRgb(def.colour);
     // A read-only cell keeps and shows its text, greyed.
     case Qt::ForegroundRole:
       if (cell.readOnly) return QColor(Qt::gray);
       return {};
     case Qt::TextAlignmentRole:
-      if (spec.kind == CellKind::Check) return int(Qt::AlignCenter);
+      if (def.kind == CellKind::Check) return int(Qt::AlignCenter);
       return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole: {
       if (const auto p = problems_.find({row, column}); p != problems_.end()) return p->second;
@@ -202,20 +202,20 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   if (!table_ || !index.isValid() || index.column() == 0) return false;
   const int row = index.row() + 1;
   const int column = index.column();
-  const rules::ColumnSpec& spec = table_->spec(column);
+  const rules::ColumnDef& def = table_->def(column);
   rules::Cell& cell = table_->cell(row, column);
   if (cell.readOnly) return false;
   rules::RowsSnapshot before = rules::snapshot_rows(*table_, {row, row});
   if (role == Qt::CheckStateRole) {
-    if (spec.kind != CellKind::Check) return false;
+    if (def.kind != CellKind::Check) return false;
     const bool on = value.toInt() == Qt::Checked;
-    if (spec.checkState) cell.checked = on;
+    if (def.checkState) cell.checked = on;
     else cell.text.assign(1, on ? 'Y' : 'N');
   } else if (role == Qt::EditRole) {
-    if (spec.kind == CellKind::Check) return false;
+    if (def.kind == CellKind::Check) return false;
     std::string text = ss(value.toString());
-    if (spec.kind == CellKind::List &&
-        std::find(spec.items.begin(), spec.items.end(), text) == spec.items.end())
+    if (def.kind == CellKind::List &&
+        std::find(def.items.begin(), def.items.end(), text) == def.items.end())
       return false;  // only an item of the list can be picked
     cell.text = std::move(text);
   } else {

@@ -3,7 +3,7 @@
 //
 // Model row i is data row i + 1 of the table; model column c is table column c, so
 // column 0 is the fixed "N" column showing the row number (never editable). Titles and
-// hints come from the text table by the indices in the column specs.
+// hints come from the text table by the indices in the column definitions.
 //
 // Roles: DisplayRole/EditRole the cell text (the row number in column 0; check cells
 // show no text), CheckStateRole the state of check cells ("Y" text or the kept state),

@@ -45,11 +45,11 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
 void GridView::setGridModel(GridModel* model) {
   model_ = model;
   setModel(model);
-  connect(model, &QAbstractItemModel::modelReset, this, [this] { applyColumnSpecs(false); });
-  applyColumnSpecs(true);
+  connect(model, &QAbstractItemModel::modelReset, this, [this] { applyColumnDefs(false); });
+  applyColumnDefs(true);
 }
 
-void GridView::applyColumnSpecs(bool widths) {
+void GridView::applyColumnDefs(bool widths) {
   if (!model_ || !model_->table()) return;
   const rules::Table& t = *model_->table();
   // Widths a user or an auto-size gave survive a reload of the same shape.
@@ -57,15 +57,15 @@ void GridView::applyColumnSpecs(bool widths) {
   appliedColumns_ = t.columns();
   list_->syncItems(t);
   for (int c = 0; c <= t.columns(); ++c) {
-    const rules::ColumnSpec& spec = t.spec(c);
+    const rules::ColumnDef& def = t.def(c);
     if (widths) {
       setColumnHidden(c, false);
-      setColumnWidth(c, spec.width);
+      setColumnWidth(c, def.width);
     }
-    if (isColumnHidden(c) != (c > 0 && spec.hidden)) setColumnHidden(c, c > 0 && spec.hidden);
+    if (isColumnHidden(c) != (c > 0 && def.hidden)) setColumnHidden(c, c > 0 && def.hidden);
     QAbstractItemDelegate* d = nullptr;
-    if (c > 0 && spec.kind == rules::CellKind::List) d = list_;
-    if (c > 0 && spec.kind == rules::CellKind::Check) d = check_;
+    if (c > 0 && def.kind == rules::CellKind::List) d = list_;
+    if (c > 0 && def.kind == rules::CellKind::Check) d = check_;
     if (itemDelegateForColumn(c) != d) setItemDelegateForColumn(c, d);
   }
 }

@@ -2,7 +2,7 @@
 // The one table view of the table editors, over a GridModel.
 //
 // It shows the fixed "N" column (model column 0) and takes column widths and hidden
-// columns from the bound table's specs (applyColumnSpecs, run on every model reset);
+// columns from the bound table's column definitions (applyColumnDefs, run on every model reset);
 // title hints show as tooltips. Rows have a fixed height and no column is ever sized
 // by measuring its rows, so binding a 1000-row table costs one reset.
 //
@@ -42,9 +42,9 @@ class GridView : public QTableView {
   void setAutoSizeOption(std::function<bool()> option) { autoSize_ = std::move(option); }
   void setEnterJumpOption(std::function<bool()> option) { enterJump_ = std::move(option); }
 
-  // Hidden columns, delegates and drop-down items from the bound table's specs; widths
+  // Hidden columns, delegates and drop-down items from the bound table's column definitions; widths
   // too when asked, or when the number of columns changed since the last time.
-  void applyColumnSpecs(bool widths);
+  void applyColumnDefs(bool widths);
   // The current cell as table coordinates (data row 1.., column 0..); row 0 when none.
   rules::GridPos currentPos() const;
   void setCurrentPos(rules::GridPos pos);

@@ -26,7 +26,7 @@
 namespace tq520 {
 
 using rules::CellKind;
-using rules::ColumnSpec;
+using rules::ColumnDef;
 
 namespace {
 
@@ -46,23 +46,23 @@ constexpr int kColAppSessKey = 7;
 constexpr int kColAppKey = 8;
 constexpr int kColRX2 = 12;
 
-ColumnSpec text_col(int title, int hint, int width, std::uint32_t colour) {
-  ColumnSpec s;
+ColumnDef text_col(int title, int hint, int width, std::uint32_t colour) {
+  ColumnDef s;
   s.title = title;
   s.hint = hint;
   s.width = width;
   s.colour = colour;
   return s;
 }
-ColumnSpec check_col(int title, int hint, int width, std::uint32_t colour, bool state = false) {
-  ColumnSpec s = text_col(title, hint, width, colour);
+ColumnDef check_col(int title, int hint, int width, std::uint32_t colour, bool state = false) {
+  ColumnDef s = text_col(title, hint, width, colour);
   s.kind = CellKind::Check;
   s.checkState = state;
   return s;
 }
-ColumnSpec list_col(int title, int hint, int width, std::uint32_t colour,
+ColumnDef list_col(int title, int hint, int width, std::uint32_t colour,
                     std::vector<std::string> items) {
-  ColumnSpec s = text_col(title, hint, width, colour);
+  ColumnDef s = text_col(title, hint, width, colour);
   s.kind = CellKind::List;
   s.items = std::move(items);
   return s;
@@ -70,7 +70,7 @@ ColumnSpec list_col(int title, int hint, int width, std::uint32_t colour,
 
 // Some widths are wider than the original pixel widths, where a full EUI or key, or a
 // bold column title, would otherwise be cut.
-std::vector<ColumnSpec> device_columns() {
+std::vector<ColumnDef> device_columns() {
   return {
       text_col(5418, -1, 40, 0xFFFFFF),
       check_col(5419, 5431, 50, 0xFFD8B0, true),
@@ -89,7 +89,7 @@ std::vector<ColumnSpec> device_columns() {
   };
 }
 
-std::vector<ColumnSpec> uplink_columns() {
+std::vector<ColumnDef> uplink_columns() {
   return {
       text_col(5443, -1, 40, 0xFFFFFF),
       check_col(5444, 5454, 50, 0xFFD8B0),
@@ -105,7 +105,7 @@ std::vector<ColumnSpec> uplink_columns() {
   };
 }
 
-std::vector<ColumnSpec> downlink_columns() {
+std::vector<ColumnDef> downlink_columns() {
   return {
       text_col(5464, -1, 40, 0xFFFFFF),
       check_col(5465, 5475, 50, 0xFFD8B0),
@@ -373,7 +373,7 @@ void TFLoRaWAN_Gateway::layoutForMode() {
 
 void TFLoRaWAN_Gateway::Load_Configuration() {
   const LoRaWANSettings settings = read_lorawan_settings(app_.files.parGen());
-  devTable_.spec(kColRX2).items = RX2_SL(settings.band);
+  devTable_.def(kColRX2).items = RX2_SL(settings.band);
   const LoRaWANLoad r =
       load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, devices_);
   damaged_ = !r.ok && !r.missing;

@@ -184,7 +184,7 @@ TEST(ParGenFile, SaveWritesRootCommentAndTheNinetyElementsInOrder) {
   int i = 0;
   for (pugi::xml_node el = root.first_child(); el; el = el.next_sibling(), ++i) {
     ASSERT_LT(i, kParGenCount);
-    EXPECT_STREQ(el.name(), field_specs()[static_cast<std::size_t>(i)].element);
+    EXPECT_STREQ(el.name(), field_defs()[static_cast<std::size_t>(i)].element);
     EXPECT_FALSE(el.first_attribute());
   }
   EXPECT_EQ(i, 90);

@@ -10,7 +10,7 @@ namespace {
 
 // Enable (check kept as text), a text, a list, a hidden text, a text; three rows.
 Table request_table() {
-  std::vector<ColumnSpec> c(6);
+  std::vector<ColumnDef> c(6);
   c[1].kind = CellKind::Check;
   c[3].kind = CellKind::List;
   c[3].items = {"Coil Status", "Holding Register"};
@@ -20,7 +20,7 @@ Table request_table() {
 
 // Enable keeps a check state; Method list; two key texts, like the device table.
 Table device_table() {
-  std::vector<ColumnSpec> c(5);
+  std::vector<ColumnDef> c(5);
   c[1].kind = CellKind::Check;
   c[1].checkState = true;
   c[2].kind = CellKind::List;
@@ -63,12 +63,12 @@ void load(Table& t, const std::vector<std::string>& rows) {
 }  // namespace
 
 TEST(CellValueFor, TakesOnlyWhatTheCellCanHold) {
-  ColumnSpec text, list, check;
+  ColumnDef text, list, check;
   list.kind = CellKind::List;
   list.items = {"Coil Status", "SF7BW250", ""};
   check.kind = CellKind::Check;
   struct Case {
-    const ColumnSpec* spec;
+    const ColumnDef* def;
     const char* in;
     std::optional<std::string> out;  // the stored text; nullopt: refused
     bool checked = false;
@@ -85,7 +85,7 @@ TEST(CellValueFor, TakesOnlyWhatTheCellCanHold) {
   };
   for (const auto& c : cases) {
     std::string reason;
-    const auto v = cell_value_for(*c.spec, c.in, &reason);
+    const auto v = cell_value_for(*c.def, c.in, &reason);
     ASSERT_EQ(v.has_value(), c.out.has_value()) << '"' << c.in << '"';
     if (v) {
       EXPECT_EQ(v->text, *c.out) << '"' << c.in << '"';

@@ -12,7 +12,7 @@ namespace {
 // A request-like table: Enable (check box kept as "Y"/"N" text), a text, a list and a
 // hidden text column; three rows.
 Table plain_table() {
-  std::vector<ColumnSpec> c(5);
+  std::vector<ColumnDef> c(5);
   c[1].kind = CellKind::Check;
   c[3].kind = CellKind::List;
   c[3].items = {"A", "B"};
@@ -22,7 +22,7 @@ Table plain_table() {
 
 // A device-like table: Enable keeps a check state; two text columns; three rows.
 Table chk_table() {
-  std::vector<ColumnSpec> c(4);
+  std::vector<ColumnDef> c(4);
   c[1].kind = CellKind::Check;
   c[1].checkState = true;
   return Table(c, 3);

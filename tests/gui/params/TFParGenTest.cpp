@@ -132,7 +132,7 @@ TEST_F(TFParGenTest, TheFieldsHoldWhatTheReaderReads) {
     const ParGen shown = dlg_->values();
     for (int i = 0; i < kParGenCount; ++i)
       EXPECT_EQ(shown.values[static_cast<std::size_t>(i)], r.values.values[static_cast<std::size_t>(i)])
-          << field_specs()[static_cast<std::size_t>(i)].element << " in " << text;
+          << field_defs()[static_cast<std::size_t>(i)].element << " in " << text;
     dlg_->hide();
   }
 }

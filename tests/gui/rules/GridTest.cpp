@@ -22,7 +22,7 @@ namespace {
 using rules::CellKind;
 
 rules::Table sample(int rows) {
-  std::vector<rules::ColumnSpec> c(5);
+  std::vector<rules::ColumnDef> c(5);
   c[0] = {1808, -1, CellKind::Text, false, {}, false, 40, 0xFFFFFF};
   c[1] = {1809, 1869, CellKind::Check, false, {}, false, 50, 0xFFD8B0};
   c[2] = {1810, 1870, CellKind::Text, false, {}, false, 101, 0xE0FAFE};

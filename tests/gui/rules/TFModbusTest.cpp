@@ -109,7 +109,7 @@ TEST_F(TFModbusTest, ShowsTheFileAndCancelDropsTheEdits) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(TFModbusTest, TopicColumnNeverShowsAndColumnsComeFromTheSpecs) {
+TEST_F(TFModbusTest, TopicColumnNeverShowsAndColumnsComeFromTheirDefinitions) {
   dlg_->show();
   GridView* read = dlg_->readView();
   EXPECT_TRUE(read->isColumnHidden(rd::Topic));
