@@ -50,7 +50,8 @@ bool TDeviceLoRa::isDevice() const { return !trim_view(DeviceEUI()).empty(); }
 DeviceList::DeviceList() : records_(static_cast<std::size_t>(kDeviceCount)) {}
 
 void DeviceList::reset() {
-  for (TDeviceLoRa& d : records_) d = TDeviceLoRa{};
+  for (int i = 0; i < touched_; ++i) records_[static_cast<std::size_t>(i)] = TDeviceLoRa{};
+  touched_ = 0;
 }
 
 void DeviceList::deleteRecord(int row) {
@@ -65,6 +66,7 @@ void DeviceList::insertRecord(int row) {
   const auto at = records_.begin() + (row - 1);
   std::rotate(at, records_.end() - 1, records_.end());
   *at = TDeviceLoRa{};
+  touched_ = std::min(touched_ + 1, kDeviceCount);  // a changed record may move down one
 }
 
 // ---- Item lists ----------------------------------------------------------------------

@@ -181,14 +181,18 @@ class DeviceList {
  public:
   DeviceList();
 
-  // row: 1 to 1000.
-  TDeviceLoRa& operator[](int row) { return records_[static_cast<std::size_t>(row - 1)]; }
+  // row: 1 to 1000. Writable access marks the record as possibly changed (see reset()).
+  TDeviceLoRa& operator[](int row) {
+    if (row > touched_) touched_ = row;
+    return records_[static_cast<std::size_t>(row - 1)];
+  }
   const TDeviceLoRa& operator[](int row) const {
     return records_[static_cast<std::size_t>(row - 1)];
   }
   static constexpr int size() { return kDeviceCount; }
 
-  // Every record becomes a new device.
+  // Every record becomes a new device. Only records reached through writable access
+  // since the last reset are visited: a list of a few devices resets in a few steps.
   void reset();
   // Removes the record of the row with its rules; the records below move up one row and
   // the last row receives a new device.
@@ -199,6 +203,7 @@ class DeviceList {
 
  private:
   std::vector<TDeviceLoRa> records_;
+  int touched_ = 0;  // records after this one are new devices
 };
 
 // ---- Fixed item lists of the device table -------------------------------------------

@@ -35,7 +35,9 @@ constexpr std::uint32_t kEnableColour = 0xFFD8B0, kSlaveColour = 0xE0FAFE, kTime
                         kDataColour = 0xFCD6F4, kSwapColour = 0xFFFFA8, kTopicColour = 0xD5D5FF,
                         kNoteColour = 0xFFFFFF;
 
-std::vector<ColumnDef> read_defs() {
+// A new request is enabled: the Enable cells of an emptied table hold "Y".
+const std::vector<ColumnDef>& read_defs() {
+  static const std::vector<ColumnDef> defs = [] {
   const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
   std::vector<ColumnDef> c = {
       col(1808, -1, T, 40, kNoteColour),
@@ -57,12 +59,16 @@ std::vector<ColumnDef> read_defs() {
       col(1821, 1882, T, 140, kNoteColour),
   };
   c[modbus_read::Topic].hidden = true;  // kept and written, never shown nor checked
+  c[modbus_read::Enable].initial = "Y";
   return c;
+  }();
+  return defs;
 }
 
-std::vector<ColumnDef> write_defs() {
+const std::vector<ColumnDef>& write_defs() {
+  static const std::vector<ColumnDef> defs = [] {
   const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
-  return {
+  std::vector<ColumnDef> c = {
       col(1822, -1, T, 40, kNoteColour),
       col(1823, 1883, C, 50, kEnableColour),
       col(1824, 1884, T, 101, kSlaveColour),
@@ -81,6 +87,10 @@ std::vector<ColumnDef> write_defs() {
       col(1901, 1903, C, 80, kSwapColour),
       col(1837, 1897, T, 150, kNoteColour),
   };
+  c[modbus_write::Enable].initial = "Y";
+  return c;
+  }();
+  return defs;
 }
 
 std::vector<pugi::xml_node> element_children(pugi::xml_node parent) {
@@ -130,10 +140,8 @@ ModbusTables::ModbusTables()
 }
 
 void ModbusTables::reset() {
-  for (rules::Table* t : {&read, &write}) {
-    t->clear();
-    for (int r = 1; r <= t->rows(); ++r) t->setText(r, 1, "Y");
-  }
+  read.clear();
+  write.clear();
   read.def(modbus_read::Topic).items = topics;
 }
 

@@ -1,5 +1,6 @@
 #include "core/rules/Table.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/util/TextUtil.hpp"
@@ -10,7 +11,29 @@ bool check_text_on(std::string_view text) { return to_upper_ascii(trim_view(text
 
 Table::Table(std::vector<ColumnDef> columns, int rows) : defs_(std::move(columns)), rows_(rows) {
   if (defs_.empty() || rows_ < 1) throw std::invalid_argument("a table needs rows and the N column");
-  cells_.resize(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(this->columns()));
+  for (int c = 1; c <= this->columns(); ++c) initial_.push_back(Cell{def(c).initial});
+  blocks_.resize(block_of(rows_) + 1);
+}
+
+Table::Table(const Table& other)
+    : defs_(other.defs_), rows_(other.rows_), initial_(other.initial_), touched_(other.touched_) {
+  blocks_.resize(other.blocks_.size());
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    if (!other.blocks_[b]) continue;
+    blocks_[b] = std::make_unique<Cell[]>(blockCells());
+    std::copy_n(other.blocks_[b].get(), blockCells(), blocks_[b].get());
+  }
+}
+
+Table& Table::operator=(const Table& other) {
+  if (this != &other) *this = Table(other);
+  return *this;
+}
+
+std::unique_ptr<Cell[]> Table::new_block() const {
+  auto block = std::make_unique<Cell[]>(blockCells());
+  for (std::size_t i = 0; i < blockCells(); ++i) block[i] = initial_[i % initial_.size()];
+  return block;
 }
 
 int Table::visibleColumns() const {
@@ -20,13 +43,19 @@ int Table::visibleColumns() const {
 }
 
 void Table::clear() {
-  // Texts are emptied in place: every showing clears the whole table, and keeping the
-  // strings' storage makes that a pass over memory rather than thousands of frees.
-  for (Cell& c : cells_) {
-    c.text.clear();
-    c.checked = false;
-    c.readOnly = false;
+  // Texts are set in place: keeping the strings' storage makes this a pass over memory
+  // rather than thousands of frees, and cells keep their place.
+  for (int row = 1; row <= touched_; ++row) {
+    Cell* block = blocks_[block_of(row)].get();
+    if (!block) continue;
+    for (int column = 1; column <= columns(); ++column) {
+      Cell& c = block[offset(row, column)];
+      c.text.assign(initial_[static_cast<std::size_t>(column - 1)].text);
+      c.checked = false;
+      c.readOnly = false;
+    }
   }
+  touched_ = 0;
 }
 
 std::vector<std::string> number_items(int n) {

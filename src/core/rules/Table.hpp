@@ -33,6 +33,8 @@ struct ColumnDef {
   bool hidden = false;             // kept, written and moved, but not shown
   int width = 64;                  // pixels at 96 dots per inch
   std::uint32_t colour = 0xFFFFFF; // cell background, 0xRRGGBB
+  std::string initial;             // the text of the column's cells in an emptied table
+                                   // (read when the table is made)
 };
 
 struct Cell {
@@ -63,23 +65,49 @@ class Table {
   int visibleColumns() const;  // the "N" column included
 
   // row 1 .. rows(), column 1 .. columns().
-  const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
-  Cell& cell(int row, int column) { return cells_[index(row, column)]; }
+  const Cell& cell(int row, int column) const {
+    const Cell* block = blocks_[block_of(row)].get();
+    return block ? block[offset(row, column)] : initial_[static_cast<std::size_t>(column - 1)];
+  }
+  // Writable access makes the row's storage and marks the row as possibly changed.
+  Cell& cell(int row, int column) {
+    if (row > touched_) touched_ = row;
+    std::unique_ptr<Cell[]>& block = blocks_[block_of(row)];
+    if (!block) block = new_block();
+    return block[offset(row, column)];
+  }
   const std::string& text(int row, int column) const { return cell(row, column).text; }
   void setText(int row, int column, std::string text) { cell(row, column).text = std::move(text); }
 
-  // Empties every data cell: no text, check states off, editable.
+  // Empties every data cell: the column's initial text, check states off, editable.
+  // Only rows reached through writable access since the last clear are visited, so
+  // emptying a table that holds a few rows costs a few rows, not the whole grid.
   void clear();
 
+  Table(const Table& other);
+  Table& operator=(const Table& other);
+  Table(Table&&) noexcept = default;
+  Table& operator=(Table&&) noexcept = default;
+  ~Table() = default;
+
  private:
-  std::size_t index(int row, int column) const {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns()) +
+  // Rows are stored in blocks made on first writable access: a table that holds a few
+  // rows is made, copied and emptied in a few steps, and a cell never moves once made
+  // (references to cells stay valid while the table lives).
+  static constexpr int kBlockRows = 32;
+  static std::size_t block_of(int row) { return static_cast<std::size_t>((row - 1) / kBlockRows); }
+  std::size_t offset(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) % kBlockRows) * static_cast<std::size_t>(columns()) +
            static_cast<std::size_t>(column - 1);
   }
+  std::size_t blockCells() const { return static_cast<std::size_t>(kBlockRows) * initial_.size(); }
+  std::unique_ptr<Cell[]> new_block() const;
 
   std::vector<ColumnDef> defs_;
   int rows_;
-  std::vector<Cell> cells_;
+  std::vector<Cell> initial_;  // per data column: its cell in an emptied table
+  std::vector<std::unique_ptr<Cell[]>> blocks_;
+  int touched_ = 0;  // rows after this one are as clear() leaves them
 };
 
 // The text items "0" .. "n-1" of a position or bit list.

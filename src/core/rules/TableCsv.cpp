@@ -112,8 +112,7 @@ bool HeaderMap::has(int k) const {
   return std::find(fieldColumn.begin(), fieldColumn.end(), k) != fieldColumn.end();
 }
 
-HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns,
-                     const TextTable& english) {
+HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns) {
   HeaderMap map;
   for (const std::string& field : header.fields) {
     const std::string_view name = trim_view(field);
@@ -121,7 +120,7 @@ HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& col
     for (std::size_t k = 0; k < columns.size() && found < 0; ++k)
       if (equals_ignore_case_ascii(name, columns[k].attribute)) found = static_cast<int>(k);
     for (std::size_t k = 0; k < columns.size() && found < 0; ++k)
-      if (columns[k].title >= 0 && equals_ignore_case_ascii(name, trim_view(english.text(columns[k].title))))
+      if (columns[k].title >= 0 && equals_ignore_case_ascii(name, trim_view(english_text(columns[k].title))))
         found = static_cast<int>(k);
     if (found < 0) {
       if (!name.empty())
@@ -182,8 +181,9 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
   const auto& columns = lorawan_csv_columns(CsvTable::Devices);
   // Rules stay with their device when a replaced list names it again.
   std::map<std::string, std::vector<int>> byEui;
+  const DeviceList& current = devices;  // read only: reading marks no record as changed
   for (int r = 1; r <= DeviceList::size(); ++r)
-    if (devices[r].isDevice()) byEui[key_of(devices[r].DeviceEUI())].push_back(r);
+    if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work;
   int row = 1;
   if (append) {
@@ -258,11 +258,13 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
   const char* kindName = kind == RuleKind::Uplink ? "uplink" : "downlink";
   std::map<std::string, std::vector<int>> byEui;
   const int lastRow = gatewayMode ? DeviceList::size() : 1;
+  const DeviceList& current = devices;  // read only: reading marks no record as changed
   for (int r = 1; r <= lastRow; ++r)
-    if (devices[r].isDevice()) byEui[key_of(devices[r].DeviceEUI())].push_back(r);
+    if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work = devices;
   if (!append)
-    for (int r = 1; r <= DeviceList::size(); ++r) work[r].rules(kind).clear();
+    for (int r = 1; r <= DeviceList::size(); ++r)
+      if (!current[r].rules(kind).empty()) work[r].rules(kind).clear();
   const ColumnDef flagDef = check_def();
   std::map<int, bool> fullReported;
   for (const TextRecord& rec : body.rows) {
@@ -385,10 +387,8 @@ ImportResult import_lorawan_csv(std::string_view bytes, CsvTable table, bool app
   }
   const CsvBody body = read_body(bytes, result.problems);
   if (!body.ok) return result;
-  TextTable english;
-  Fill_English_Texts(english);
   const auto& columns = lorawan_csv_columns(table);
-  const HeaderMap map = map_header(body.header, columns, english);
+  const HeaderMap map = map_header(body.header, columns);
   result.problems.insert(result.problems.end(), map.problems.begin(), map.problems.end());
   if (!map.has(table == CsvTable::Devices ? 1 : 0)) {
     result.problems.push_back(
@@ -473,11 +473,9 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
   }
   const CsvBody body = read_body(bytes, result.problems);
   if (!body.ok) return result;
-  TextTable english;
-  Fill_English_Texts(english);
   const auto& columns = modbus_csv_columns(table);
   const std::vector<int> tableCols = modbus_table_columns(table);
-  const HeaderMap map = map_header(body.header, columns, english);
+  const HeaderMap map = map_header(body.header, columns);
   result.problems.insert(result.problems.end(), map.problems.begin(), map.problems.end());
   if (!map.has(1)) {  // IP_Address
     result.problems.push_back({body.header.line, "", "the column IP_Address is missing"});
@@ -489,8 +487,7 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
   if (append) {
     row = modbus_list_end(t);
   } else {
-    t.clear();
-    for (int r = 1; r <= t.rows(); ++r) t.setText(r, 1, "Y");
+    t.clear();  // Enable "Y" in every row
   }
   std::map<int, int> lineOfRow;
   for (std::size_t i = 0; i < body.rows.size(); ++i) {

@@ -67,8 +67,7 @@ struct HeaderMap {
   // Whether column k appears in the header.
   bool has(int k) const;
 };
-HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns,
-                     const TextTable& english);
+HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns);
 
 // ---- LoRaWAN ---------------------------------------------------------------------------
 

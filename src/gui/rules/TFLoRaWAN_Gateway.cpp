@@ -89,14 +89,20 @@ std::vector<ColumnDef> device_columns() {
   };
 }
 
+// An emptied rule table shows new rules: Enable "Y", the other check boxes "N".
+ColumnDef initially(ColumnDef def, const char* text) {
+  def.initial = text;
+  return def;
+}
+
 std::vector<ColumnDef> uplink_columns() {
   return {
       text_col(5443, -1, 40, 0xFFFFFF),
-      check_col(5444, 5454, 50, 0xFFD8B0),
+      initially(check_col(5444, 5454, 50, 0xFFD8B0), "Y"),
       text_col(5445, 5455, 70, 0xFFFFA8),
       text_col(5446, 5456, 70, 0xFFFFA8),
       text_col(5447, 5457, 70, 0xFFFFA8),
-      check_col(5448, 5458, 30, 0xFFFFA8),
+      initially(check_col(5448, 5458, 30, 0xFFFFA8), "N"),
       text_col(5449, 5459, 230, 0xFFFFA8),
       text_col(5450, 5460, 70, 0xE0FAFE),
       text_col(5451, 5461, 90, 0xE0FAFE),
@@ -108,13 +114,13 @@ std::vector<ColumnDef> uplink_columns() {
 std::vector<ColumnDef> downlink_columns() {
   return {
       text_col(5464, -1, 40, 0xFFFFFF),
-      check_col(5465, 5475, 50, 0xFFD8B0),
+      initially(check_col(5465, 5475, 50, 0xFFD8B0), "Y"),
       text_col(5466, 5476, 70, 0xFFFFA8),
       text_col(5467, 5477, 70, 0xE0FAFE),
       text_col(5468, 5478, 90, 0xE0FAFE),
-      check_col(5469, 5479, 76, 0xA8FFA8),
-      check_col(5470, 5480, 52, 0xA8FFA8),
-      check_col(5471, 5481, 60, 0xA8FFA8),
+      initially(check_col(5469, 5479, 76, 0xA8FFA8), "N"),
+      initially(check_col(5470, 5480, 52, 0xA8FFA8), "N"),
+      initially(check_col(5471, 5481, 60, 0xA8FFA8), "N"),
       text_col(5472, 5482, 80, 0xA8FFA8),
       text_col(5473, 5483, 95, 0xFCD6F4),
       text_col(5474, 5484, 450, 0xFFFFFF),
@@ -419,17 +425,9 @@ void TFLoRaWAN_Gateway::applyKeyEditability(int first, int last) {
 }
 
 void TFLoRaWAN_Gateway::Clear_Rules_Tables() {
-  // Every row: Enable "Y", texts empty, the other check boxes "N".
+  // Every row: Enable "Y", texts empty, the other check boxes "N" (the columns' initial texts).
   upTable_.clear();
   downTable_.clear();
-  for (int r = 1; r <= upTable_.rows(); ++r) {
-    upTable_.cell(r, 1).text = "Y";
-    upTable_.cell(r, 5).text = "N";
-  }
-  for (int r = 1; r <= downTable_.rows(); ++r) {
-    downTable_.cell(r, 1).text = "Y";
-    for (int c = 5; c <= 7; ++c) downTable_.cell(r, c).text = "N";
-  }
 }
 
 void TFLoRaWAN_Gateway::Show_Rules_Data() {

@@ -363,6 +363,33 @@ TEST(LoRaWANDeviceList, RowOperationsMoveWholeRecords) {
   EXPECT_EQ(names(list, 3), "D1/11 D2/21 D3/31 ");
 }
 
+TEST(LoRaWANDeviceList, ResetLeavesOnlyNewDevicesAfterAnyEdits) {
+  // Each case edits some records, moves them with the row operations, then resets.
+  struct Case {
+    std::vector<int> written;
+    std::vector<int> inserts, deletes;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, {}},          {{1}, {}, {}},     {{5}, {1, 1, 1}, {}},
+      {{3}, {}, {1}},        {{999}, {2}, {}},  {{2, 40}, {1, 40, 41}, {3}},
+      {{1000}, {}, {1000}},
+  };
+  for (const Case& c : cases) {
+    DeviceList list;
+    for (const int r : c.written) {
+      list[r].setText(DeviceText::DeviceEUI, "D" + std::to_string(r));
+      list[r].UpLinkRules().push_back(uplink());
+    }
+    for (const int r : c.inserts) list.insertRecord(r);
+    for (const int r : c.deletes) list.deleteRecord(r);
+    list.reset();
+    const DeviceList& after = list;
+    int changed = 0;
+    for (int r = 1; r <= DeviceList::size(); ++r) changed += after[r] == TDeviceLoRa{} ? 0 : 1;
+    EXPECT_EQ(changed, 0) << c.written.size() << " written";
+  }
+}
+
 TEST(LoRaWANLists, RX2ItemsByBandAndKeyEditability) {
   const std::vector<std::string> us{"SF12BW500", "SF11BW500", "SF10BW500", "SF9BW500",
                                     "SF8BW500",  "SF7BW500",  ""};

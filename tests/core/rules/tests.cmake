@@ -1,5 +1,6 @@
 tq520_add_test(core_rules_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/TableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowOperationsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModbusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DelimitedTest.cpp

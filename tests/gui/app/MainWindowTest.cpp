@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, LayoutOfTheSteps) {
     QAbstractButton* btn = button(*w, b.name);
     ASSERT_NE(btn, nullptr) << b.name;
     EXPECT_EQ(btn->geometry(), b.geometry) << b.name;
-    if (b.caption >= 0) EXPECT_EQ(ss(btn->text()), english(b.caption)) << b.name;
+    if (b.caption >= 0) { EXPECT_EQ(ss(btn->text()), english(b.caption)) << b.name; }
     EXPECT_EQ(ss(btn->toolTip()), english(b.hint)) << b.name;
   }
   EXPECT_EQ(ss(button(*w, "Btn_CreateBin")->text()), "Update Device");
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, UpdateLinkStaysClearOfItsNeighbours) {
     ASSERT_TRUE(waitFor([&] { return link->isVisible(); })) << text;
     const QRect r = link->geometry();
     EXPECT_EQ(r.x(), 208) << text;
-    if (text == english(19)) EXPECT_EQ(r.topLeft(), QPoint(208, 19));
+    if (text == english(19)) { EXPECT_EQ(r.topLeft(), QPoint(208, 19)); }
     for (const char* other : {"Btn_Info", "Btn_Opz", "Btn_Close", "L_SW_Code", "L_SW_Desc"})
       EXPECT_FALSE(r.intersects(w->findChild<QWidget*>(QString::fromLatin1(other))->geometry()))
           << text << " runs into " << other;
@@ -362,7 +362,7 @@ TEST_F(MainWindowTest, UpdateLinkStaysClearOfItsNeighbours) {
     const int needed =
         link->wordWrap() ? link->heightForWidth(r.width()) : link->sizeHint().height();
     EXPECT_GE(r.height(), needed) << text;
-    if (!link->wordWrap()) EXPECT_GE(r.width(), link->sizeHint().width()) << text;
+    if (!link->wordWrap()) { EXPECT_GE(r.width(), link->sizeHint().width()) << text; }
   }
 }
 

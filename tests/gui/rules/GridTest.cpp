@@ -23,11 +23,11 @@ using rules::CellKind;
 
 rules::Table sample(int rows) {
   std::vector<rules::ColumnDef> c(5);
-  c[0] = {1808, -1, CellKind::Text, false, {}, false, 40, 0xFFFFFF};
-  c[1] = {1809, 1869, CellKind::Check, false, {}, false, 50, 0xFFD8B0};
-  c[2] = {1810, 1870, CellKind::Text, false, {}, false, 101, 0xE0FAFE};
-  c[3] = {1813, 1873, CellKind::List, false, {"Coil Status", "Holding Register"}, false, 100, 0xE0FAFE};
-  c[4] = {1862, 1881, CellKind::Text, false, {}, true, 120, 0xD5D5FF};
+  c[0] = {1808, -1, CellKind::Text, false, {}, false, 40, 0xFFFFFF, {}};
+  c[1] = {1809, 1869, CellKind::Check, false, {}, false, 50, 0xFFD8B0, {}};
+  c[2] = {1810, 1870, CellKind::Text, false, {}, false, 101, 0xE0FAFE, {}};
+  c[3] = {1813, 1873, CellKind::List, false, {"Coil Status", "Holding Register"}, false, 100, 0xE0FAFE, {}};
+  c[4] = {1862, 1881, CellKind::Text, false, {}, true, 120, 0xD5D5FF, {}};
   return rules::Table(c, rows);
 }
 
