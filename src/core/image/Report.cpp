@@ -70,22 +70,24 @@ std::string Report::to_json() const {
 
 namespace {
 
-// Readable form of a text value: control characters other than line feed and tab are
-// shown as \xNN so that a damaged image cannot drive the terminal.
-std::string printable(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
+// Readable form of a text value, appended to out: control characters other than line
+// feed and tab are shown as \xNN so that a damaged image cannot drive the terminal.
+void append_printable(std::string& out, std::string_view s) {
+  std::size_t plain = 0;  // start of the run of characters copied as they are
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
     if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      out.append(s.substr(plain, i - plain));
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;
-    } else {
-      out.push_back(ch);
+      plain = i + 1;
     }
   }
-  return out;
+  out.append(s.substr(plain));
 }
+
+void append_pad(std::string& out, int width) { out.append(static_cast<std::size_t>(width), ' '); }
 
 bool is_scalar(const Report& r) {
   return r.kind() != Report::Kind::Object && r.kind() != Report::Kind::Array;
@@ -96,20 +98,22 @@ void scalar_text(std::string& out, const Report& r, int indent) {
     out += "-\n";
     return;
   }
-  const std::string v = printable(r.value());
-  if (v.find('\n') == std::string::npos) {
-    out += v + "\n";
+  const std::string_view v = r.value();
+  if (v.find('\n') == std::string_view::npos) {
+    append_printable(out, v);
+    out += '\n';
     return;
   }
   // Multi-line text: one line per line, indented below its name.
   out += "|\n";
-  const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
   std::size_t start = 0;
   while (start < v.size()) {
     const std::size_t nl = v.find('\n', start);
-    const std::size_t end = nl == std::string::npos ? v.size() : nl;
-    out += pad + v.substr(start, end - start) + "\n";
-    if (nl == std::string::npos) break;
+    const std::size_t end = nl == std::string_view::npos ? v.size() : nl;
+    append_pad(out, indent + 2);
+    append_printable(out, v.substr(start, end - start));
+    out += '\n';
+    if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
 }
@@ -117,33 +121,35 @@ void scalar_text(std::string& out, const Report& r, int indent) {
 }  // namespace
 
 void Report::text_lines(std::string& out, int indent) const {
-  const std::string pad(static_cast<std::size_t>(indent), ' ');
   if (kind_ == Kind::Object) {
     for (const auto& [name, v] : members_) {
-      out += pad + name + ":";
+      append_pad(out, indent);
+      out += name;
+      out += ':';
       if (is_scalar(v)) {
-        out += " ";
+        out += ' ';
         scalar_text(out, v, indent);
       } else if ((v.kind_ == Kind::Object && v.members_.empty()) ||
                  (v.kind_ == Kind::Array && v.items_.empty())) {
         out += " (none)\n";
       } else {
-        out += "\n";
+        out += '\n';
         v.text_lines(out, indent + 2);
       }
     }
   } else if (kind_ == Kind::Array) {
     for (const Report& item : items_) {
+      append_pad(out, indent);
       if (is_scalar(item)) {
-        out += pad + "- ";
+        out += "- ";
         scalar_text(out, item, indent);
       } else {
-        out += pad + "-\n";
+        out += "-\n";
         item.text_lines(out, indent + 2);
       }
     }
   } else {
-    out += pad;
+    append_pad(out, indent);
     scalar_text(out, *this, indent);
   }
 }
