@@ -1,10 +1,11 @@
 // The image inspector on arbitrary bank bytes: the first 2048 bytes (or fewer) are
 // bank 1, whatever follows is bank 2.
 //
-// The Modbus request count in bank 1 is taken modulo 64 (with the checksum kept true
-// when it was true), so that one input decodes at most 64 requests: a thousand requests
-// decode alike and cost a hundred times as much, and the count's bounds (past the table,
-// past the end of bank 2, stray records) are tested by the decoder's own tests.
+// The three record counts (Modbus requests in bank 1, LoRaWAN devices and rules in
+// bank 2's header) are taken modulo 16, bank 1's checksum kept true when it was true,
+// so that one input decodes at most 15 records of each kind: a thousand records decode
+// alike and cost many times as much, and the counts' bounds (past the table, past the
+// end of bank 2, stray records) are tested by the decoder's own tests.
 #include <cstdint>
 #include <vector>
 
@@ -13,19 +14,29 @@
 #include "core/image/Decoder.hpp"
 #include "core/image/Layout.hpp"
 
+namespace {
+
+constexpr std::uint32_t kCountLimit = 16;
+
+void limit_count(std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  if (const auto count = tq520::image::ByteReader(bytes).u32(offset))
+    tq520::image::ByteWriter(bytes).put_u32(offset, *count % kCountLimit);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace img = tq520::image;
   const std::size_t n1 = size < img::kBank1Size ? size : img::kBank1Size;
   std::vector<std::uint8_t> bank1(data, data + n1);
-  const img::ByteReader in(bank1);
-  if (const auto count = in.u32(img::bank1::kModbusCount)) {
-    const auto stored = in.u32(img::bank1::kChecksum);
-    const bool summed = stored && *stored == img::bank1::checksum_of(bank1);
-    img::ByteWriter out(bank1);
-    out.put_u32(img::bank1::kModbusCount, *count % 64);
-    if (summed) out.put_u32(img::bank1::kChecksum, img::bank1::checksum_of(bank1));
-  }
-  const std::vector<std::uint8_t> bank2(data + n1, data + size);
+  const auto stored = img::ByteReader(bank1).u32(img::bank1::kChecksum);
+  const bool summed = stored && *stored == img::bank1::checksum_of(bank1);
+  limit_count(bank1, img::bank1::kModbusCount);
+  if (summed) img::ByteWriter(bank1).put_u32(img::bank1::kChecksum, img::bank1::checksum_of(bank1));
+
+  std::vector<std::uint8_t> bank2(data + n1, data + size);
+  limit_count(bank2, img::kLoRaWANAreaOffset + img::lorawan::kNumDevices);
+  limit_count(bank2, img::kLoRaWANAreaOffset + img::lorawan::kNumRules);
   const auto ins = img::Inspect_Banks(&bank1, size > n1 ? &bank2 : nullptr);
   (void)ins.report.to_text();
   return 0;

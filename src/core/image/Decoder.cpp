@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -95,7 +96,15 @@ std::string field_text(std::span<const std::uint8_t> b) {
 }
 
 bool all_zero(std::span<const std::uint8_t> b) {
-  return std::all_of(b.begin(), b.end(), [](std::uint8_t c) { return c == 0; });
+  // Compared a block at a time against zeros: the Modbus table alone is 32 KiB of mostly
+  // empty records, scanned at every inspection.
+  static constexpr std::uint8_t kZeros[256] = {};
+  while (!b.empty()) {
+    const std::size_t n = std::min(b.size(), sizeof kZeros);
+    if (std::memcmp(b.data(), kZeros, n) != 0) return false;
+    b = b.subspan(n);
+  }
+  return true;
 }
 
 // ---- Bank 1 -------------------------------------------------------------------------
