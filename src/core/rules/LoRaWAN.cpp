@@ -47,26 +47,43 @@ void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string text) 
 
 bool TDeviceLoRa::isDevice() const { return !trim_view(DeviceEUI()).empty(); }
 
-DeviceList::DeviceList() : records_(static_cast<std::size_t>(kDeviceCount)) {}
+DeviceList::DeviceList() { records_.reserve(static_cast<std::size_t>(kDeviceCount)); }
 
-void DeviceList::reset() {
-  for (int i = 0; i < touched_; ++i) records_[static_cast<std::size_t>(i)] = TDeviceLoRa{};
-  touched_ = 0;
+DeviceList::DeviceList(const DeviceList& other) {
+  records_.reserve(static_cast<std::size_t>(kDeviceCount));
+  records_ = other.records_;
 }
 
+DeviceList& DeviceList::operator=(const DeviceList& other) {
+  if (this != &other) {
+    records_.reserve(static_cast<std::size_t>(kDeviceCount));
+    records_ = other.records_;
+  }
+  return *this;
+}
+
+const TDeviceLoRa& DeviceList::new_device() {
+  static const TDeviceLoRa device{};
+  return device;
+}
+
+void DeviceList::make_records(int row) {
+  records_.reserve(static_cast<std::size_t>(kDeviceCount));  // kept from then on
+  records_.resize(static_cast<std::size_t>(std::min(row, kDeviceCount)));
+}
+
+void DeviceList::reset() { records_.clear(); }
+
 void DeviceList::deleteRecord(int row) {
-  if (row < 1 || row > kDeviceCount) return;
-  const auto at = records_.begin() + (row - 1);
-  std::rotate(at, at + 1, records_.end());
-  records_.back() = TDeviceLoRa{};
+  // A row past the made records holds a new device among new devices: nothing moves.
+  if (row < 1 || row > static_cast<int>(records_.size())) return;
+  records_.erase(records_.begin() + (row - 1));
 }
 
 void DeviceList::insertRecord(int row) {
-  if (row < 1 || row > kDeviceCount) return;
-  const auto at = records_.begin() + (row - 1);
-  std::rotate(at, records_.end() - 1, records_.end());
-  *at = TDeviceLoRa{};
-  touched_ = std::min(touched_ + 1, kDeviceCount);  // a changed record may move down one
+  if (row < 1 || row > static_cast<int>(records_.size())) return;
+  if (records_.size() == static_cast<std::size_t>(kDeviceCount)) records_.pop_back();
+  records_.insert(records_.begin() + (row - 1), TDeviceLoRa{});
 }
 
 // ---- Item lists ----------------------------------------------------------------------

@@ -180,19 +180,24 @@ inline constexpr int kDeviceCount = 1000;
 class DeviceList {
  public:
   DeviceList();
+  DeviceList(const DeviceList& other);
+  DeviceList& operator=(const DeviceList& other);
+  DeviceList(DeviceList&&) noexcept = default;
+  DeviceList& operator=(DeviceList&&) noexcept = default;
+  ~DeviceList() = default;
 
-  // row: 1 to 1000. Writable access marks the record as possibly changed (see reset()).
+  // row: 1 to 1000. Writable access makes the records up to the row.
   TDeviceLoRa& operator[](int row) {
-    if (row > touched_) touched_ = row;
+    if (row > static_cast<int>(records_.size())) make_records(row);
     return records_[static_cast<std::size_t>(row - 1)];
   }
   const TDeviceLoRa& operator[](int row) const {
-    return records_[static_cast<std::size_t>(row - 1)];
+    return row <= static_cast<int>(records_.size()) ? records_[static_cast<std::size_t>(row - 1)]
+                                                    : new_device();
   }
   static constexpr int size() { return kDeviceCount; }
 
-  // Every record becomes a new device. Only records reached through writable access
-  // since the last reset are visited: a list of a few devices resets in a few steps.
+  // Every record becomes a new device.
   void reset();
   // Removes the record of the row with its rules; the records below move up one row and
   // the last row receives a new device.
@@ -202,8 +207,13 @@ class DeviceList {
   void insertRecord(int row);
 
  private:
+  // Only records reached through writable access are made; the rest read as new devices.
+  // A list of a few devices is made, copied and reset in a few steps, and the storage
+  // for all 1000 is reserved, so a record never moves in memory when others are made.
+  static const TDeviceLoRa& new_device();
+  void make_records(int row);
+
   std::vector<TDeviceLoRa> records_;
-  int touched_ = 0;  // records after this one are new devices
 };
 
 // ---- Fixed item lists of the device table -------------------------------------------

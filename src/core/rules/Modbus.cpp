@@ -142,7 +142,7 @@ ModbusTables::ModbusTables()
 void ModbusTables::reset() {
   read.clear();
   write.clear();
-  read.def(modbus_read::Topic).items = topics;
+  read.changeDef(modbus_read::Topic).items = topics;
 }
 
 int Get_Index_From_Topic(const std::vector<std::string>& topics, std::string_view text) {

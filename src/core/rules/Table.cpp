@@ -9,8 +9,9 @@ namespace tq520::rules {
 
 bool check_text_on(std::string_view text) { return to_upper_ascii(trim_view(text)) == "Y"; }
 
-Table::Table(std::vector<ColumnDef> columns, int rows) : defs_(std::move(columns)), rows_(rows) {
-  if (defs_.empty() || rows_ < 1) throw std::invalid_argument("a table needs rows and the N column");
+Table::Table(std::vector<ColumnDef> columns, int rows)
+    : defs_(std::make_shared<std::vector<ColumnDef>>(std::move(columns))), rows_(rows) {
+  if (defs_->empty() || rows_ < 1) throw std::invalid_argument("a table needs rows and the N column");
   for (int c = 1; c <= this->columns(); ++c) initial_.push_back(Cell{def(c).initial});
   blocks_.resize(block_of(rows_) + 1);
 }
@@ -28,6 +29,11 @@ Table::Table(const Table& other)
 Table& Table::operator=(const Table& other) {
   if (this != &other) *this = Table(other);
   return *this;
+}
+
+ColumnDef& Table::changeDef(int column) {
+  if (defs_.use_count() > 1) defs_ = std::make_shared<std::vector<ColumnDef>>(*defs_);
+  return (*defs_)[static_cast<std::size_t>(column)];
 }
 
 std::unique_ptr<Cell[]> Table::new_block() const {

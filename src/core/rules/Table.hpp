@@ -55,10 +55,11 @@ class Table {
   Table(std::vector<ColumnDef> columns, int rows);
 
   int rows() const { return rows_; }
-  int columns() const { return static_cast<int>(defs_.size()) - 1; }
-  const ColumnDef& def(int column) const { return defs_[static_cast<std::size_t>(column)]; }
-  ColumnDef& def(int column) { return defs_[static_cast<std::size_t>(column)]; }
-  const std::vector<ColumnDef>& defs() const { return defs_; }
+  int columns() const { return static_cast<int>(defs_->size()) - 1; }
+  const ColumnDef& def(int column) const { return (*defs_)[static_cast<std::size_t>(column)]; }
+  // A definition to change (a list's items): the table gets a copy of its own first.
+  ColumnDef& changeDef(int column);
+  const std::vector<ColumnDef>& defs() const { return *defs_; }
   // The cell of a check column has a check box; hasCheckState: it keeps a state.
   bool isCheck(int column) const { return def(column).kind == CellKind::Check; }
   bool hasCheckState(int column) const { return isCheck(column) && def(column).checkState; }
@@ -103,7 +104,9 @@ class Table {
   std::size_t blockCells() const { return static_cast<std::size_t>(kBlockRows) * initial_.size(); }
   std::unique_ptr<Cell[]> new_block() const;
 
-  std::vector<ColumnDef> defs_;
+  // Copies of a table share its definitions (item lists of hundreds of texts) until one
+  // of them changes a definition.
+  std::shared_ptr<std::vector<ColumnDef>> defs_;
   int rows_;
   std::vector<Cell> initial_;  // per data column: its cell in an emptied table
   std::vector<std::unique_ptr<Cell[]>> blocks_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "core/app/Message.hpp"
 #include "core/rules/BlockEdit.hpp"
@@ -506,8 +507,8 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
       const int k = map.fieldColumn[f];
       if (k < 0) continue;
       const int c = tableCols[static_cast<std::size_t>(k)];
-      if (auto v = field_value(t.def(c), rec.fields[f], rec.line, columns[static_cast<std::size_t>(k)].attribute,
-                               result.problems))
+      if (auto v = field_value(t.def(c), rec.fields[f], rec.line,
+                               columns[static_cast<std::size_t>(k)].attribute, result.problems))
         cells[static_cast<std::size_t>(c)] = v->text;
     }
     if (trim_view(cells[2]).empty()) {

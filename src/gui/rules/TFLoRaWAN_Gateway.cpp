@@ -254,6 +254,12 @@ TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway() {
   // Hiding the window while it is destroyed moves the focus: nothing may be taken over
   // into records that are going away.
   disconnect(focusWatch_);
+  // The views would go after the tables they show (they are the window's children, the
+  // tables its members), and hiding the window makes them ask for their titles: they go
+  // first.
+  delete ASG_LoRaWAN_Device_List;
+  delete ACG_LoRaWAN_Uplink;
+  delete ACG_LoRaWAN_Downlink;
 }
 
 void TFLoRaWAN_Gateway::buildTables() {
@@ -379,7 +385,7 @@ void TFLoRaWAN_Gateway::layoutForMode() {
 
 void TFLoRaWAN_Gateway::Load_Configuration() {
   const LoRaWANSettings settings = read_lorawan_settings(app_.files.parGen());
-  devTable_.def(kColRX2).items = RX2_SL(settings.band);
+  devTable_.changeDef(kColRX2).items = RX2_SL(settings.band);
   const LoRaWANLoad r =
       load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, devices_);
   damaged_ = !r.ok && !r.missing;

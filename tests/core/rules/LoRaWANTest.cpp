@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/rules/LoRaWAN.hpp"
@@ -388,6 +389,32 @@ TEST(LoRaWANDeviceList, ResetLeavesOnlyNewDevicesAfterAnyEdits) {
     for (int r = 1; r <= DeviceList::size(); ++r) changed += after[r] == TDeviceLoRa{} ? 0 : 1;
     EXPECT_EQ(changed, 0) << c.written.size() << " written";
   }
+}
+
+TEST(LoRaWANDeviceList, CopiesAreIndependentAndRecordsStayInPlace) {
+  DeviceList list;
+  TDeviceLoRa& first = list[1];
+  first.setText(DeviceText::DeviceEUI, "D1");
+  list[1000].setText(DeviceText::DeviceEUI, "LAST");  // makes every record in between
+  EXPECT_EQ(&first, &list[1]);
+  EXPECT_EQ(first.DeviceEUI(), "D1");
+
+  DeviceList copy = list;
+  copy[1].UpLinkRules().push_back(uplink());
+  list.reset();
+  EXPECT_EQ(copy[1].DeviceEUI(), "D1");
+  EXPECT_EQ(copy[1].UpLinkRules().size(), 1u);
+  EXPECT_EQ(copy[1000].DeviceEUI(), "LAST");
+  EXPECT_EQ(std::as_const(list)[1000], TDeviceLoRa{});
+
+  DeviceList assigned;
+  assigned[3].setText(DeviceText::DeviceEUI, "D3");
+  assigned = copy;
+  EXPECT_EQ(assigned[1000].DeviceEUI(), "LAST");
+  EXPECT_EQ(std::as_const(assigned)[3], TDeviceLoRa{});
+  TDeviceLoRa& kept = assigned[2];
+  assigned[999].setText(DeviceText::DeviceEUI, "x");
+  EXPECT_EQ(&kept, &assigned[2]);
 }
 
 TEST(LoRaWANLists, RX2ItemsByBandAndKeyEditability) {
