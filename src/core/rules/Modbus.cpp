@@ -38,57 +38,57 @@ constexpr std::uint32_t kEnableColour = 0xFFD8B0, kSlaveColour = 0xE0FAFE, kTime
 // A new request is enabled: the Enable cells of an emptied table hold "Y".
 const std::vector<ColumnDef>& read_defs() {
   static const std::vector<ColumnDef> defs = [] {
-  const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
-  std::vector<ColumnDef> c = {
-      col(1808, -1, T, 40, kNoteColour),
-      col(1809, 1869, C, 50, kEnableColour),
-      col(1810, 1870, T, 101, kSlaveColour),
-      col(1811, 1871, T, 45, kSlaveColour),
-      col(1812, 1872, T, 55, kSlaveColour),
-      col(1813, 1873, L, 100, kSlaveColour,
-          {"Coil Status", "Input Status", "Holding Register", "Input Register"}),
-      col(1814, 1874, T, 55, kSlaveColour),
-      col(1815, 1875, T, 45, kSlaveColour),
-      col(1816, 1876, T, 60, kTimeColour),
-      col(1817, 1877, T, 64, kTimeColour),
-      col(1818, 1878, L, 60, kDataColour, rules::number_items(kModbusDataBytes)),
-      col(1819, 1879, L, 60, kDataColour, rules::number_items(8)),
-      col(1820, 1880, C, 40, kSwapColour),
-      col(1900, 1902, C, 80, kSwapColour),
-      col(1862, 1881, L, 120, kTopicColour),
-      col(1821, 1882, T, 140, kNoteColour),
-  };
-  c[modbus_read::Topic].hidden = true;  // kept and written, never shown nor checked
-  c[modbus_read::Enable].initial = "Y";
-  return c;
+    const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
+    std::vector<ColumnDef> c = {
+        col(1808, -1, T, 40, kNoteColour),
+        col(1809, 1869, C, 50, kEnableColour),
+        col(1810, 1870, T, 101, kSlaveColour),
+        col(1811, 1871, T, 45, kSlaveColour),
+        col(1812, 1872, T, 55, kSlaveColour),
+        col(1813, 1873, L, 100, kSlaveColour,
+            {"Coil Status", "Input Status", "Holding Register", "Input Register"}),
+        col(1814, 1874, T, 55, kSlaveColour),
+        col(1815, 1875, T, 45, kSlaveColour),
+        col(1816, 1876, T, 60, kTimeColour),
+        col(1817, 1877, T, 64, kTimeColour),
+        col(1818, 1878, L, 60, kDataColour, rules::number_items(kModbusDataBytes)),
+        col(1819, 1879, L, 60, kDataColour, rules::number_items(8)),
+        col(1820, 1880, C, 40, kSwapColour),
+        col(1900, 1902, C, 80, kSwapColour),
+        col(1862, 1881, L, 120, kTopicColour),
+        col(1821, 1882, T, 140, kNoteColour),
+    };
+    c[modbus_read::Topic].hidden = true;  // kept and written, never shown nor checked
+    c[modbus_read::Enable].initial = "Y";
+    return c;
   }();
   return defs;
 }
 
 const std::vector<ColumnDef>& write_defs() {
   static const std::vector<ColumnDef> defs = [] {
-  const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
-  std::vector<ColumnDef> c = {
-      col(1822, -1, T, 40, kNoteColour),
-      col(1823, 1883, C, 50, kEnableColour),
-      col(1824, 1884, T, 101, kSlaveColour),
-      col(1825, 1885, T, 45, kSlaveColour),
-      col(1826, 1886, T, 55, kSlaveColour),
-      col(1827, 1887, L, 100, kSlaveColour, {"Coil Status", "Holding Register"}),
-      col(1828, 1888, T, 55, kSlaveColour),
-      col(1829, 1889, T, 45, kSlaveColour),
-      col(1830, 1890, T, 60, kTimeColour),
-      col(1831, 1891, C, 66, kTimeColour),
-      col(1832, 1892, C, 56, kTimeColour),
-      col(1833, 1893, T, 62, kTimeColour),
-      col(1834, 1894, L, 55, kDataColour, rules::number_items(kModbusDataBytes)),
-      col(1835, 1895, L, 55, kDataColour, rules::number_items(8)),
-      col(1836, 1896, C, 40, kSwapColour),
-      col(1901, 1903, C, 80, kSwapColour),
-      col(1837, 1897, T, 150, kNoteColour),
-  };
-  c[modbus_write::Enable].initial = "Y";
-  return c;
+    const auto T = CellKind::Text, C = CellKind::Check, L = CellKind::List;
+    std::vector<ColumnDef> c = {
+        col(1822, -1, T, 40, kNoteColour),
+        col(1823, 1883, C, 50, kEnableColour),
+        col(1824, 1884, T, 101, kSlaveColour),
+        col(1825, 1885, T, 45, kSlaveColour),
+        col(1826, 1886, T, 55, kSlaveColour),
+        col(1827, 1887, L, 100, kSlaveColour, {"Coil Status", "Holding Register"}),
+        col(1828, 1888, T, 55, kSlaveColour),
+        col(1829, 1889, T, 45, kSlaveColour),
+        col(1830, 1890, T, 60, kTimeColour),
+        col(1831, 1891, C, 66, kTimeColour),
+        col(1832, 1892, C, 56, kTimeColour),
+        col(1833, 1893, T, 62, kTimeColour),
+        col(1834, 1894, L, 55, kDataColour, rules::number_items(kModbusDataBytes)),
+        col(1835, 1895, L, 55, kDataColour, rules::number_items(8)),
+        col(1836, 1896, C, 40, kSwapColour),
+        col(1901, 1903, C, 80, kSwapColour),
+        col(1837, 1897, T, 150, kNoteColour),
+    };
+    c[modbus_write::Enable].initial = "Y";
+    return c;
   }();
   return defs;
 }

@@ -182,7 +182,7 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
   const auto& columns = lorawan_csv_columns(CsvTable::Devices);
   // Rules stay with their device when a replaced list names it again.
   std::map<std::string, std::vector<int>> byEui;
-  const DeviceList& current = devices;  // read only: reading marks no record as changed
+  const DeviceList& current = devices;  // read only: reading makes no record
   for (int r = 1; r <= DeviceList::size(); ++r)
     if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work;
@@ -259,7 +259,7 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
   const char* kindName = kind == RuleKind::Uplink ? "uplink" : "downlink";
   std::map<std::string, std::vector<int>> byEui;
   const int lastRow = gatewayMode ? DeviceList::size() : 1;
-  const DeviceList& current = devices;  // read only: reading marks no record as changed
+  const DeviceList& current = devices;  // read only: reading makes no record
   for (int r = 1; r <= lastRow; ++r)
     if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work = devices;
