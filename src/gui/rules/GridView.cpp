@@ -78,7 +78,14 @@ rules::GridPos GridView::currentPos() const {
 
 void GridView::setCurrentPos(rules::GridPos pos) {
   if (!model_ || pos.row < 1) return;
-  setCurrentIndex(model_->index(pos.row - 1, pos.column));
+  // A jump selects the one cell it lands on. setCurrentIndex would read the keys held at
+  // that moment: a jump made by Ctrl+Z (undo showing another device) would add the cell
+  // to the old selection, and the next paste would start at the old cell.
+  const QModelIndex index = model_->index(pos.row - 1, pos.column);
+  if (selectionModel())
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  else
+    setCurrentIndex(index);
 }
 
 void GridView::autoSizeColumn(int column) {

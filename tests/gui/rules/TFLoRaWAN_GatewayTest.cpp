@@ -541,6 +541,8 @@ TEST_F(LoRaWANDialog, UndoOfAnotherDevicesRuleEditShowsThatDeviceFirst) {
   enter(G::kUplink, 1, 2);
   QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(dlg_->boundDevice(), 1);
+  // The Ctrl held for the undo does not add device 1's row to device 2's selection.
+  EXPECT_EQ(dlg_->view(G::kDevices)->selectedCells(), (std::vector<rules::GridPos>{{1, 2}}));
   EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
   EXPECT_EQ(cell(G::kUplink, 2, 2), "");
   ASSERT_EQ(dlg_->devices()[1].UpLinkRules().size(), 1u);
