@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     devices.reset();
     (void)import_lorawan_csv(bytes, table, append, devices, gateway, "EU868", english);
   } else {
-    static tq520::ModbusTables requests;
-    requests.reset();
+    // Fresh tables for each input: tables kept from input to input keep every row block
+    // earlier inputs wrote, and the import's working copy would copy them all each time.
+    tq520::ModbusTables requests;
     (void)import_modbus_csv(bytes, table, append, requests, english);
   }
   return 0;
