@@ -229,6 +229,14 @@ CsvDocument parse_csv(std::string_view bytes) {
 std::string write_csv(const TextRows& rows, char delimiter, bool bom) {
   std::string out;
   if (bom) out += kBom;
+  // A first row of fewer than two fields shows no delimiter, and a reader takes a comma:
+  // a semicolon file then names its delimiter in a leading "sep=;" line, which readers
+  // (this one and spreadsheets) take for the delimiter and not for a record.
+  if (delimiter != ',' && !rows.empty() && rows.front().size() < 2) {
+    out += "sep=";
+    out += delimiter;
+    out += "\r\n";
+  }
   // Both candidate delimiters are quoted, whichever is used, so that the first line
   // always shows a reader the one that was used and the file reads back as written.
   const std::string quoted_chars = "\"\r\n,;";

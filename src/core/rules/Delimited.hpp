@@ -60,6 +60,8 @@ CsvDocument parse_csv(std::string_view bytes);
 // Writes rows as RFC 4180 CSV: CRLF after every record, a field quoted (quotes doubled)
 // when it holds the delimiter, a quote, a line break, or blanks at either end;
 // with bom, a UTF-8 byte-order mark first so spreadsheets read the text as UTF-8.
+// A semicolon file whose first row has fewer than two fields starts with a "sep=;"
+// line, so that parse_csv finds the delimiter and reads the rows back as written.
 std::string write_csv(const TextRows& rows, char delimiter = ',', bool bom = false);
 
 // Whether the text is well-formed UTF-8; when not, offset receives the position of the

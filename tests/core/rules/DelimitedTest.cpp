@@ -149,4 +149,18 @@ TEST(Csv, WritesRfc4180AndReadsItBack) {
   back = parse_csv(write_csv(commas, ';'));
   EXPECT_EQ(back.delimiter, ';');
   EXPECT_EQ(fields_of(back), commas);
+
+  // A semicolon file whose first row shows no delimiter names it in a "sep=;" line;
+  // a comma file needs none, and neither does a first row of two fields.
+  const TextRows lone{{",\""}, {"Y", "70B3", ""}};
+  for (bool bom : {false, true}) {
+    const std::string text = write_csv(lone, ';', bom);
+    EXPECT_EQ(text.substr(bom ? 3 : 0, 7), "sep=;\r\n") << bom;
+    back = parse_csv(text);
+    EXPECT_TRUE(back.ok()) << bom;
+    EXPECT_EQ(back.delimiter, ';') << bom;
+    EXPECT_EQ(fields_of(back), lone) << bom;
+  }
+  EXPECT_EQ(write_csv(lone, ',').substr(0, 7), "\",\"\"\"\r\n");
+  EXPECT_EQ(write_csv(commas, ';').find("sep="), std::string::npos);
 }
