@@ -49,10 +49,7 @@ bool TDeviceLoRa::isDevice() const { return !trim_view(DeviceEUI()).empty(); }
 
 DeviceList::DeviceList() { records_.reserve(static_cast<std::size_t>(kDeviceCount)); }
 
-DeviceList::DeviceList(const DeviceList& other) {
-  records_.reserve(static_cast<std::size_t>(kDeviceCount));
-  records_ = other.records_;
-}
+DeviceList::DeviceList(const DeviceList& other) : DeviceList() { records_ = other.records_; }
 
 DeviceList& DeviceList::operator=(const DeviceList& other) {
   if (this != &other) {

@@ -81,11 +81,9 @@ void GridView::setCurrentPos(rules::GridPos pos) {
   // A jump selects the one cell it lands on. setCurrentIndex would read the keys held at
   // that moment: a jump made by Ctrl+Z (undo showing another device) would add the cell
   // to the old selection, and the next paste would start at the old cell.
-  const QModelIndex index = model_->index(pos.row - 1, pos.column);
-  if (selectionModel())
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-  else
-    setCurrentIndex(index);
+  // The view has a selection model from the moment its model is set.
+  selectionModel()->setCurrentIndex(model_->index(pos.row - 1, pos.column),
+                                    QItemSelectionModel::ClearAndSelect);
 }
 
 void GridView::autoSizeColumn(int column) {
