@@ -14,6 +14,14 @@ std::string_view trim_view(std::string_view s) {
 
 std::string trim(std::string_view s) { return std::string(trim_view(s)); }
 
+std::optional<std::size_t> find_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 && c != '\t') return i;
+  }
+  return std::nullopt;
+}
+
 std::string to_upper_ascii(std::string_view s) {
   std::string r(s);
   for (char& c : r)

@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the whole product: blanks, trimming, ASCII case,
 // and the one way numbers are read from text.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,5 +35,10 @@ enum class Escaping {
   OneLine,
 };
 std::string escape_text(std::string_view text, Escaping how);
+
+// The position of the first C0 control character other than the tab (codes 0 to 31
+// but 9), or nothing. Such characters cannot stand in a cell: XML 1.0 cannot carry most
+// of them, and a NUL ends a text for many readers.
+std::optional<std::size_t> find_control_character(std::string_view text);
 
 }  // namespace tq520
