@@ -42,6 +42,13 @@ class CentreOnShow final : public QObject {
 
 }  // namespace
 
+QSize fitted_client_size(QSize client, QSize minimum, QSize area, QMargins frame) {
+  // Before the window system has mapped the window its frame is unknown: a typical one
+  // is assumed, and the second placement corrects it.
+  const QMargins assumed = frame.isNull() ? QMargins(8, 32, 8, 8) : frame;
+  return client.boundedTo(area.shrunkBy(assumed)).expandedTo(minimum);
+}
+
 void setPlacementMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
 
 void centreOnMainWindowScreen(QWidget* window) {
@@ -51,7 +58,9 @@ void centreOnMainWindowScreen(QWidget* window) {
   QMargins frame;
   if (const QWindow* handle = window->windowHandle(); handle && window->isVisible())
     frame = handle->frameMargins();
-  const QSize client = window->size();
+  const QSize client = fitted_client_size(
+      window->size(), window->minimumSize().expandedTo(window->minimumSizeHint()), area.size(),
+      frame);
   const QSize whole = client.grownBy(frame);
   const QPoint frameTopLeft(area.x() + (area.width() - whole.width()) / 2,
                             area.y() + (area.height() - whole.height()) / 2);

@@ -30,6 +30,7 @@
 #include "gui/app/QtText.hpp"
 #include "gui/app/TitleBand.hpp"
 #include "gui/params/CollapsiblePanel.hpp"
+#include "gui/rules/EditorSupport.hpp"
 
 namespace tq520 {
 
@@ -467,7 +468,7 @@ void TFParGen::Load_ParGen() {
   setValues(r.values);  // the defaults when the file is missing or damaged
   ChangedFlag = false;
   Move_GroupBoxs();
-  if (!r.ok && !r.missing) messageBoxes().error(this, qs(r.error));
+  if (!r.ok && !r.missing) messageBoxes().error(this, damaged_file_message(app_.texts, r.error));
 }
 
 // ---- layout -------------------------------------------------------------------------
@@ -559,21 +560,12 @@ void TFParGen::Btn_OKClick() {
     return;
   }
   const std::filesystem::path file = app_.files.parGen();
-  std::string error;
-  if (damaged_ && !keep_damaged_copy(file, &error)) {
-    messageBoxes().error(this, qs(error));
-    return;
-  }
-  if (!save_par_gen(v, file, &error)) {
-    messageBoxes().error(this, qs(error));
-    return;
-  }
-  damaged_ = false;
-  accept();
+  save_and_accept(this, file, damaged_,
+                  [&](std::string* error) { return save_par_gen(v, file, error); });
 }
 
 void TFParGen::Btn_CancelClick() {
-  if (ChangedFlag && !messageBoxes().yesNoDefaultNo(this, qs(app_.text(1336)))) return;
+  if (!may_drop_edits(this, app_.texts, ChangedFlag)) return;
   reject();
 }
 
@@ -589,7 +581,7 @@ void TFParGen::showEvent(QShowEvent* event) {
 void TFParGen::closeEvent(QCloseEvent* event) {
   // The title bar's close box goes the way of the Cancel button: edits are not dropped
   // unasked.
-  if (ChangedFlag && !messageBoxes().yesNoDefaultNo(this, qs(app_.text(1336)))) {
+  if (!may_drop_edits(this, app_.texts, ChangedFlag)) {
     event->ignore();
     return;
   }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/params/ParGen.hpp"
+#include "core/rules/LoRaWANColumns.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/util/TextUtil.hpp"
 #include "gui/app/AppLook.hpp"
@@ -21,12 +22,10 @@
 #include "gui/app/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
+#include "gui/rules/EditorSupport.hpp"
 #include "gui/rules/TableTools.hpp"
 
 namespace tq520 {
-
-using rules::CellKind;
-using rules::ColumnDef;
 
 namespace {
 
@@ -38,94 +37,13 @@ constexpr int kPanelTitleHeight = 17;
 constexpr int kButtonBarHeight = 40;
 
 // Device table columns.
-constexpr int kColEnable = 1;
-constexpr int kColFirstText = 2;  // DeviceText 0 is in column 2
-constexpr int kColActMethod = 5;
-constexpr int kColNetSessKey = 6;
-constexpr int kColAppSessKey = 7;
-constexpr int kColAppKey = 8;
-constexpr int kColRX2 = 12;
-
-ColumnDef text_col(int title, int hint, int width, std::uint32_t colour) {
-  ColumnDef s;
-  s.title = title;
-  s.hint = hint;
-  s.width = width;
-  s.colour = colour;
-  return s;
-}
-ColumnDef check_col(int title, int hint, int width, std::uint32_t colour, bool state = false) {
-  ColumnDef s = text_col(title, hint, width, colour);
-  s.kind = CellKind::Check;
-  s.checkState = state;
-  return s;
-}
-ColumnDef list_col(int title, int hint, int width, std::uint32_t colour,
-                    std::vector<std::string> items) {
-  ColumnDef s = text_col(title, hint, width, colour);
-  s.kind = CellKind::List;
-  s.items = std::move(items);
-  return s;
-}
-
-// Some widths are wider than the original pixel widths, where a full EUI or key, or a
-// bold column title, would otherwise be cut.
-std::vector<ColumnDef> device_columns() {
-  return {
-      text_col(5418, -1, 40, 0xFFFFFF),
-      check_col(5419, 5431, 50, 0xFFD8B0, true),
-      text_col(5420, 5432, 130, 0xE0FAFE),
-      text_col(5421, 5433, 130, 0xE0FAFE),
-      text_col(5422, 5434, 100, 0xE0FAFE),
-      list_col(5423, 5435, 200, 0xFFFFA8, Act_Meth_SL()),
-      text_col(5424, 5436, 250, 0xFFFFA8),
-      text_col(5425, 5437, 250, 0xFFFFA8),
-      text_col(5426, 5438, 250, 0xFFFFA8),
-      text_col(5427, 5439, 100, 0xA8FFA8),
-      list_col(5428, 5440, 60, 0xFCD6F4, Class_SL()),
-      text_col(5429, 5441, 100, 0xD5D5FF),
-      list_col(5515, 5516, 100, 0x91DEFF, RX2_SL("")),
-      text_col(5430, 5442, 160, 0xFFFFFF),
-  };
-}
-
-// An emptied rule table shows new rules: Enable "Y", the other check boxes "N".
-ColumnDef initially(ColumnDef def, const char* text) {
-  def.initial = text;
-  return def;
-}
-
-std::vector<ColumnDef> uplink_columns() {
-  return {
-      text_col(5443, -1, 40, 0xFFFFFF),
-      initially(check_col(5444, 5454, 50, 0xFFD8B0), "Y"),
-      text_col(5445, 5455, 70, 0xFFFFA8),
-      text_col(5446, 5456, 70, 0xFFFFA8),
-      text_col(5447, 5457, 70, 0xFFFFA8),
-      initially(check_col(5448, 5458, 30, 0xFFFFA8), "N"),
-      text_col(5449, 5459, 230, 0xFFFFA8),
-      text_col(5450, 5460, 70, 0xE0FAFE),
-      text_col(5451, 5461, 90, 0xE0FAFE),
-      text_col(5452, 5462, 95, 0xFCD6F4),
-      text_col(5453, 5463, 310, 0xFFFFFF),
-  };
-}
-
-std::vector<ColumnDef> downlink_columns() {
-  return {
-      text_col(5464, -1, 40, 0xFFFFFF),
-      initially(check_col(5465, 5475, 50, 0xFFD8B0), "Y"),
-      text_col(5466, 5476, 70, 0xFFFFA8),
-      text_col(5467, 5477, 70, 0xE0FAFE),
-      text_col(5468, 5478, 90, 0xE0FAFE),
-      initially(check_col(5469, 5479, 76, 0xA8FFA8), "N"),
-      initially(check_col(5470, 5480, 52, 0xA8FFA8), "N"),
-      initially(check_col(5471, 5481, 60, 0xA8FFA8), "N"),
-      text_col(5472, 5482, 80, 0xA8FFA8),
-      text_col(5473, 5483, 95, 0xFCD6F4),
-      text_col(5474, 5484, 450, 0xFFFFFF),
-  };
-}
+constexpr int kColEnable = lorawan_device::Enable;
+constexpr int kColFirstText = lorawan_device::kFirstText;  // DeviceText 0
+constexpr int kColActMethod = lorawan_device::ActMethod;
+constexpr int kColNetSessKey = lorawan_device::NetSessKey;
+constexpr int kColAppSessKey = lorawan_device::AppSessKey;
+constexpr int kColAppKey = lorawan_device::AppKey;
+constexpr int kColRX2 = lorawan_device::RX2Datarate;
 
 bool is_within(const QWidget* w, const QWidget* ancestor) {
   for (; w; w = w->parentWidget())
@@ -146,9 +64,9 @@ QLabel* panel_title(QWidget* parent, const char* name) {
 TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
     : QDialog(parent),
       app_(app),
-      devTable_(device_columns(), kDeviceCount),
-      upTable_(uplink_columns(), static_cast<int>(kMaxRulesPerKind)),
-      downTable_(downlink_columns(), static_cast<int>(kMaxRulesPerKind)) {
+      devTable_(lorawan_device_columns(), kDeviceCount),
+      upTable_(lorawan_uplink_columns(), static_cast<int>(kMaxRulesPerKind)),
+      downTable_(lorawan_downlink_columns(), static_cast<int>(kMaxRulesPerKind)) {
   setObjectName(QStringLiteral("TFLoRaWAN_Gateway"));
   applyWindowLook(this);
   // Resizable and maximisable, but not minimisable.
@@ -186,6 +104,12 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
   rulesLayout->setSpacing(0);
   L_Rules_Title = panel_title(PLoRaWAN_Rules_List, "L_Rules_Title");
   rulesLayout->addWidget(L_Rules_Title);
+  // In end-node mode one line says why there is no device table.
+  L_End_Node = new QLabel(PLoRaWAN_Rules_List);
+  L_End_Node->setObjectName(QStringLiteral("L_End_Node"));
+  L_End_Node->setWordWrap(true);
+  L_End_Node->setVisible(false);
+  rulesLayout->addWidget(L_End_Node);
   PC_LoRaWAN_Device_Rules_List = new QTabWidget(PLoRaWAN_Rules_List);
   PC_LoRaWAN_Device_Rules_List->setObjectName(QStringLiteral("PC_LoRaWAN_Device_Rules_List"));
   rulesLayout->addWidget(PC_LoRaWAN_Device_Rules_List, 1);
@@ -298,13 +222,19 @@ void TFLoRaWAN_Gateway::buildTables() {
                       });
   // Pastes, clears, undo and redo are taken over into the records at once.
   connect(devModel_, &GridModel::cellsEdited, this, [this] {
-    if (!loading_) Save_Device_List();
+    if (loading_) return;
+    Save_Device_List();
+    refreshProblems();
   });
   connect(upModel_, &GridModel::cellsEdited, this, [this] {
-    if (!loading_) Save_UpLink_Rules_List();
+    if (loading_) return;
+    Save_UpLink_Rules_List();
+    refreshProblems();
   });
   connect(downModel_, &GridModel::cellsEdited, this, [this] {
-    if (!loading_) Save_DownLink_Rules_List();
+    if (loading_) return;
+    Save_DownLink_Rules_List();
+    refreshProblems();
   });
   connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentRowChanged,
           this, [this](const QModelIndex& now) {
@@ -326,6 +256,7 @@ void TFLoRaWAN_Gateway::Set_Lang() {
   }
   L_Devices_Title->setText(qs(app_.text(5414)));
   L_Rules_Title->setText(qs(app_.text(5415)));
+  L_End_Node->setText(qs(app_.text(3201)));
   // The first tab is captioned "Uplink Rules" in both modes: in end-node mode it holds
   // the downlink table, whose frames the node sends.
   const int upTab = PC_LoRaWAN_Device_Rules_List->indexOf(TS_LoRaWAN_Uplink_Rules_List);
@@ -356,6 +287,7 @@ void TFLoRaWAN_Gateway::FormShow() {
   copied_.clear();
   undo_.clear();
   problems_.clear();
+  marking_ = false;
   nextProblem_ = 0;
   for (GridModel* m : {devModel_, upModel_, downModel_}) m->setProblems({});
   if (ModeMaster) {
@@ -367,11 +299,28 @@ void TFLoRaWAN_Gateway::FormShow() {
   }
   Show_Rules_Data();
   loading_ = false;
+  // What Cancel compares with: a close asks before dropping anything that differs.
+  shown_ = devices_;
   if (ModeMaster) ASG_LoRaWAN_Device_List->setFocus(Qt::OtherFocusReason);
+  if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, loadError_));
+}
+
+bool TFLoRaWAN_Gateway::changed() {
+  if (isVisible()) takeOverAll();
+  for (int n = 1; n <= kDeviceCount; ++n)
+    if (!(std::as_const(devices_)[n] == std::as_const(shown_)[n])) return true;
+  return false;
+}
+
+void TFLoRaWAN_Gateway::reject() {
+  // Cancel, Escape and the close box all come here: edits are not dropped unasked.
+  if (!may_drop_edits(this, app_.texts, changed())) return;
+  QDialog::reject();
 }
 
 void TFLoRaWAN_Gateway::layoutForMode() {
   PLoRaWAN_Device_List->setVisible(ModeMaster);
+  L_End_Node->setVisible(!ModeMaster);
   QTabWidget* tabs = PC_LoRaWAN_Device_Rules_List;
   QWidget* first = ModeMaster ? TS_LoRaWAN_Uplink_Rules_List : TS_LoRaWAN_Downlink_Rules_List;
   if (tabs->indexOf(first) != 0) {
@@ -389,7 +338,8 @@ void TFLoRaWAN_Gateway::Load_Configuration() {
   const LoRaWANLoad r =
       load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, devices_);
   damaged_ = !r.ok && !r.missing;
-  if (damaged_) messageBoxes().error(this, qs(r.error));
+  // Told once the tables are on show.
+  loadError_ = r.error;
 }
 
 void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
@@ -476,12 +426,13 @@ void TFLoRaWAN_Gateway::saveRules(RuleKind kind) {
   const RuleColumns& columns = rule_columns(kind);
   std::vector<TRuleLoRa>& list = devices_[bound_].rules(kind);
   list.clear();
-  for (int r = 1; r <= t.rows(); ++r) {
-    // The list ends at the first row without its key: Port, or for uplink rules Port
-    // and Start Test both empty.
-    const bool key = !trim_view(t.text(r, 2)).empty() ||
-                     (kind == RuleKind::Uplink && !trim_view(t.text(r, 3)).empty());
-    if (!key) break;
+  // Every row up to the last one holding data becomes a rule, empty rows in between
+  // included, so rule numbers stay the table's row numbers while editing; an empty rule
+  // is skipped by the check and by the writer, and a rule without its key is refused by
+  // the check, so nothing typed below an empty row is lost.
+  int last = t.rows();
+  while (last >= 1 && !row_holds_data(t, last)) --last;
+  for (int r = 1; r <= last; ++r) {
     TRuleLoRa rule;
     for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
       set_rule_cell(rule, columns[static_cast<std::size_t>(c - 1)], t.text(r, c));
@@ -565,7 +516,10 @@ void TFLoRaWAN_Gateway::Btn_DelRowClick() {
   const Grid g = static_cast<Grid>(Last_Grid);
   const int r = currentRow(g);
   const int question = g == kDevices ? 3346 : g == kUplink ? 3347 : 3348;
-  if (!messageBoxes().yesNo(this, qs(format_message(app_.texts, Message{question, {r}})))) return;
+  if (!messageBoxes().yesNo(this, qs(format_message(app_.texts, Message{question, {r}})))) {
+    backToTable(g);
+    return;
+  }
   if (g == kDevices) {
     Save_UpLink_Rules_List();
     Save_DownLink_Rules_List();
@@ -594,15 +548,29 @@ void TFLoRaWAN_Gateway::Btn_DelRowClick() {
     model(g)->deleteRow(r);
     Grid_Exit(g);
   }
+  refreshProblems();
+  backToTable(g);
 }
 
 void TFLoRaWAN_Gateway::Btn_InsRowClick() {
   if (Last_Grid == kNoGrid) return;
   const Grid g = static_cast<Grid>(Last_Grid);
   const int r = currentRow(g);
+  // A full table would lose its last row (a device with its rules, or a rule): refuse.
   if (g == kDevices) {
     Save_UpLink_Rules_List();
     Save_DownLink_Rules_List();
+  }
+  const TDeviceLoRa& last = std::as_const(devices_)[kDeviceCount];
+  const bool full = g == kDevices ? last_row_in_use(devTable_) || !last.UpLinkRules().empty() ||
+                                        !last.DownLinkRules().empty()
+                                  : last_row_in_use(table(g));
+  if (full) {
+    messageBoxes().error(this, table_full_message(app_.texts, table(g).rows()));
+    backToTable(g);
+    return;
+  }
+  if (g == kDevices) {
     const TDeviceLoRa lost = devices_[kDeviceCount];
     devModel_->recordStep(
         {r, kDeviceCount},
@@ -626,6 +594,8 @@ void TFLoRaWAN_Gateway::Btn_InsRowClick() {
     model(g)->insertRow(r, true);
     Grid_Exit(g);
   }
+  refreshProblems();
+  backToTable(g);
 }
 
 void TFLoRaWAN_Gateway::Btn_CopyRowClick() {
@@ -633,6 +603,12 @@ void TFLoRaWAN_Gateway::Btn_CopyRowClick() {
   const Grid g = static_cast<Grid>(Last_Grid);
   model(g)->copyRow(currentRow(g), g == kDevices);
   copied_.setOnly(g);
+  backToTable(g);
+}
+
+void TFLoRaWAN_Gateway::backToTable(Grid g) {
+  // The keys of the table (Ctrl+Z above all) work right after a row button.
+  view(g)->setFocus(Qt::OtherFocusReason);
 }
 
 void TFLoRaWAN_Gateway::Btn_PasteRowClick() {
@@ -643,20 +619,22 @@ void TFLoRaWAN_Gateway::Btn_PasteRowClick() {
   rules::PasteResult p = model(g)->pasteRow(r, copied_.copied(g), false, chk);
   if (!p.error.empty()) {
     messageBoxes().error(this, qs(format_message(app_.texts, p.error)));
-    return;
+  } else if (p.question.empty() ||
+             messageBoxes().yesNo(this, qs(format_message(app_.texts, p.question)))) {
+    if (!p.question.empty()) p = model(g)->pasteRow(r, copied_.copied(g), true, chk);
+    // The device row keeps its own rules; only its 13 cells were replaced.
+    Grid_Exit(g);
+    refreshProblems();
   }
-  if (!p.question.empty()) {
-    if (!messageBoxes().yesNo(this, qs(format_message(app_.texts, p.question)))) return;
-    p = model(g)->pasteRow(r, copied_.copied(g), true, chk);
-  }
-  // The device row keeps its own rules; only its 13 cells were replaced.
-  Grid_Exit(g);
+  backToTable(g);
 }
 
 bool TFLoRaWAN_Gateway::Check_Data() {
   const auto failure = tq520::Check_Data(devices_, ModeMaster);
   if (!failure) return true;
   messageBoxes().error(this, qs(format_message(app_.texts, failure->message)));
+  // The cell at fault becomes current (its device, tab, row and column).
+  goTo(*failure);
   return false;
 }
 
@@ -669,19 +647,9 @@ void TFLoRaWAN_Gateway::Btn_OKClick() {
 
 bool TFLoRaWAN_Gateway::Save_Configuration() {
   const std::filesystem::path file = app_.files.loRaWANGateway();
-  std::string error;
-  // A file that could not be read is kept beside the new one.
-  if (damaged_ && !keep_damaged_copy(file, &error)) {
-    messageBoxes().error(this, qs(error));
-    return false;
-  }
-  if (!save_lorawan_gateway(devices_, ModeMaster, file, &error)) {
-    messageBoxes().error(this, qs(error));
-    return false;
-  }
-  damaged_ = false;
-  accept();
-  return true;
+  return save_and_accept(this, file, damaged_, [&](std::string* error) {
+    return save_lorawan_gateway(devices_, ModeMaster, file, error);
+  });
 }
 
 // ---- bulk editing ---------------------------------------------------------------------------
@@ -741,14 +709,30 @@ void TFLoRaWAN_Gateway::markRuleProblems() {
   downModel_->setProblems(std::move(down));
 }
 
-int TFLoRaWAN_Gateway::checkAll() {
-  takeOverAll();
+void TFLoRaWAN_Gateway::markProblems() {
   problems_ = Check_Data_All(devices_, ModeMaster);
   std::map<std::pair<int, int>, QString> dev;
   for (const LoRaWANCheckFailure& f : problems_)
     if (f.grid == LoRaWANGrid::Devices) dev[{f.row, f.column}] = qs(format_message(app_.texts, f.message));
   devModel_->setProblems(std::move(dev));
   markRuleProblems();
+}
+
+void TFLoRaWAN_Gateway::refreshProblems() {
+  // After a "Check all" the marks follow the data: every change checks again, so a mark
+  // goes with its device or rule through inserts, deletes and device switches, and a
+  // fixed cell loses its mark at once.
+  // The records are up to date here: every edit and row operation takes its table over
+  // first. (Taking the rule tables over from here could write the rules on show into a
+  // device that a row operation has just moved into the bound row.)
+  if (!marking_ || loading_) return;
+  markProblems();
+}
+
+int TFLoRaWAN_Gateway::checkAll() {
+  takeOverAll();
+  marking_ = true;
+  markProblems();
   nextProblem_ = 0;
   if (problems_.empty()) messageBoxes().information(this, tr("Every device and rule passes its checks."));
   else nextProblem();
@@ -759,6 +743,13 @@ void TFLoRaWAN_Gateway::nextProblem() {
   if (problems_.empty()) return;
   const LoRaWANCheckFailure f = problems_[nextProblem_ % problems_.size()];
   ++nextProblem_;
+  goTo(f);
+}
+
+void TFLoRaWAN_Gateway::goTo(const LoRaWANCheckFailure& f) {
+  // In end-node mode only record 1 is on show: a problem of another device element is
+  // named by its message alone.
+  if (!ModeMaster && f.device != 1) return;
   if (ModeMaster) ASG_LoRaWAN_Device_List->setCurrentPos({f.device, kColFirstText});
   const Grid g = f.grid == LoRaWANGrid::Devices ? kDevices
                  : f.grid == LoRaWANGrid::Uplink ? kUplink

@@ -85,10 +85,20 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   void Btn_CopyRowClick();
   void Btn_PasteRowClick();
 
+ // Cancel, Escape and the close box: asks before dropping edits.
+  void reject() override;
+  // Whether the records differ from what the last showing loaded (the tables on show
+  // are taken over first).
+  bool changed();
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void goTo(const LoRaWANCheckFailure& f);  // makes the failing cell current
+  void backToTable(Grid g);                 // gives the focus back to a table
+  void markProblems();                      // checks everything and marks the failures
+  void refreshProblems();                   // the same after a change, once marking
   void buildTables();
   void layoutForMode();
   void Grid_Enter(Grid g);
@@ -109,6 +119,9 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
 
   AppState& app_;
   DeviceList devices_;
+  DeviceList shown_;          // the records as this showing loaded them
+  std::string loadError_;     // why the file on show could not be read
+  bool marking_ = false;      // "Check all" ran in this showing: marks follow every change
   rules::Table devTable_;
   rules::Table upTable_;
   rules::Table downTable_;
@@ -132,6 +145,7 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   QLabel* L_Devices_Title = nullptr;
   QWidget* PLoRaWAN_Rules_List = nullptr;
   QLabel* L_Rules_Title = nullptr;
+  QLabel* L_End_Node = nullptr;
   QTabWidget* PC_LoRaWAN_Device_Rules_List = nullptr;
   QWidget* TS_LoRaWAN_Uplink_Rules_List = nullptr;
   QWidget* TS_LoRaWAN_Downlink_Rules_List = nullptr;

@@ -15,6 +15,7 @@
 #include "gui/app/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
+#include "gui/rules/EditorSupport.hpp"
 #include "gui/rules/TableTools.hpp"
 
 namespace tq520 {
@@ -104,7 +105,10 @@ TFModbus_TCP_Master_Set_Access::TFModbus_TCP_Master_Set_Access(AppState& app, QW
   top->addWidget(P_Button);
 
   // One undo history for both tables, begun anew at every showing.
-  for (GridModel* m : {readModel_, writeModel_}) m->setUndoStack(&undo_);
+  for (GridModel* m : {readModel_, writeModel_}) {
+    m->setUndoStack(&undo_);
+    connect(m, &GridModel::cellsEdited, this, [this] { refreshProblems(); });
+  }
 
   Set_Lang();
 }
@@ -123,8 +127,8 @@ void TFModbus_TCP_Master_Set_Access::Set_Lang() {
   Btn_Cancel->setText(t(1803));
   Btn_DelRow->setText(t(1804));
   Btn_InsRow->setText(t(1805));
-  Btn_CopyRow->setText(QStringLiteral("Copy Row"));  // fixed words in every language
-  Btn_PasteRow->setText(QStringLiteral("Paste Row"));
+  Btn_CopyRow->setText(t(3203));
+  Btn_PasteRow->setText(t(3204));
   Btn_OK->setToolTip(t(1863));
   Btn_Cancel->setToolTip(t(1864));
   Btn_DelRow->setToolTip(t(1865));
@@ -160,9 +164,22 @@ void TFModbus_TCP_Master_Set_Access::FormShow() {
   ACG_Modbus_Read->setFocus(Qt::OtherFocusReason);
   undo_.clear();
   problems_.clear();
+  marking_ = false;
   nextProblem_ = 0;
   for (GridModel* m : {readModel_, writeModel_}) m->setProblems({});
-  if (damaged_) messageBoxes().error(this, qs(r.error));
+  // What Cancel compares with: a close asks before dropping anything that differs.
+  shown_ = tables_;
+  if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, r.error));
+}
+
+bool TFModbus_TCP_Master_Set_Access::changed() const {
+  return !same_contents(tables_.read, shown_.read) || !same_contents(tables_.write, shown_.write);
+}
+
+void TFModbus_TCP_Master_Set_Access::reject() {
+  // Cancel, Escape and the close box all come here: edits are not dropped unasked.
+  if (!may_drop_edits(this, app_.texts, changed())) return;
+  QDialog::reject();
 }
 
 rules::CsvTable TFModbus_TCP_Master_Set_Access::csvTable() const {
@@ -188,13 +205,24 @@ bool TFModbus_TCP_Master_Set_Access::exportCsv(const QString& file) {
   return write_csv_file(this, file, rules::export_modbus_csv(tables_, csvTable()));
 }
 
-int TFModbus_TCP_Master_Set_Access::checkAll() {
+void TFModbus_TCP_Master_Set_Access::markProblems() {
   problems_ = Controllo_dati_All(tables_);
   std::map<std::pair<int, int>, QString> marks[2];
   for (const ModbusFailure& f : problems_)
     marks[f.table][{f.row, f.column}] = qs(rules::format_line(app_.texts, f.message));
   readModel_->setProblems(std::move(marks[0]));
   writeModel_->setProblems(std::move(marks[1]));
+}
+
+void TFModbus_TCP_Master_Set_Access::refreshProblems() {
+  // After a "Check all" the marks follow the data: every change checks again, so a mark
+  // moves with its request through inserts and deletes and a fixed cell loses it at once.
+  if (marking_) markProblems();
+}
+
+int TFModbus_TCP_Master_Set_Access::checkAll() {
+  marking_ = true;
+  markProblems();
   nextProblem_ = 0;
   if (problems_.empty()) messageBoxes().information(this, tr("Every request passes its checks."));
   else nextProblem();
@@ -203,8 +231,12 @@ int TFModbus_TCP_Master_Set_Access::checkAll() {
 
 void TFModbus_TCP_Master_Set_Access::nextProblem() {
   if (problems_.empty()) return;
-  const ModbusFailure& f = problems_[nextProblem_ % problems_.size()];
+  const ModbusFailure f = problems_[nextProblem_ % problems_.size()];
   ++nextProblem_;
+  goTo(f);
+}
+
+void TFModbus_TCP_Master_Set_Access::goTo(const ModbusFailure& f) {
   PageControl1->setCurrentIndex(f.table == 0 ? ReadTab : WriteTab);
   GridView* v = f.table == 0 ? ACG_Modbus_Read : ACG_Modbus_Write;
   v->setFocus();
@@ -232,48 +264,57 @@ int TFModbus_TCP_Master_Set_Access::currentRow() const {
 void TFModbus_TCP_Master_Set_Access::Btn_OKClick() {
   if (const auto failure = Controllo_dati(tables_)) {
     messageBoxes().error(this, qs(rules::format_line(app_.texts, failure->message)));
+    // The cell at fault becomes current, so the fix starts where the box pointed.
+    goTo(*failure);
     return;
   }
   const std::filesystem::path file = app_.files.modbusTCPMSetAccess();
-  std::string error;
-  if (damaged_ && !keep_damaged_copy(file, &error)) {
-    messageBoxes().error(this, qs(error));
-    return;
-  }
-  if (!save_modbus_set_access(tables_, file, &error)) {
-    messageBoxes().error(this, qs(error));
-    return;
-  }
-  damaged_ = false;
-  accept();
+  save_and_accept(this, file, damaged_, [&](std::string* error) {
+    return save_modbus_set_access(tables_, file, error);
+  });
 }
 
 void TFModbus_TCP_Master_Set_Access::Btn_DelRowClick() {
   const int row = currentRow();
   const rules::MessageLine question = rules::delete_question_with_row(kTextDeleteQuestion, row);
-  if (!messageBoxes().yesNo(this, qs(rules::format_line(app_.texts, question)))) return;
-  currentModel()->deleteRow(row);
+  if (messageBoxes().yesNo(this, qs(rules::format_line(app_.texts, question))))
+    currentModel()->deleteRow(row);
+  refreshProblems();
+  backToTable();
 }
 
 void TFModbus_TCP_Master_Set_Access::Btn_InsRowClick() {
-  currentModel()->insertRow(currentRow(), true);
+  // A full table would lose its last request: refuse instead.
+  if (last_row_in_use(*currentModel()->table()))
+    messageBoxes().error(this, table_full_message(app_.texts, kModbusTableRows));
+  else
+    currentModel()->insertRow(currentRow(), true);
+  refreshProblems();
+  backToTable();
 }
 
 void TFModbus_TCP_Master_Set_Access::Btn_CopyRowClick() {
   currentModel()->copyRow(currentRow());
   copied_.setOnly(currentTab());
+  backToTable();
+}
+
+void TFModbus_TCP_Master_Set_Access::backToTable() {
+  // The keys of the table (Ctrl+Z above all) work right after a row button.
+  currentView()->setFocus(Qt::OtherFocusReason);
 }
 
 void TFModbus_TCP_Master_Set_Access::Btn_PasteRowClick() {
   const int row = currentRow();
   const bool copied = copied_.copied(currentTab());
   rules::PasteResult r = currentModel()->pasteRow(row, copied, false);
-  if (!r.error.empty()) {
+  if (!r.error.empty())
     messageBoxes().error(this, qs(format_message(app_.texts, r.error)));
-    return;
-  }
-  if (!r.question.empty() && messageBoxes().yesNo(this, qs(format_message(app_.texts, r.question))))
+  else if (!r.question.empty() &&
+           messageBoxes().yesNo(this, qs(format_message(app_.texts, r.question))))
     currentModel()->pasteRow(row, copied, true);
+  refreshProblems();
+  backToTable();
 }
 
 }  // namespace tq520

@@ -58,10 +58,19 @@ class TFModbus_TCP_Master_Set_Access : public QDialog, public LangWindow {
   void Btn_CopyRowClick();
   void Btn_PasteRowClick();
 
+ // Cancel, Escape and the close box: asks before dropping edits.
+  void reject() override;
+  // Whether the tables differ from what the last showing loaded.
+  bool changed() const;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void goTo(const ModbusFailure& f);  // makes the failing cell current, on its tab
+  void backToTable();                 // gives the focus back to the table on view
+  void markProblems();                // checks both tables and marks the failures
+  void refreshProblems();             // the same after a change, once marking
   int currentTab() const;
   int currentRow() const;  // data row of the current cell, 1 when there is none
   GridModel* currentModel() const;
@@ -69,11 +78,13 @@ class TFModbus_TCP_Master_Set_Access : public QDialog, public LangWindow {
 
   AppState& app_;
   ModbusTables tables_;
+  ModbusTables shown_;          // the tables as this showing loaded them
   rules::CopyFlags copied_{2};  // Do_Copy_In_Read, Do_Copy_In_Write
   bool damaged_ = false;        // the file shown could not be read: keep a copy before saving
   rules::UndoStack undo_;       // this showing's edits
   std::vector<ModbusFailure> problems_;  // of the last "Check all"
   std::size_t nextProblem_ = 0;
+  bool marking_ = false;  // "Check all" ran in this showing: marks follow every change
 
   TitleBand* P_Title = nullptr;
   QTabWidget* PageControl1 = nullptr;

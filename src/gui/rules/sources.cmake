@@ -7,6 +7,8 @@ target_sources(tq520_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GridView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableTools.hpp
   ${CMAKE_CURRENT_LIST_DIR}/TableTools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorSupport.hpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFModbus_TCP_Master_Set_Access.hpp
   ${CMAKE_CURRENT_LIST_DIR}/TFModbus_TCP_Master_Set_Access.cpp
 )

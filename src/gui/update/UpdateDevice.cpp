@@ -1,18 +1,65 @@
 #include "gui/update/UpdateDevice.hpp"
 
+#include <string>
+#include <vector>
+
 #include "core/app/AppState.hpp"
+#include "core/app/Message.hpp"
 #include "core/image/Compiler.hpp"
+#include "core/params/Checks.hpp"
+#include "core/rules/LoRaWANFile.hpp"
+#include "core/rules/Modbus.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
 
 namespace tq520 {
 
+namespace {
+
+constexpr std::size_t kProblemsShown = 8;
+
+// What the three editors' OK checks would refuse in the project's files, as their boxes
+// word it. A file that cannot be read is left to the compiler, which names it.
+std::vector<std::string> project_problems(const AppState& app) {
+  std::vector<std::string> lines;
+  const ParGenFileCheck par = check_par_gen_file(app.files.parGen());
+  if (par.failure) lines.push_back(format_message(app.texts, *par.failure));
+  const LoRaWANFileCheck lora = check_lorawan_file(app.projectDir);
+  for (const LoRaWANCheckFailure& f : lora.failures)
+    lines.push_back(format_message(app.texts, f.message));
+  const ModbusFileCheck modbus = check_modbus_file(app.files.modbusTCPMSetAccess());
+  for (const ModbusFailure& f : modbus.failures)
+    lines.push_back(rules::format_line(app.texts, f.message));
+  return lines;
+}
+
+// Shows the first problems and asks whether to compile all the same (No by default).
+bool compile_despite(const AppState& app, const std::vector<std::string>& problems,
+                     QWidget* parent) {
+  QString text = qs(app.text(3205));
+  for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i)
+    text += QStringLiteral("\n- ") + qs(problems[i]);
+  if (problems.size() > kProblemsShown)
+    text += QStringLiteral("\n") +
+            qs(format_message(app.texts,
+                              Message{3206, {static_cast<std::int64_t>(problems.size() -
+                                                                       kProblemsShown)}}));
+  text += QStringLiteral("\n\n") + qs(app.text(3207));
+  return messageBoxes().yesNoDefaultNo(parent, text);
+}
+
+}  // namespace
+
 void Update_Device(AppState& app, TFBoot& boot, QWidget* parent) {
   if (!app.projectOpen()) {  // the main window refuses this step before; kept as a guard
     messageBoxes().error(parent, qs(app.text(18)));
     return;
   }
+  // The images are built from what the files hold, checked or not: what the editors
+  // would refuse is said first, and the engineer decides.
+  const std::vector<std::string> problems = project_problems(app);
+  if (!problems.empty() && !compile_despite(app, problems, parent)) return;
   // A failed compilation or bank file stops here with its reason: the dialog would
   // otherwise send the images of an earlier compilation to the device.
   image::CompileResult compiled = image::Compile_Banks(app.projectDir);

@@ -8,6 +8,7 @@
 #include "core/app/Project.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/app/AppLook.hpp"
+#include "gui/app/DialogPlacement.hpp"
 #include "gui/app/TFAbout.hpp"
 #include "gui/app/TFNew_Project.hpp"
 #include "gui/app/TFOpenConf.hpp"
@@ -115,4 +116,23 @@ TEST_F(DialogLookTest, EveryShowingIsCentredOnTheMainWindowsScreen) {
       d.window->hide();
     }
   }
+}
+
+// A dialog larger than the screen's free area is made to fit, frame included, so that
+// OK and Cancel stay on screen: a 1366 x 768 laptop at 125 % leaves 1093 x 582 logical
+// pixels above its task bar.
+TEST(DialogFit, ClientSizeFitsTheFreeAreaFrameIncluded) {
+  const QMargins frame(8, 31, 8, 8);
+  const struct {
+    QSize client, minimum, area;
+    QSize fitted;
+  } cases[] = {
+      {{1150, 660}, {300, 200}, {1093, 582}, {1077, 543}},   // LoRaWAN editor, small laptop
+      {{1150, 337}, {300, 200}, {1093, 582}, {1077, 337}},   // Modbus editor: only narrower
+      {{1150, 660}, {300, 200}, {1920, 1040}, {1150, 660}},  // room enough: unchanged
+      {{1150, 660}, {700, 600}, {1093, 582}, {1077, 600}},   // never below the minimum
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tq520::fitted_client_size(c.client, c.minimum, c.area, frame), c.fitted)
+        << c.client.width() << "x" << c.client.height();
 }

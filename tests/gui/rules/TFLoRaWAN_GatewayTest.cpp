@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
@@ -118,7 +119,12 @@ TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
   write_file(file(), gateway(device("A", kABP, up_rule("1") + up_rule("2"), down_rule("9")) +
                              device("B", kABP, up_rule("5"))));
   show();
-  EXPECT_EQ(dlg_->size(), QSize(1150, 660));
+  // Its whole size, or what the screen has room for.
+  const QRect area = dlg_->screen()->availableGeometry();
+  if (area.width() >= 1150 + 16 && area.height() >= 660 + 40)
+    EXPECT_EQ(dlg_->size(), QSize(1150, 660));
+  else  // the offscreen test screen is small
+    EXPECT_LT(dlg_->width(), 1150);
   EXPECT_TRUE(dlg_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(dlg_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
@@ -153,8 +159,8 @@ TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
   EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
   EXPECT_EQ(cell(G::kUplink, 2, 2), "6");
   EXPECT_EQ(cell(G::kUplink, 3, 3), "0");
-  EXPECT_EQ(cell(G::kUplink, 5, 2), "");  // dropped with the take-over
-  ASSERT_EQ(dlg_->devices()[2].UpLinkRules().size(), 3u);
+  EXPECT_EQ(cell(G::kUplink, 5, 2), "8");  // kept below the empty row
+  ASSERT_EQ(dlg_->devices()[2].UpLinkRules().size(), 5u);
 
   // The rule with a Start Test but no Port is checked with its device and position.
   click("Btn_OK");
@@ -312,8 +318,9 @@ TEST_F(LoRaWANDialog, FailedCheckShowsOneMessageAndKeepsEverything) {
   EXPECT_TRUE(dlg_->isVisible());
   EXPECT_EQ(read_file(file()), before);
   EXPECT_EQ(cell(G::kUplink, 1, 8), "1537");
-  // Cancel drops the edits; the next showing reads the file.
+  // Cancel drops the edits once the engineer agrees; the next showing reads the file.
   dlg_->button("Btn_Cancel")->click();
+  EXPECT_EQ(boxes.questions(), std::vector<QString>{"Do you want to exit without saving changes?"});
   EXPECT_FALSE(dlg_->isVisible());
   show();
   EXPECT_EQ(cell(G::kUplink, 1, 8), "1");
@@ -363,7 +370,8 @@ TEST_F(LoRaWANDialog, AnUnreadableFileIsKeptAsBakOnOkOnly) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, "error");
   EXPECT_EQ(boxes.shown[0].text,
-            "LoRaWAN_Gateway.xml: device 1: attribute DeviceEUI is missing");
+            "LoRaWAN_Gateway.xml: device 1: attribute DeviceEUI is missing\n\nPressing OK will "
+            "replace this file; the damaged file is kept beside it as a .bak copy.");
   EXPECT_EQ(cell(G::kDevices, 1, 2), "");
   dlg_->button("Btn_Cancel")->click();
   EXPECT_EQ(read_file(file()), damaged);
@@ -548,6 +556,103 @@ TEST_F(LoRaWANDialog, UndoOfAnotherDevicesRuleEditShowsThatDeviceFirst) {
   ASSERT_EQ(dlg_->devices()[1].UpLinkRules().size(), 1u);
   EXPECT_EQ(dlg_->devices()[1].UpLinkRules()[0].Port(), "1");
   EXPECT_EQ(dlg_->devices()[2].UpLinkRules()[0].Port(), "5");
+}
+
+// Insert Row on a full table would push its last row out (a device with its rules, or a
+// rule): refused with the table's capacity; nothing moves.
+TEST_F(LoRaWANDialog, InsertRowOnAFullTableIsRefused) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1"))));
+  show();
+  enter(G::kDevices, 1000);
+  type(G::kDevices, 1000, 2, "00000000000000FF");
+  enter(G::kDevices, 1);
+  click("Btn_InsRow");
+  EXPECT_EQ(boxes.errors(), std::vector<QString>{"The table is full: it holds at most 1000 rows "
+                                                 "and its last row is in use. Delete a row first."});
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kDevices, 1000, 2), "00000000000000FF");
+
+  boxes.shown.clear();
+  enter(G::kUplink, 1024);
+  type(G::kUplink, 1024, 10, "last rule");
+  enter(G::kUplink, 1);
+  click("Btn_InsRow");
+  EXPECT_EQ(boxes.errors(), std::vector<QString>{"The table is full: it holds at most 1024 rows "
+                                                 "and its last row is in use. Delete a row first."});
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
+  EXPECT_EQ(cell(G::kUplink, 1024, 10), "last rule");
+}
+
+// Escape, the close box and Cancel ask before dropping edits; No keeps every edit.
+TEST_F(LoRaWANDialog, NoEditIsDroppedWithoutAQuestion) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1"))));
+  const std::string before = read_file(file());
+  show();
+  enter(G::kUplink, 2);
+  type(G::kUplink, 2, 2, "7");
+  boxes.answer = false;
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Escape);
+  EXPECT_TRUE(dlg_->isVisible());
+  dlg_->close();
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_EQ(boxes.questions().size(), 2u);
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "7");
+
+  boxes.answer = true;
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Escape);
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(read_file(file()), before);
+
+  // Shown again and closed without an edit: nothing is asked.
+  boxes.shown.clear();
+  show();
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Escape);
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// After a failed OK the cell at fault is current: its device, its tab, row and column.
+TEST_F(LoRaWANDialog, FailedOkGoesToTheCellAtFault) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, "") +
+                             device("C", kABP, up_rule("3") + up_rule("x"))));
+  show();
+  enter(G::kDevices, 1);
+  click("Btn_OK");
+  ASSERT_EQ(boxes.errors().size(), 1u);
+  EXPECT_EQ(dlg_->currentRow(G::kDevices), 3);
+  EXPECT_EQ(dlg_->boundDevice(), 3);
+  EXPECT_EQ(dlg_->rulesTabs()->currentWidget(), dlg_->view(G::kUplink)->parentWidget());
+  EXPECT_EQ(dlg_->view(G::kUplink)->currentPos().row, 2);
+  EXPECT_EQ(dlg_->view(G::kUplink)->currentPos().column, 2);
+  EXPECT_TRUE(dlg_->view(G::kUplink)->hasFocus());
+}
+
+// After "Check all" a mark stays with its device and rule through a device delete and a
+// device switch, and a fixed cell loses its mark for good.
+TEST_F(LoRaWANDialog, ProblemMarksFollowTheirDeviceAndRule) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, up_rule("x"))));
+  show();
+  dlg_->checkAll();
+  using Cells = std::vector<std::pair<int, int>>;
+  const auto marked = [&](G::Grid g) {
+    Cells v;
+    for (const auto& entry : dlg_->model(g)->problems()) v.push_back(entry.first);
+    return v;
+  };
+  EXPECT_EQ(dlg_->boundDevice(), 2);  // the check went to the first problem
+  EXPECT_EQ(marked(G::kUplink), (Cells{{1, 2}}));
+
+  enter(G::kDevices, 1);
+  click("Btn_DelRow");  // device A goes; B is now in row 1
+  EXPECT_EQ(dlg_->boundDevice(), 1);
+  EXPECT_EQ(marked(G::kUplink), (Cells{{1, 2}}));
+
+  enter(G::kUplink, 1);
+  type(G::kUplink, 1, 2, "5");
+  EXPECT_TRUE(marked(G::kUplink).empty());
+  enter(G::kDevices, 2);
+  enter(G::kDevices, 1);
+  EXPECT_TRUE(marked(G::kUplink).empty());
 }
 
 }  // namespace tq520

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <fstream>
@@ -87,7 +88,12 @@ class TFModbusTest : public test::GuiTest {
 TEST_F(TFModbusTest, ShowsTheFileAndCancelDropsTheEdits) {
   write_text(file(), kFile);
   dlg_->show();
-  EXPECT_EQ(dlg_->size(), QSize(1150, 337));
+  // Its whole size, or what the screen has room for.
+  const QRect area = dlg_->screen()->availableGeometry();
+  if (area.width() >= 1150 + 16 && area.height() >= 337 + 40)
+    EXPECT_EQ(dlg_->size(), QSize(1150, 337));
+  else  // the offscreen test screen is small
+    EXPECT_LT(dlg_->width(), 1150);
   EXPECT_TRUE(dlg_->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint));
   EXPECT_EQ(dlg_->pageControl()->currentIndex(), 0);
   GridView* read = dlg_->readView();
@@ -98,15 +104,86 @@ TEST_F(TFModbusTest, ShowsTheFileAndCancelDropsTheEdits) {
   read->model()->setData(cell(read, 1, rd::Mnemonic), "edited");
   read->model()->setData(cell(read, 2, rd::IP_Address), "10.0.0.1");
   dlg_->pageControl()->setCurrentIndex(1);
-  button("Btn_Cancel")->click();
+  button("Btn_Cancel")->click();  // asks first; the fake boxes say Yes
+  EXPECT_EQ(shownTexts(),
+            std::vector<std::string>{"yesNo: Do you want to exit without saving changes?"});
   EXPECT_FALSE(dlg_->isVisible());
   EXPECT_EQ(read_text(file()), kFile);
 
+  boxes.shown.clear();
   dlg_->show();
   EXPECT_EQ(dlg_->pageControl()->currentIndex(), 0);
   EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "tank");
   EXPECT_EQ(cell(read, 2, rd::IP_Address).data().toString(), "");
+  button("Btn_Cancel")->click();  // nothing changed: nothing asked
+  EXPECT_FALSE(dlg_->isVisible());
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Escape, the close box and Cancel all ask before edits are dropped; No keeps the dialog
+// open with every edit, and an edit undone is no change.
+TEST_F(TFModbusTest, NoEditIsDroppedWithoutAQuestion) {
+  write_text(file(), kFile);
+  dlg_->show();
+  GridView* read = dlg_->readView();
+  read->model()->setData(cell(read, 1, rd::Mnemonic), "edited");
+  boxes.answer = false;
+  QTest::keyClick(dlg_.get(), Qt::Key_Escape);
+  EXPECT_TRUE(dlg_->isVisible());
+  dlg_->close();
+  EXPECT_TRUE(dlg_->isVisible());
+  button("Btn_Cancel")->click();
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_EQ(boxes.questions().size(), 3u);
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "edited");
+
+  boxes.shown.clear();
+  ASSERT_TRUE(read->gridModel()->undo());
+  QTest::keyClick(dlg_.get(), Qt::Key_Escape);
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(read_text(file()), kFile);
+}
+
+// Insert Row on a full table would push the last request out of it: it is refused with
+// the table's capacity, and the table stays as it was. With the last row empty it inserts.
+TEST_F(TFModbusTest, InsertRowOnAFullTableIsRefused) {
+  dlg_->show();
+  dlg_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+  GridView* read = dlg_->readView();
+  read->model()->setData(cell(read, 512, rd::Mnemonic), "last");
+  read->setCurrentPos({3, rd::IP_Address});
+  button("Btn_InsRow")->click();
+  EXPECT_EQ(shownTexts(),
+            std::vector<std::string>{"error: The table is full: it holds at most 512 rows and "
+                                     "its last row is in use. Delete a row first."});
+  EXPECT_EQ(cell(read, 512, rd::Mnemonic).data().toString(), "last");
+
+  boxes.shown.clear();
+  read->model()->setData(cell(read, 512, rd::Mnemonic), "");
+  read->model()->setData(cell(read, 3, rd::Mnemonic), "moves");
+  button("Btn_InsRow")->click();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(cell(read, 4, rd::Mnemonic).data().toString(), "moves");
+  // The focus is back on the table, so Ctrl+Z undoes the insert at once.
+  EXPECT_TRUE(read->hasFocus());
+  QTest::keyClick(read, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cell(read, 3, rd::Mnemonic).data().toString(), "moves");
+}
+
+// A failed OK makes the cell at fault current, on its tab.
+TEST_F(TFModbusTest, FailedOkGoesToTheCellAtFault) {
+  write_text(file(), kFile);
+  dlg_->show();
+  GridView* write = dlg_->writeView();
+  write->model()->setData(cell(write, 1, wr::Enable), Qt::Checked, Qt::CheckStateRole);
+  write->model()->setData(cell(write, 1, wr::NPoint), "0");
+  button("Btn_OK")->click();
+  ASSERT_EQ(boxes.errors().size(), 1u);
+  EXPECT_EQ(dlg_->pageControl()->currentIndex(), 1);
+  EXPECT_EQ(write->currentPos().row, 1);
+  EXPECT_EQ(write->currentPos().column, wr::NPoint);
 }
 
 TEST_F(TFModbusTest, TopicColumnNeverShowsAndColumnsComeFromTheirDefinitions) {
