@@ -19,16 +19,16 @@ namespace {
 
 constexpr std::size_t kProblemsShown = 8;
 
-// What the three editors' OK checks would refuse in the project's files, as their boxes
-// word it. A file that cannot be read is left to the compiler, which names it.
+// What the three editors' OK checks would refuse in the files the compiler reads, as their
+// boxes word it. A file that cannot be read is left to the compiler, which names it.
 std::vector<std::string> project_problems(const AppState& app) {
   std::vector<std::string> lines;
-  const ParGenFileCheck par = check_par_gen_file(app.files.parGen());
+  const ParGenFileCheck par = check_par_gen_file(app.projectDir / "ParGen.xml");
   if (par.failure) lines.push_back(format_message(app.texts, *par.failure));
   const LoRaWANFileCheck lora = check_lorawan_file(app.projectDir);
   for (const LoRaWANCheckFailure& f : lora.failures)
     lines.push_back(format_message(app.texts, f.message));
-  const ModbusFileCheck modbus = check_modbus_file(app.files.modbusTCPMSetAccess());
+  const ModbusFileCheck modbus = check_modbus_file(app.projectDir / kModbusFileName);
   for (const ModbusFailure& f : modbus.failures)
     lines.push_back(rules::format_line(app.texts, f.message));
   return lines;

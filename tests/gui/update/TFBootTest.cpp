@@ -384,6 +384,42 @@ TEST_F(TFBootTest, FailedCompilationStopsBeforeTheDialog) {
   }
 }
 
+// A project the editors' checks would refuse is not compiled unasked: the first problems
+// are shown with the question, No (the default) stops before anything is written, Yes
+// compiles and opens the dialog as before.
+TEST_F(TFBootTest, UpdateDeviceAsksBeforeCompilingWhatTheChecksRefuse) {
+  for (const auto& e : fs::directory_iterator(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant"))
+    if (e.path().extension() == ".xml") fs::copy_file(e.path(), app.projectDir / e.path().filename());
+  std::ofstream(app.projectDir / "ModbusTCPM_SetAccess.xml")
+      << "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>"
+         "<row Enable=\"Y\" IP_Address=\"10.0.0.1\" Port=\"502\" Slave_ID=\"1\" "
+         "Type=\"Holding Register\" Address=\"0\" NPoint=\"126\" PollTime=\"100\" "
+         "MaxError=\"0\" Position=\"0\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" "
+         "Index_Topic=\"-1\" Mnemonic=\"\"/>"
+         "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>";
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    boxes.shown.clear();
+    boxes.answer = yes;
+    TFBoot boot(app);
+    bool dialogShown = false;
+    QTimer::singleShot(0, &boot, [&] {
+      dialogShown = boot.isVisible();
+      boot.reject();
+    });
+    Update_Device(app, boot, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, "yesNo");
+    EXPECT_EQ(boxes.shown[0].text,
+              "The project has problems that its editors would refuse:\n"
+              "- Error row 1!! [Modbus Read] NPoint must be between 1 and 125\n\n"
+              "Compile the images anyway?");
+    EXPECT_EQ(dialogShown, yes);
+    EXPECT_EQ(fs::exists(app.projectDir / "bin" / "bank1.bin"), yes);
+  }
+}
+
 // The whole road offscreen: compile, the dialog with 127.0.0.1 typed, the real echo,
 // the parameter file, the stand-in updater run and its exit observed through its log.
 TEST_F(TFBootTest, WholeRoadToTheStandInUpdater) {
