@@ -7,10 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "core/app/ProjectCheck.hpp"
 #include "core/image/Compiler.hpp"
 #include "core/image/Decoder.hpp"
 #include "support/Programs.hpp"
 #include "support/TempDir.hpp"
+#include "core/text/TextTable.hpp"
 
 namespace {
 
@@ -104,4 +106,34 @@ TEST_F(CheckCommand, RepeatedDeviceEUIIsAWarning) {
   EXPECT_EQ(compile.err,
             "warning: LoRaWAN_Gateway.xml:devices:3:DeviceEUI: Warning Device 3!! Its Device EUI "
             "repeats the Device EUI of Device 1\n");
+}
+
+// The window program's "Update Device" takes its lines from the same core function as
+// check --all; the first problems it shows leave the warnings out.
+TEST_F(CheckCommand, FirstProblemsAreTheLinesOfCheckAllWithoutWarnings) {
+  std::string lora = slurp(project / "LoRaWAN_Gateway.xml");
+  lora.replace(lora.find("70B3D57ED0041A02"), 16, "70B3D57ED0041A01");
+  write(project / "LoRaWAN_Gateway.xml", lora);
+  std::string modbus = slurp(project / "ModbusTCPM_SetAccess.xml");
+  for (int i = 0; i < 2; ++i) modbus.replace(modbus.find("Port=\"502\""), 10, "Port=\"x\"");
+  write(project / "ModbusTCPM_SetAccess.xml", modbus);
+
+  tq520::TextTable english;
+  tq520::Fill_English_Texts(english);
+  std::string lines;
+  for (const tq520::CheckLine& l : tq520::check_project_all(project, english)) lines += l.line + "\n";
+  EXPECT_EQ(run_tq520({"check", "--all", project.string()}).out, lines + "2 problems\n");
+
+  const auto first = tq520::first_project_problems(project, english, 2);
+  ASSERT_EQ(first.size(), 2u);
+  for (const tq520::CheckLine& l : first) {
+    EXPECT_FALSE(l.warning);
+    EXPECT_EQ(l.code, 1);
+    EXPECT_EQ(l.file, "ModbusTCPM_SetAccess.xml");
+  }
+  EXPECT_EQ(lines.find("warning: LoRaWAN_Gateway.xml:devices:2:DeviceEUI:"), 0u) << lines;
+  EXPECT_NE(lines.find(first[1].line), std::string::npos);
+  EXPECT_TRUE(tq520::first_project_problems(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant",
+                                            english, 5)
+                  .empty());
 }
