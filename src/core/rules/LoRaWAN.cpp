@@ -299,7 +299,7 @@ void walk_checks(const DeviceList& devices, bool gatewayMode, const Walk& walk,
         const auto missing = [&] {
           return rule_failure(up ? LoRaWANGrid::Uplink : LoRaWANGrid::Downlink,
                               up ? kTextUplinkMissingKey : kTextDownlinkMissingKey, d, u,
-                              up_col::Port);
+                              up ? up_col::Port : down_col::Port);
         };
         switch (rule_content(r, kind)) {
           case RowContent::Empty:
