@@ -1,14 +1,13 @@
 // The image compiler on a project whose three files come from the input, separated by
-// a line "----8<----". A project that passes every editor's OK check must compile into a
-// pair of images the inspector finds sound.
+// a line "----8<----". A project that `tq520 check` passes (every file judged as the
+// compiler reads it) must compile into a pair of images the inspector finds sound.
 #include <cstdint>
 
 #include "FuzzSupport.hpp"
 #include "core/image/Compiler.hpp"
 #include "core/image/Decoder.hpp"
-#include "core/params/Checks.hpp"
-#include "core/rules/LoRaWANFile.hpp"
-#include "core/rules/Modbus.hpp"
+#include "core/app/ProjectCheck.hpp"
+#include "core/text/TextTable.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
@@ -28,11 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!r.ok) return 0;
   const auto ins = tq520::image::Inspect_Banks(&r.banks.bank1, &r.banks.bank2);
   if (ins.ok()) return 0;
-  const auto pargen = tq520::check_par_gen_file(dir / names[0]);
-  const auto lorawan = tq520::check_lorawan_file(dir);
-  const auto modbus = tq520::check_modbus_file(dir / names[2]);
-  if (pargen.readable && !pargen.failure && lorawan.readable && !lorawan.failure &&
-      modbus.readable && !modbus.failure)
-    __builtin_trap();
+  static const tq520::TextTable english = [] {
+    tq520::TextTable t;
+    tq520::Fill_English_Texts(t);
+    return t;
+  }();
+  for (const tq520::CheckLine& line : tq520::check_project(dir, english))
+    if (line.code != 0) return 0;
+  __builtin_trap();
   return 0;
 }

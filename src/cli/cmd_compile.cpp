@@ -1,5 +1,7 @@
 // tq520 compile PROJECT_DIR: the same compilation as the window program's "Update
-// Device", writing PROJECT_DIR/bin/bank1.bin and bank2.bin.
+// Device", writing PROJECT_DIR/bin/bank1.bin and bank2.bin. What `tq520 check --all`
+// finds is printed first to standard error, each line after "warning: "; it changes
+// neither the images nor the exit code.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -7,8 +9,10 @@
 #include <string_view>
 
 #include "cli/Commands.hpp"
+#include "core/app/ProjectCheck.hpp"
 #include "core/image/Compiler.hpp"
 #include "core/image/Layout.hpp"
+#include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -18,6 +22,16 @@ namespace {
 // The reason on one line: line breaks and other control characters that a quoted value
 // may carry are shown as escapes, so that every failure is exactly one line.
 std::string one_line(std::string_view reason) { return escape_text(reason, Escaping::OneLine); }
+
+// The lines of check --all, each once after "warning: ".
+void warn_about_checks(const std::filesystem::path& project) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(project, ec)) return;  // the compiler says why
+  TextTable texts;
+  Fill_English_Texts(texts);
+  for (const CheckLine& line : check_project_all(project, texts))
+    std::cerr << (line.warning ? "" : "warning: ") << one_line(line.line) << '\n';
+}
 
 }  // namespace
 
@@ -30,6 +44,7 @@ void register_compile(CLI::App& app) {
       ->required();
   cmd->callback([dir] {
     const std::filesystem::path project(*dir);
+    warn_about_checks(project);
     const image::CompileResult r = image::Compile_Banks(project);
     if (!r.ok) {
       std::cerr << "error: " << one_line(r.error) << '\n';

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/util/TextUtil.hpp"
+#include <map>
+
 #include "core/params/Region.hpp"
+#include "core/rules/ListEnd.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520 {
 
@@ -49,12 +52,16 @@ bool TDeviceLoRa::isDevice() const { return !trim_view(DeviceEUI()).empty(); }
 
 DeviceList::DeviceList() { records_.reserve(static_cast<std::size_t>(kDeviceCount)); }
 
-DeviceList::DeviceList(const DeviceList& other) : DeviceList() { records_ = other.records_; }
+DeviceList::DeviceList(const DeviceList& other) : DeviceList() {
+  records_ = other.records_;
+  kept_ = other.kept_;
+}
 
 DeviceList& DeviceList::operator=(const DeviceList& other) {
   if (this != &other) {
     records_.reserve(static_cast<std::size_t>(kDeviceCount));
     records_ = other.records_;
+    kept_ = other.kept_;
   }
   return *this;
 }
@@ -69,7 +76,10 @@ void DeviceList::make_records(int row) {
   records_.resize(static_cast<std::size_t>(std::min(row, kDeviceCount)));
 }
 
-void DeviceList::reset() { records_.clear(); }
+void DeviceList::reset() {
+  records_.clear();
+  kept_.reset();
+}
 
 void DeviceList::deleteRecord(int row) {
   // A row past the made records holds a new device among new devices: nothing moves.
@@ -264,28 +274,81 @@ std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& r, int d
 
 namespace {
 
+constexpr int kTextUplinkMissingKey = 3002, kTextDownlinkMissingKey = 3003,
+              kTextDeviceMissingKey = 3004, kTextRepeatedEui = 3005;
+
+// Which records and rules a walk judges (see Check_Data and check_lorawan_rows).
+struct Walk {
+  bool file = false;     // the records as a file holds them
+  int fileDevices = 0;   // file: device elements read into records 1 ..
+  bool warnings = false; // list repeated Device EUIs
+};
+
 // The OK check's walk: hands the first failure of every device and every rule, in check
 // order, to `found`, which returns false to stop.
-void walk_checks(const DeviceList& devices, bool gatewayMode,
+void walk_checks(const DeviceList& devices, bool gatewayMode, const Walk& walk,
                  const std::function<bool(const LoRaWANCheckFailure&)>& found) {
-  const auto rules = [&](const TDeviceLoRa& dev, int d) {
-    int u = 0;
-    for (const TRuleLoRa& r : dev.UpLinkRules())
-      if (auto f = check_uplink_rule(r, d, ++u); f && !found(*f)) return false;
-    u = 0;
-    for (const TRuleLoRa& r : dev.DownLinkRules())
-      if (auto f = check_downlink_rule(r, d, ++u); f && !found(*f)) return false;
+  // asFile: the rules are judged as the compiler reads them, empty enabled ones included.
+  const auto rules = [&](const TDeviceLoRa& dev, int d, bool asFile) {
+    for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
+      const bool up = kind == RuleKind::Uplink;
+      int u = 0;
+      for (const TRuleLoRa& r : dev.rules(kind)) {
+        ++u;
+        std::optional<LoRaWANCheckFailure> f;
+        const auto missing = [&] {
+          return rule_failure(up ? LoRaWANGrid::Uplink : LoRaWANGrid::Downlink,
+                              up ? kTextUplinkMissingKey : kTextDownlinkMissingKey, d, u,
+                              up ? up_col::Port : down_col::Port);
+        };
+        switch (rule_content(r, kind)) {
+          case RowContent::Empty:
+            if (asFile && r.Enable()) f = missing();
+            break;
+          case RowContent::MissingKey: f = missing(); break;
+          case RowContent::Keyed:
+            f = up ? check_uplink_rule(r, d, u) : check_downlink_rule(r, d, u);
+            break;
+        }
+        if (f && !found(*f)) return false;
+      }
+    }
     return true;
   };
   if (!gatewayMode) {
-    rules(devices[1], 1);
+    // Record 1 is written from the record; the other device elements are written back
+    // as they were read, so their rules are judged as the file holds them.
+    if (!rules(devices[1], 1, walk.file)) return;
+    for (int d = 2; d <= DeviceList::size(); ++d)
+      if (!rules(devices[d], d, true)) return;
     return;
   }
+  std::map<std::string, int> firstWithEui;  // trimmed, upper-cased EUI -> device
   for (int d = 1; d <= DeviceList::size(); ++d) {
     const TDeviceLoRa& dev = devices[d];
-    if (!dev.isDevice()) continue;
-    if (auto f = check_device(dev, d); f && !found(*f)) return;
-    if (!rules(dev, d)) return;
+    std::optional<LoRaWANCheckFailure> f;
+    switch (device_content(dev)) {
+      case RowContent::Empty:
+        // An enabled device element that holds nothing is still compiled.
+        if (!(walk.file && d <= walk.fileDevices && dev.Enable())) continue;
+        f = device_failure(kTextDeviceMissingKey, d, dev_col::DeviceEUI);
+        break;
+      case RowContent::MissingKey:
+        f = device_failure(kTextDeviceMissingKey, d, dev_col::DeviceEUI);
+        break;
+      case RowContent::Keyed: f = check_device(dev, d); break;
+    }
+    if (f && !found(*f)) return;
+    if (walk.warnings && dev.isDevice()) {
+      const auto [it, first] =
+          firstWithEui.try_emplace(to_upper_ascii(trim_view(dev.DeviceEUI())), d);
+      if (!first) {
+        LoRaWANCheckFailure w = device_failure(kTextRepeatedEui, d, dev_col::DeviceEUI, {it->second});
+        w.warning = true;
+        if (!found(w)) return;
+      }
+    }
+    if (!rules(dev, d, walk.file)) return;
   }
 }
 
@@ -293,7 +356,7 @@ void walk_checks(const DeviceList& devices, bool gatewayMode,
 
 std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool gatewayMode) {
   std::optional<LoRaWANCheckFailure> first;
-  walk_checks(devices, gatewayMode, [&](const LoRaWANCheckFailure& f) {
+  walk_checks(devices, gatewayMode, {}, [&](const LoRaWANCheckFailure& f) {
     first = f;
     return false;
   });
@@ -302,7 +365,17 @@ std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool ga
 
 std::vector<LoRaWANCheckFailure> Check_Data_All(const DeviceList& devices, bool gatewayMode) {
   std::vector<LoRaWANCheckFailure> all;
-  walk_checks(devices, gatewayMode, [&](const LoRaWANCheckFailure& f) {
+  walk_checks(devices, gatewayMode, {false, 0, true}, [&](const LoRaWANCheckFailure& f) {
+    all.push_back(f);
+    return true;
+  });
+  return all;
+}
+
+std::vector<LoRaWANCheckFailure> check_lorawan_rows(const DeviceList& devices, bool gatewayMode,
+                                                    int fileDevices) {
+  std::vector<LoRaWANCheckFailure> all;
+  walk_checks(devices, gatewayMode, {true, fileDevices, true}, [&](const LoRaWANCheckFailure& f) {
     all.push_back(f);
     return true;
   });

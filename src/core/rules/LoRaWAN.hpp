@@ -11,7 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "core/app/Message.hpp"
+
+namespace pugi {
+class xml_document;
+}
 
 namespace tq520 {
 
@@ -160,8 +166,8 @@ class TDeviceLoRa {
     return k == RuleKind::Uplink ? up_ : down_;
   }
 
-  // A record whose Device EUI is empty after trimming is not a device: neither checked
-  // nor written.
+  // A record whose Device EUI is not empty after trimming (see device_content for what
+  // the checks and the writer skip).
   bool isDevice() const;
 
   bool operator==(const TDeviceLoRa&) const = default;
@@ -197,8 +203,15 @@ class DeviceList {
   }
   static constexpr int size() { return kDeviceCount; }
 
-  // Every record becomes a new device.
+  // Every record becomes a new device; no device elements are kept.
   void reset();
+
+  // End-node mode: the device elements after the first as the file held them (the
+  // children of the document's first element), which the writer puts back unchanged
+  // after record 1, the only device the editor shows. Null when none are kept. Copies
+  // of the list share the kept elements, which are never changed.
+  const std::shared_ptr<const pugi::xml_document>& keptElements() const { return kept_; }
+  void keepElements(std::shared_ptr<const pugi::xml_document> doc) { kept_ = std::move(doc); }
   // Removes the record of the row with its rules; the records below move up one row and
   // the last row receives a new device.
   void deleteRecord(int row);
@@ -214,6 +227,7 @@ class DeviceList {
   void make_records(int row);
 
   std::vector<TDeviceLoRa> records_;
+  std::shared_ptr<const pugi::xml_document> kept_;
 };
 
 // ---- Fixed item lists of the device table -------------------------------------------
@@ -258,6 +272,9 @@ struct LoRaWANCheckFailure {
   int device = 0;  // device row, 1-based
   int row = 0;     // row in `grid`: the device row or the rule's position
   int column = 0;  // column in `grid`
+  // A warning (a repeated Device EUI) is listed by the full check but stops no save and
+  // is no failure of the OK check.
+  bool warning = false;
 };
 
 // The checks of one device record (its fields, not its rules); d is its row.
@@ -266,12 +283,24 @@ std::optional<LoRaWANCheckFailure> check_device(const TDeviceLoRa& device, int d
 std::optional<LoRaWANCheckFailure> check_uplink_rule(const TRuleLoRa& rule, int d, int u);
 std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& rule, int d, int u);
 
-// The OK check: every record with a Device EUI, in row order, its fields then its
-// uplink then its downlink rules. In end-node mode the node's identity and keys come
-// from the parameter file, so only the rules of record 1 are checked.
+// The OK check: every record as the writer will save it, in row order, its fields then
+// its uplink then its downlink rules. An empty record or rule (device_content,
+// rule_content) is passed by; one that holds data without its key fails (texts 3004,
+// 3002, 3003), enabled or not. In end-node mode the node's identity and keys come from
+// the parameter file, so only rules are checked: those of record 1, and those of every
+// other device element the file held (the compiler takes them all; they are judged as
+// the file holds them, see check_lorawan_rows).
 std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool gatewayMode);
-// The same walk, listing the first failure of every device and every rule ("check all");
-// its first entry is what Check_Data answers.
+// The same walk, listing the first failure of every device and every rule ("check all"),
+// with a warning (text 3005) after each device whose Device EUI, trimmed and upper-cased,
+// repeats an earlier device's. Its first entry that is no warning is what Check_Data
+// answers.
 std::vector<LoRaWANCheckFailure> Check_Data_All(const DeviceList& devices, bool gatewayMode);
+// The check of the records as loaded from a file holding fileDevices device elements:
+// the walk of Check_Data_All over exactly what the compiler reads, so an empty rule that
+// is enabled fails as missing its key, and so does an empty device element that is
+// enabled in gateway mode (the compiler would take them).
+std::vector<LoRaWANCheckFailure> check_lorawan_rows(const DeviceList& devices, bool gatewayMode,
+                                                    int fileDevices);
 
 }  // namespace tq520

@@ -1,5 +1,6 @@
 #include "core/rules/LoRaWANFile.hpp"
 
+#include "core/rules/ListEnd.hpp"
 #include "core/util/TextUtil.hpp"
 #include "core/util/XmlFile.hpp"
 
@@ -106,10 +107,12 @@ bool Is_a_Master(const fs::path& parGenFile) { return read_lorawan_settings(parG
 
 namespace {
 
-// Why a device element cannot be taken into a record, or an empty text.
-std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index) {
+// Why a device element cannot be taken into a record, or an empty text. identity: the
+// element's own attributes are read (a gateway's device, or an end node's record 1);
+// the other device elements of an end node lend their rules only.
+std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool identity) {
   const std::string where = lorawan_device_where(index);
-  for (std::size_t i = 0; i < kDeviceAttributes.size(); ++i)
+  for (std::size_t i = 0; identity && i < kDeviceAttributes.size(); ++i)
     if (!kDeviceAttributeOptional[i] && !d.element.attribute(kDeviceAttributes[i]))
       return where + ": attribute " + kDeviceAttributes[i] + " is missing";
   if (!d.rules) return where + ": LoRaWAN_Rules is missing";
@@ -173,17 +176,19 @@ LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceL
     placeholder();
     return r;
   }
-  if (gatewayMode && p.devices.size() > static_cast<std::size_t>(kDeviceCount)) {
+  if (p.devices.size() > static_cast<std::size_t>(kDeviceCount)) {
     r.error = file_prefix() + "holds " + std::to_string(p.devices.size()) +
               " devices, more than the " + std::to_string(kDeviceCount) + " rows of the device table";
+    placeholder();
     return r;
   }
-  // An end node uses its first device only.
-  const std::size_t count = gatewayMode ? p.devices.size() : std::min<std::size_t>(1, p.devices.size());
+  // Every device element is read: an end node shows and edits record 1 (the node), and
+  // its check judges the rules of the others too, since the compiler takes them all.
+  const std::size_t count = p.devices.size();
   // Everything is looked at before any record is filled, so a file that cannot be read
   // leaves the records new.
   for (std::size_t i = 0; i < count; ++i) {
-    std::string problem = device_problem(p.devices[i], i + 1);
+    std::string problem = device_problem(p.devices[i], i + 1, gatewayMode || i == 0);
     if (!problem.empty()) {
       r.error = std::move(problem);
       placeholder();
@@ -192,6 +197,14 @@ LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceL
   }
   for (std::size_t i = 0; i < count; ++i)
     read_device(p.devices[i], devices[static_cast<int>(i) + 1]);
+  if (!gatewayMode && count > 1) {
+    // The elements after the node are kept as they are, to be written back unchanged.
+    auto kept = std::make_shared<pugi::xml_document>();
+    pugi::xml_node holder = kept->append_child(kDeviceListElement);
+    for (std::size_t i = 1; i < count; ++i) holder.append_copy(p.devices[i].element);
+    devices.keepElements(std::move(kept));
+  }
+  r.devices = static_cast<int>(count);
   placeholder();
   r.ok = true;
   return r;
@@ -199,31 +212,44 @@ LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceL
 
 // ---- Writer --------------------------------------------------------------------------
 
+namespace {
+
+void write_device(const TDeviceLoRa& dev, pugi::xml_node list) {
+  pugi::xml_node e = list.append_child(kDeviceElement);
+  e.append_attribute(kDeviceAttributes[0]).set_value(dev.Enable() ? "Y" : "N");
+  for (std::size_t i = 0; i < kDeviceTextCount; ++i)
+    e.append_attribute(kDeviceAttributes[i + 1]).set_value(dev.text(static_cast<DeviceText>(i)).c_str());
+  pugi::xml_node rules = e.append_child(kRulesElement);
+  for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
+    pugi::xml_node kindList =
+        rules.append_child(kind == RuleKind::Uplink ? kUplinkElement : kDownlinkElement);
+    for (const TRuleLoRa& rule : dev.rules(kind)) {
+      if (rule_content(rule, kind) == RowContent::Empty) continue;  // the rules below move up
+      pugi::xml_node re = kindList.append_child(kRuleElement);
+      for (const RuleColumn& c : rule_columns(kind))
+        re.append_attribute(c.attribute).set_value(rule_cell(rule, c).c_str());
+    }
+  }
+}
+
+}  // namespace
+
 void write_lorawan_gateway(const DeviceList& devices, bool gatewayMode, pugi::xml_document& doc) {
   doc.reset();
   pugi::xml_node root = doc.append_child(kRoot);
   doc.append_child(pugi::node_comment).set_value(kVersionComment);
   pugi::xml_node list = root.append_child(kDeviceListElement);
-  const int last = gatewayMode ? DeviceList::size() : 1;
-  for (int n = 1; n <= last; ++n) {
-    const TDeviceLoRa& dev = devices[n];
-    if (!dev.isDevice()) continue;
-    pugi::xml_node e = list.append_child(kDeviceElement);
-    e.append_attribute(kDeviceAttributes[0]).set_value(dev.Enable() ? "Y" : "N");
-    for (std::size_t i = 0; i < kDeviceTextCount; ++i)
-      e.append_attribute(kDeviceAttributes[i + 1])
-          .set_value(dev.text(static_cast<DeviceText>(i)).c_str());
-    pugi::xml_node rules = e.append_child(kRulesElement);
-    for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
-      pugi::xml_node kindList =
-          rules.append_child(kind == RuleKind::Uplink ? kUplinkElement : kDownlinkElement);
-      for (const TRuleLoRa& rule : dev.rules(kind)) {
-        pugi::xml_node re = kindList.append_child(kRuleElement);
-        for (const RuleColumn& c : rule_columns(kind))
-          re.append_attribute(c.attribute).set_value(rule_cell(rule, c).c_str());
-      }
-    }
+  if (gatewayMode) {
+    for (int n = 1; n <= DeviceList::size(); ++n)
+      if (device_content(devices[n]) != RowContent::Empty) write_device(devices[n], list);
+    return;
   }
+  // End node: record 1 is the node; the other device elements go back as they were read.
+  const auto& kept = devices.keptElements();
+  if (device_content(devices[1]) != RowContent::Empty || kept) write_device(devices[1], list);
+  if (kept)
+    for (pugi::xml_node e = kept->first_child().first_child(); e; e = e.next_sibling())
+      list.append_copy(e);
 }
 
 bool save_lorawan_gateway(const DeviceList& devices, bool gatewayMode, const fs::path& file,
@@ -245,8 +271,12 @@ LoRaWANFileCheck check_lorawan_file(const fs::path& projectDir) {
     c.error = load.error;
     return c;
   }
-  c.failures = Check_Data_All(devices, gatewayMode);
-  if (!c.failures.empty()) c.failure = c.failures.front();
+  c.failures = check_lorawan_rows(devices, gatewayMode, load.devices);
+  for (const LoRaWANCheckFailure& f : c.failures)
+    if (!f.warning) {
+      c.failure = f;
+      break;
+    }
   return c;
 }
 

@@ -70,18 +70,23 @@ struct LoRaWANLoad {
   bool ok = false;
   bool missing = false;  // no file: not an error
   std::string error;     // the file exists but cannot be read; names the file
+  int devices = 0;       // device elements read (records 1 .. devices)
 };
 
-// Reads the file into the records, which must be new devices (DeviceList::reset). In
-// gateway mode device element i fills record i; in end-node mode only the first device
-// element is read, into record 1. A file that cannot be read leaves every record new.
-// In end-node mode, when no device was read, record 1 receives the placeholder EUI.
+// Reads the file into the records, which must be new devices (DeviceList::reset):
+// device element i fills record i, in both modes. In end-node mode record 1 is the
+// node, the only one the editor shows; the elements after it are also kept as they are
+// (DeviceList::keepElements) for the writer, and only their rules need be complete. A
+// file that cannot be read, or holds more than 1000 devices, leaves every record new.
+// In end-node mode, when record 1 has no Device EUI, it receives the placeholder EUI.
 LoRaWANLoad load_lorawan_gateway(const std::filesystem::path& file, bool gatewayMode,
                                DeviceList& devices);
 
 // Builds the document: root, then the version comment, then under the root the device
-// list with every record that has a Device EUI (in end-node mode record 1 only), each
-// with all its rules, attributes in the file's order, values as typed.
+// list. Gateway mode: every record that is not empty (device_content), in row order,
+// with its rules that are not empty (rule_content); empty records and rules are skipped
+// and those below move up. End-node mode: record 1 the same way, then the kept device
+// elements unchanged. Attributes in the file's order, values as typed.
 void write_lorawan_gateway(const DeviceList& devices, bool gatewayMode, pugi::xml_document& doc);
 
 // Writes the file atomically; false (with the reason) when it cannot be written.
@@ -93,10 +98,12 @@ bool save_lorawan_gateway(const DeviceList& devices, bool gatewayMode,
 struct LoRaWANFileCheck {
   bool readable = true;
   std::string error;  // why the file cannot be read
-  std::optional<LoRaWANCheckFailure> failure;      // what OK shows
-  std::vector<LoRaWANCheckFailure> failures;      // every device's and rule's first failure
+  std::optional<LoRaWANCheckFailure> failure;  // what OK shows: the first that is no warning
+  std::vector<LoRaWANCheckFailure> failures;   // every device's and rule's first failure,
+                                               // and the warnings
 };
-// projectDir holds LoRaWAN_Gateway.xml and ParGen.xml (for the mode).
+// projectDir holds LoRaWAN_Gateway.xml and ParGen.xml (for the mode). The records are
+// judged by check_lorawan_rows: exactly what the compiler reads.
 LoRaWANFileCheck check_lorawan_file(const std::filesystem::path& projectDir);
 
 }  // namespace tq520

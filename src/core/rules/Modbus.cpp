@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/rules/ListEnd.hpp"
 #include "core/util/TextUtil.hpp"
 #include "core/util/XmlFile.hpp"
 
@@ -102,13 +103,6 @@ std::vector<pugi::xml_node> element_children(pugi::xml_node parent) {
 
 std::string file_prefix() { return std::string(kModbusFileName) + ": "; }
 
-// The end of a request list: the first row whose Slave IP Address is empty.
-int list_end(const rules::Table& t, int ipColumn) {
-  int r = 1;
-  while (r <= t.rows() && !trim_view(t.text(r, ipColumn)).empty()) ++r;
-  return r;
-}
-
 }  // namespace
 
 // ---- The walk --------------------------------------------------------------------------
@@ -169,7 +163,7 @@ constexpr Optional kReadOptional[] = {{"Enable", "Y"}, {"Swap", "N"}, {"SwapWord
 constexpr Optional kWriteOptional[] = {{"Enable", "Y"}, {"Swap", "N"}, {"SwapWord", "N"}, {"OnCMD", "N"}};
 
 template <std::size_t N, std::size_t M>
-bool read_list(const std::vector<pugi::xml_node>& rows, const char* list,
+bool read_list(int& count, const std::vector<pugi::xml_node>& rows, const char* list,
                const std::array<const char*, N>& attributes, const Optional (&optional)[M],
                rules::Table& t, const std::vector<std::string>& topics, std::string& error) {
   if (rows.size() > static_cast<std::size_t>(t.rows())) {
@@ -177,6 +171,7 @@ bool read_list(const std::vector<pugi::xml_node>& rows, const char* list,
             " rows, more than the " + std::to_string(t.rows()) + " of its table";
     return false;
   }
+  count = static_cast<int>(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     for (std::size_t a = 0; a < N; ++a) {
@@ -213,11 +208,12 @@ ModbusLoad read_modbus_set_access(const pugi::xml_document& doc, ModbusTables& t
     r.error = p.error;
     return r;
   }
-  if (!read_list(p.reads, kReadList, kModbusReadAttributes, kReadOptional, tables.read,
+  if (!read_list(r.readRows, p.reads, kReadList, kModbusReadAttributes, kReadOptional, tables.read,
                  tables.topics, r.error) ||
-      !read_list(p.writes, kWriteList, kModbusWriteAttributes, kWriteOptional, tables.write,
+      !read_list(r.writeRows, p.writes, kWriteList, kModbusWriteAttributes, kWriteOptional, tables.write,
                  tables.topics, r.error)) {
     tables.reset();  // nothing of a file that cannot be read is shown
+    r.readRows = r.writeRows = 0;
     return r;
   }
   r.ok = true;
@@ -248,8 +244,8 @@ void write_modbus_set_access(const ModbusTables& tables, pugi::xml_document& doc
   doc.append_child(pugi::node_comment).set_value(kVersionComment);
 
   pugi::xml_node reads = root.append_child(kReadList);
-  const int readEnd = list_end(tables.read, modbus_read::IP_Address);
-  for (int r = 1; r < readEnd; ++r) {
+  for (int r = 1; r <= tables.read.rows(); ++r) {
+    if (rules::modbus_row_content(tables.read, r) == RowContent::Empty) continue;
     pugi::xml_node row = reads.append_child(kRowElement);
     for (int c = 1; c <= modbus_read::kColumns; ++c) {
       const char* name = kModbusReadAttributes[static_cast<std::size_t>(c - 1)];
@@ -261,8 +257,8 @@ void write_modbus_set_access(const ModbusTables& tables, pugi::xml_document& doc
     }
   }
   pugi::xml_node writes = root.append_child(kWriteList);
-  const int writeEnd = list_end(tables.write, modbus_write::IP_Address);
-  for (int r = 1; r < writeEnd; ++r) {
+  for (int r = 1; r <= tables.write.rows(); ++r) {
+    if (rules::modbus_row_content(tables.write, r) == RowContent::Empty) continue;
     pugi::xml_node row = writes.append_child(kRowElement);
     for (int c = 1; c <= modbus_write::kColumns; ++c)
       row.append_attribute(kModbusWriteAttributes[static_cast<std::size_t>(c - 1)])
@@ -305,14 +301,14 @@ namespace {
 
 // The texts of one table's checks.
 struct CheckTexts {
-  int ip, port, slave, type, address, npoint, poll, maxError, position, bit, tooMany;
+  int ip, port, slave, type, address, npoint, poll, maxError, position, bit, tooMany, missingKey;
   std::int64_t pollMin;
   std::int64_t regMax, statusMax;
 };
 constexpr CheckTexts kReadTexts{1839, 1840, 1841, 1842, 1843, 1844, 1899, 1846, 1847, 1848, 1849,
-                                1, 125, 2000};
+                                3000, 1, 125, 2000};
 constexpr CheckTexts kWriteTexts{1850, 1851, 1852, 1853, 1854, 1855, 1856, 1857, 1858, 1859, 1860,
-                                 0, 123, 1968};
+                                 3001, 0, 123, 1968};
 constexpr int kTextErrorRow = 1838;
 constexpr std::int64_t kMaxTime = 100000000;
 
@@ -329,22 +325,40 @@ constexpr Columns kWriteColumns{modbus_write::Enable,   modbus_write::IP_Address
                                 modbus_write::NPoint,   modbus_write::PollTime,   modbus_write::MaxError,
                                 modbus_write::Position, modbus_write::Bit};
 
-// Walks the enabled rows of a table up to its end and hands each row's first failure to
-// `found`, which returns false to stop; false when it stopped.
+// Which rows a walk judges. The editor judges every row of its table but the empty ones,
+// which its writer skips. A file check judges the rows of the file (fileRows of them),
+// where an empty row that is enabled is judged too: the compiler would read it.
+struct Walk {
+  bool file = false;
+  int fileRows = 0;
+};
+
+// Walks the rows of a table and hands each judged row's first failure to `found`, which
+// returns false to stop; false when it stopped. A row that holds data without its Slave
+// IP Address fails first whether it is enabled or not; otherwise only enabled rows are
+// checked.
 bool check_table(const rules::Table& t, int table, const Columns& col, const CheckTexts& tx,
-                 const std::vector<std::string>& statusTypes,
+                 const std::vector<std::string>& statusTypes, const Walk& walk,
                  const std::function<bool(const ModbusFailure&)>& found) {
   const auto number = [&](int r, int c) { return parse_int64(t.text(r, c)).value_or(-1); };
-  const int end = list_end(t, col.ip);
-  for (int r = 1; r < end; ++r) {
+  const int end = walk.file ? std::min(walk.fileRows, t.rows()) : t.rows();
+  for (int r = 1; r <= end; ++r) {
     const auto failure = [&]() -> std::optional<ModbusFailure> {
-      if (!rules::check_text_on(t.text(r, col.enable))) return std::nullopt;
       const auto fail = [&](int column, int text, std::optional<std::int64_t> limit = {}) {
         ModbusFailure f{rules::MessageLine().text(kTextErrorRow).number(r).text(text), table, r,
                         column};
         if (limit) f.message.number(*limit);
         return f;
       };
+      const bool enabled = rules::check_text_on(t.text(r, col.enable));
+      switch (rules::modbus_row_content(t, r)) {
+        case RowContent::Empty:
+          if (walk.file && enabled) return fail(col.ip, tx.missingKey);
+          return std::nullopt;
+        case RowContent::MissingKey: return fail(col.ip, tx.missingKey);
+        case RowContent::Keyed: break;
+      }
+      if (!enabled) return std::nullopt;
       if (Check_IP_Address(t.text(r, col.ip))) return fail(col.ip, tx.ip);
       const std::int64_t port = number(r, col.port);
       if (port < 0 || port > 65535) return fail(col.port, tx.port);
@@ -382,7 +396,7 @@ bool check_table(const rules::Table& t, int table, const Columns& col, const Che
         last = position + 2 * points - 1;
       }
       if (last >= kModbusDataBytes) return fail(col.position, tx.tooMany);
-  return std::nullopt;
+      return std::nullopt;
     }();
     if (failure && !found(*failure)) return false;
   }
@@ -393,17 +407,19 @@ bool check_table(const rules::Table& t, int table, const Columns& col, const Che
 
 namespace {
 
-void walk_checks(const ModbusTables& tables, const std::function<bool(const ModbusFailure&)>& found) {
-  if (!check_table(tables.read, 0, kReadColumns, kReadTexts, {"COIL STATUS", "INPUT STATUS"}, found))
+void walk_checks(const ModbusTables& tables, const Walk& reads, const Walk& writes,
+                 const std::function<bool(const ModbusFailure&)>& found) {
+  if (!check_table(tables.read, 0, kReadColumns, kReadTexts, {"COIL STATUS", "INPUT STATUS"},
+                   reads, found))
     return;
-  check_table(tables.write, 1, kWriteColumns, kWriteTexts, {"COIL STATUS"}, found);
+  check_table(tables.write, 1, kWriteColumns, kWriteTexts, {"COIL STATUS"}, writes, found);
 }
 
 }  // namespace
 
 std::optional<ModbusFailure> Controllo_dati(const ModbusTables& tables) {
   std::optional<ModbusFailure> first;
-  walk_checks(tables, [&](const ModbusFailure& f) {
+  walk_checks(tables, {}, {}, [&](const ModbusFailure& f) {
     first = f;
     return false;
   });
@@ -412,7 +428,17 @@ std::optional<ModbusFailure> Controllo_dati(const ModbusTables& tables) {
 
 std::vector<ModbusFailure> Controllo_dati_All(const ModbusTables& tables) {
   std::vector<ModbusFailure> all;
-  walk_checks(tables, [&](const ModbusFailure& f) {
+  walk_checks(tables, {}, {}, [&](const ModbusFailure& f) {
+    all.push_back(f);
+    return true;
+  });
+  return all;
+}
+
+std::vector<ModbusFailure> check_modbus_rows(const ModbusTables& tables, int readRows,
+                                             int writeRows) {
+  std::vector<ModbusFailure> all;
+  walk_checks(tables, {true, readRows}, {true, writeRows}, [&](const ModbusFailure& f) {
     all.push_back(f);
     return true;
   });
@@ -428,7 +454,7 @@ ModbusFileCheck check_modbus_file(const fs::path& file) {
     c.error = r.error;
     return c;
   }
-  c.failures = Controllo_dati_All(tables);
+  c.failures = check_modbus_rows(tables, r.readRows, r.writeRows);
   if (!c.failures.empty()) c.failure = c.failures.front();
   return c;
 }

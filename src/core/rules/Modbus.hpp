@@ -84,6 +84,8 @@ struct ModbusLoad {
   bool ok = false;       // read from the file
   bool missing = false;  // no file: empty tables, not an error
   std::string error;     // the file exists but cannot be read; the tables are left empty
+  int readRows = 0;      // rows of each list read from the file (rows 1 .. n of its table)
+  int writeRows = 0;
 };
 
 // Resets the tables and reads the file into them as the dialog does when it is shown:
@@ -96,9 +98,9 @@ ModbusLoad load_modbus_set_access(const std::filesystem::path& file, ModbusTable
 ModbusLoad read_modbus_set_access(const pugi::xml_document& doc, ModbusTables& tables);
 
 // Builds the document: the root, the version comment after it, Modbus_Read and
-// Modbus_Write with one row per table row up to the first row whose Slave IP Address is
-// empty after trimming (disabled rows too), every attribute the cell text unchanged and
-// Index_Topic the index of the row's topic.
+// Modbus_Write with one row per table row that is not empty (rules::modbus_row_content),
+// in table order (disabled rows too; empty rows are skipped and the rows below move up),
+// every attribute the cell text unchanged and Index_Topic the index of the row's topic.
 void write_modbus_set_access(const ModbusTables& tables, pugi::xml_document& doc);
 bool save_modbus_set_access(const ModbusTables& tables, const std::filesystem::path& file,
                             std::string* error = nullptr);
@@ -116,14 +118,22 @@ struct ModbusFailure {
   bool operator==(const ModbusFailure&) const = default;
 };
 
-// Checks the enabled rows of both tables, reads first, each up to the first row whose
-// Slave IP Address is empty; the first failure, or nothing when all pass.
+// Checks every row of both tables, reads first, as the writer will save them: an empty
+// row is passed by; a row holding data without its Slave IP Address fails (texts 3000,
+// 3001) whether it is enabled or not; of the other rows the enabled ones are checked.
+// The first failure, or nothing when all pass.
 std::optional<ModbusFailure> Controllo_dati(const ModbusTables& tables);
 // The same walk, listing the first failure of every checked row ("check all"); its first
 // entry is what Controllo_dati answers.
 std::vector<ModbusFailure> Controllo_dati_All(const ModbusTables& tables);
+// The check of the rows a file holds (readRows and writeRows of them, as loaded into the
+// tables): the same walk over exactly the rows the compiler reads, so an empty row that
+// is enabled fails as missing its Slave IP Address (the compiler would take it).
+std::vector<ModbusFailure> check_modbus_rows(const ModbusTables& tables, int readRows,
+                                             int writeRows);
 
-// tq520 check: the file loaded and checked as the dialog does.
+// tq520 check: the file loaded as the dialog does and its rows checked by
+// check_modbus_rows.
 struct ModbusFileCheck {
   bool readable = true;
   std::string error;

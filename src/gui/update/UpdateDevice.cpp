@@ -5,10 +5,8 @@
 
 #include "core/app/AppState.hpp"
 #include "core/app/Message.hpp"
+#include "core/app/ProjectCheck.hpp"
 #include "core/image/Compiler.hpp"
-#include "core/params/Checks.hpp"
-#include "core/rules/LoRaWANFile.hpp"
-#include "core/rules/Modbus.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
@@ -19,18 +17,13 @@ namespace {
 
 constexpr std::size_t kProblemsShown = 8;
 
-// What the three editors' OK checks would refuse in the files the compiler reads, as their
-// boxes word it. A file that cannot be read is left to the compiler, which names it.
+// What the three editors' OK checks would refuse in the files the compiler reads, one
+// line each as `tq520 check --all` prints it. Warnings stop nothing, and a file that
+// cannot be read is left to the compiler, which names it.
 std::vector<std::string> project_problems(const AppState& app) {
   std::vector<std::string> lines;
-  const ParGenFileCheck par = check_par_gen_file(app.projectDir / "ParGen.xml");
-  if (par.failure) lines.push_back(format_message(app.texts, *par.failure));
-  const LoRaWANFileCheck lora = check_lorawan_file(app.projectDir);
-  for (const LoRaWANCheckFailure& f : lora.failures)
-    lines.push_back(format_message(app.texts, f.message));
-  const ModbusFileCheck modbus = check_modbus_file(app.projectDir / kModbusFileName);
-  for (const ModbusFailure& f : modbus.failures)
-    lines.push_back(rules::format_line(app.texts, f.message));
+  for (const CheckLine& l : check_project_all(app.projectDir, app.texts))
+    if (l.code == 1 && !l.warning) lines.push_back(l.line);
   return lines;
 }
 

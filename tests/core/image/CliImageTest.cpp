@@ -81,9 +81,14 @@ TEST(CliCompile, EveryFailureLeavesTheLastGoodImagesUntouched) {
     EXPECT_NE(r.exit, 0);
     EXPECT_EQ(r.out, "");
     ASSERT_FALSE(r.err.empty());
-    EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    // The check's findings come first, each a line of its own; the failure is the last line.
+    ASSERT_EQ(r.err.back(), '\n');
+    const auto last = r.err.rfind('\n', r.err.size() - 2) + 1;  // 0 when one line
+    const std::string error = r.err.substr(last);
+    EXPECT_EQ(error.rfind("error: ", 0), 0u) << r.err;
+    EXPECT_NE(error.find(c.message), std::string::npos) << r.err;
+    for (std::size_t at = 0; at < last; at = r.err.find('\n', at) + 1)
+      EXPECT_EQ(r.err.compare(at, 9, "warning: "), 0) << r.err;
     EXPECT_EQ(read_file(project / "bin" / "bank1.bin"), good1);
     EXPECT_EQ(read_file(project / "bin" / "bank2.bin"), good2);
     std::size_t entries = 0;
@@ -93,6 +98,30 @@ TEST(CliCompile, EveryFailureLeavesTheLastGoodImagesUntouched) {
     write_file(project / "LoRaWAN_Gateway.xml", lora);
     write_file(project / "ModbusTCPM_SetAccess.xml", modbus);
   }
+}
+
+// What check --all finds is printed as warnings; the images and the exit code are those
+// of the compilation alone.
+TEST(CliCompile, PrintsTheCheckProblemsAsWarnings) {
+  TempDir dir;
+  const fs::path project = dir.path() / "p";
+  copy_example(project);
+  // A read request of 126 registers is refused by the editor but compiles; a
+  // disabled row without an address would be dropped by the editor's save.
+  write_file(project / "ModbusTCPM_SetAccess.xml",
+             modbus_xml(read_row("Enable=\"N\" IP_Address=\"\"") + read_row("NPoint=\"126\""), ""));
+  const Outcome r = tq520({"compile", project.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "warning: ModbusTCPM_SetAccess.xml:modbus-read:1:IP_Address: Error row 1!! [Modbus Read] "
+            "The row holds data but no Slave IP Address\n"
+            "warning: ModbusTCPM_SetAccess.xml:modbus-read:2:NPoint: Error row 2!! [Modbus Read] "
+            "NPoint must be between 1 and 125\n");
+  EXPECT_EQ(r.out.rfind("bank1.bin: 2048 bytes\n", 0), 0u) << r.out;
+  const Outcome check = tq520({"check", "--all", project.string()});
+  EXPECT_EQ(check.exit, 1);
+  EXPECT_NE(check.out.find(r.err.substr(9, r.err.find('\n') - 8)), std::string::npos) << check.out;
+  EXPECT_TRUE(fs::exists(project / "bin" / "bank2.bin"));
 }
 
 TEST(CliCompile, MissingFolderOrArgument) {

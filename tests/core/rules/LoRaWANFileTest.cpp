@@ -87,17 +87,27 @@ TEST(LoRaWANFile, LoadAndSaveGiveTheSameBytes) {
   EXPECT_EQ(saved(list), kWritten);
 }
 
-TEST(LoRaWANFile, WritesOnlyRecordsWithADeviceEUIInRowOrder) {
+TEST(LoRaWANFile, WritesEveryRecordAndRuleThatHoldsDataInRowOrder) {
   DeviceList list;
   ASSERT_TRUE(load_text(kWritten, list).ok);
-  // Move device 2 to row 5 behind empty rows, and give row 3 rules but no EUI.
+  // Move device 2 to row 5 behind empty rows (one with an empty rule, one with a blank
+  // EUI), and put an empty rule between the first device's rules: all skipped.
   list.insertRecord(2);
   list.insertRecord(2);
   list.insertRecord(2);
   list[3].UpLinkRules().push_back(TRuleLoRa{});
-  list[3].setText(DeviceText::DeviceName, "not a device");
   list[4].setText(DeviceText::DeviceEUI, "   ");
+  auto& up = list[1].UpLinkRules();
+  up.insert(up.begin() + 1, TRuleLoRa{});
+  list[1].DownLinkRules().insert(list[1].DownLinkRules().begin(), TRuleLoRa{});
   EXPECT_EQ(saved(list), kWritten);
+
+  // A record holding data but no Device EUI is kept (the OK check refuses it).
+  list[3].setText(DeviceText::DeviceName, "no EUI yet");
+  const std::string text = saved(list);
+  const auto at = text.find("DeviceName=\"no EUI yet\"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(at, text.find("DeviceEUI=\"70b3d57ed0041a02\""));
 }
 
 TEST(LoRaWANFile, ReadsPastADeclarationAndCommentAndOptionalAttributes) {
@@ -226,21 +236,75 @@ TEST(LoRaWANFile, AFileThatCannotBeReadSaysWhyAndLeavesTheRecordsNew) {
   EXPECT_TRUE(list[1000].isDevice());
 }
 
-TEST(LoRaWANFile, EndNodeReadsAndWritesRecordOneOnly) {
-  const std::string dev = std::string(kDevice2Attrs);
+// Four devices as a gateway saved them; in end-node mode record 1 is the node.
+std::string four_devices() {
+  DeviceList gw;
+  for (int n = 1; n <= 4; ++n) {
+    TDeviceLoRa& d = gw[n];
+    d.setText(DeviceText::DeviceEUI, "70B3D57ED0041A0" + std::to_string(n));
+    d.setText(DeviceText::DeviceName, "dev & <" + std::to_string(n) + ">");
+    d.setText(DeviceText::ActMethod, kActMethodABP);
+    d.setEnable(n != 2);
+    for (int u = 1; u <= n; ++u) {
+      TRuleLoRa r;
+      r.setText(RuleText::Port, std::to_string(u));
+      r.setText(RuleText::StartBit, "0");
+      r.setText(RuleText::NumBits, "1");
+      r.setText(RuleText::PosBit, std::to_string(10 * n + u));
+      r.setFlag(RuleFlag::Enable, u != 2);
+      gw[n].UpLinkRules().push_back(r);
+      gw[n].DownLinkRules().push_back(r);
+    }
+  }
+  return saved(gw);
+}
+
+// The text of device element n (1-based) of a file.
+std::string device_element(const std::string& text, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) at = text.find("<LoRaWAN_Device ", at + 1);
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find("</LoRaWAN_Device>", at) - at);
+}
+
+TEST(LoRaWANFile, EndNodeReadsEveryDeviceAndWritesTheOthersBackUnchanged) {
+  // An attribute the editor does not know stays with its element.
+  std::string text = four_devices();
+  text.insert(text.find(" DeviceEUI=\"70B3D57ED0041A03\""), " Extra=\"kept\"");
   DeviceList list;
-  // An end node reads only its first device, however many the file holds, even more
-  // than a gateway takes; a later damaged device does not matter.
-  ASSERT_TRUE(load_text(gateway_xml(device_xml(dev, kUp) + device_xml(dev, kUp + kUp) +
-                                    repeat(device_xml(without(dev, "Mnemonic")), 1000)),
+  const LoRaWANLoad r = load_text(text, list, false);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.devices, 4);
+  EXPECT_EQ(list[1].UpLinkRules().size(), 1u);  // the node
+  EXPECT_EQ(list[3].UpLinkRules().size(), 3u);  // read to be checked
+  EXPECT_EQ(saved(list, false), text);          // nothing lost, nothing moved
+
+  // Editing the node rewrites the node only; the others stay byte for byte, whatever
+  // the records behind them hold.
+  list[1].DownLinkRules().push_back(list[1].DownLinkRules()[0]);
+  list[1].DownLinkRules().back().setText(RuleText::Mnemonic, "new");
+  list[3] = TDeviceLoRa{};
+  const std::string edited = saved(list, false);
+  EXPECT_NE(device_element(edited, 1), device_element(text, 1));
+  EXPECT_NE(device_element(edited, 1).find("Mnemonic=\"new\""), std::string::npos);
+  for (int n = 2; n <= 4; ++n) EXPECT_EQ(device_element(edited, n), device_element(text, n)) << n;
+  EXPECT_EQ(device_element(edited, 5), device_element(text, 5));  // both: none
+
+  // A copy of the list keeps them too; a reset forgets them.
+  const DeviceList copy = list;
+  EXPECT_EQ(saved(copy, false), edited);
+  list.reset();
+  EXPECT_EQ(saved(list, false).find("<LoRaWAN_Device "), std::string::npos);
+
+  // Beyond the node only rules must be complete (the compiler takes nothing else).
+  const std::string dev = std::string(kDevice2Attrs);
+  EXPECT_TRUE(load_text(gateway_xml(device_xml(dev, kUp) + device_xml(without(dev, "Mnemonic"), kUp)),
                         list, false)
                   .ok);
-  EXPECT_EQ(list[1].UpLinkRules().size(), 1u);
-  EXPECT_FALSE(list[2].isDevice());
-  list[2] = list[1];  // never written in end-node mode
-  const std::string one = saved(list, false);
-  EXPECT_EQ(one.find("<LoRaWAN_Device "), one.rfind("<LoRaWAN_Device "));
-  EXPECT_NE(one.find("DeviceEUI=\"70b3d57ed0041a02\""), std::string::npos);
+  EXPECT_EQ(load_text(gateway_xml(device_xml(dev) + device_xml(dev, without(kUp, "Port"))), list, false)
+                .error,
+            "LoRaWAN_Gateway.xml: device 2, uplink rule 1: attribute Port is missing");
+  EXPECT_FALSE(load_text(gateway_xml(repeat(device_xml(dev), 1001)), list, false).ok);
 
   // No file, or no device in it: record 1 gets the placeholder so its rules are saved.
   for (const char* text : {"", "<LoRaWAN_Gateway><LoRaWAN_Devices_List/></LoRaWAN_Gateway>"}) {
@@ -254,6 +318,62 @@ TEST(LoRaWANFile, EndNodeReadsAndWritesRecordOneOnly) {
     list.reset();
     EXPECT_TRUE(load_lorawan_gateway(dir.file("LoRaWAN_Gateway.xml"), true, list).ok == (*text != '\0'));
     EXPECT_FALSE(list[1].isDevice());  // a gateway gets no placeholder
+  }
+}
+
+TEST(LoRaWANFileCheck, EndNodeJudgesTheRulesOfEveryDevice) {
+  std::string text = four_devices();
+  // Device 3's uplink rule 3 (enabled) moves past the end of the memory.
+  const std::string rule = "PositionBit=\"33\"";
+  text.replace(text.find(rule), rule.size(), "PositionBit=\"1536\"");
+  TempDir dir;
+  write_file(dir.file("LoRaWAN_Gateway.xml"), text);
+  write_file(dir.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
+  const LoRaWANFileCheck c = check_lorawan_file(dir.path());
+  ASSERT_TRUE(c.readable) << c.error;
+  ASSERT_TRUE(c.failure);
+  EXPECT_EQ(c.failure->message.index, 5506);
+  EXPECT_EQ(c.failure->message.args, (std::vector<std::int64_t>{3, 3, 1535}));
+  EXPECT_EQ(c.failures.size(), 1u);
+
+  // The window's OK judges the same records.
+  DeviceList list;
+  ASSERT_TRUE(load_lorawan_gateway(dir.file("LoRaWAN_Gateway.xml"), false, list).ok);
+  EXPECT_EQ(Check_Data(list, false)->message.args, c.failure->message.args);
+}
+
+// The file check judges what the compiler reads: an enabled rule or gateway device
+// element that holds nothing is compiled, so it fails as missing its key; disabled ones
+// are not read.
+TEST(LoRaWANFileCheck, EmptyElementsTheCompilerReads) {
+  const std::string dev = std::string(kDevice2Attrs);
+  const std::string emptyDev =
+      R"(Enable="Y" DeviceEUI=" " JoinEUI="" DeviceName="" ActivationMethod="" NetworkSessionKey="" )"
+      R"(ApplicationSessionKey="" ApplicationKey="" DeviceAddress="" Mnemonic="")";
+  const std::string emptyUp =
+      R"(<Rule Enable="Y" Port="" StartBit="" NumberBits="" PositionBit="" Mnemonic=""/>)";
+  const std::string offUp =
+      R"(<Rule Enable="N" Port="" StartBit="" NumberBits="" PositionBit="" Mnemonic=""/>)";
+  struct Case {
+    const char* name;
+    std::string xml;
+    int index;  // -1: passes
+    std::vector<std::int64_t> args;
+  };
+  const Case cases[] = {
+      {"disabled empty rule", gateway_xml(device_xml(dev, offUp + kUp)), -1, {}},
+      {"enabled empty rule", gateway_xml(device_xml(dev, kUp + emptyUp)), 3002, {1, 2}},
+      {"enabled empty device", gateway_xml(device_xml(dev) + device_xml(emptyDev)), 3004, {2}},
+      {"disabled empty device", gateway_xml(device_xml(dev) + device_xml("Enable=\"N\"" + emptyDev.substr(10))),
+       -1, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir.file("LoRaWAN_Gateway.xml"), c.xml);
+    const LoRaWANFileCheck r = check_lorawan_file(dir.path());
+    ASSERT_TRUE(r.readable) << c.name << ": " << r.error;
+    EXPECT_EQ(r.failure ? r.failure->message.index : -1, c.index) << c.name;
+    if (r.failure) EXPECT_EQ(r.failure->message.args, c.args) << c.name;
   }
 }
 

@@ -281,7 +281,7 @@ TEST(LoRaWANCheckData, WalksDevicesInRowOrderThenTheirRules) {
   EXPECT_FALSE(Check_Data(list, true));
 
   list[5].DownLinkRules().push_back(downlink());
-  list[5].DownLinkRules().push_back(downlink(""));
+  list[5].DownLinkRules().push_back(downlink("70000"));
   auto f = Check_Data(list, true);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->message.index, 5508);
@@ -297,25 +297,115 @@ TEST(LoRaWANCheckData, WalksDevicesInRowOrderThenTheirRules) {
   EXPECT_EQ(f->message.index, 5487);
   EXPECT_EQ(f->message.args, std::vector<std::int64_t>{5});
 
-  // A record without a Device EUI is not a device: its rules are not checked.
+  // A record that holds data without a Device EUI would be saved without its key.
   list[5].setText(DeviceText::DeviceEUI, "  ");
+  f = Check_Data(list, true);
+  EXPECT_EQ(f->message.index, 3004);
+  EXPECT_EQ(f->message.args, std::vector<std::int64_t>{5});
+  EXPECT_EQ(f->column, 2);
+  // An empty record is passed by, even with empty rules and its Enable box off.
+  list[5] = TDeviceLoRa{};
+  list[5].setEnable(false);
+  list[5].UpLinkRules().resize(3);
   EXPECT_FALSE(Check_Data(list, true));
 }
 
-TEST(LoRaWANCheckData, EndNodeChecksOnlyTheRulesOfRecordOne) {
+// What a row holds decides where a list goes on: empty rows are passed by, rows with
+// data but no key fail first, enabled or not.
+TEST(LoRaWANCheckData, RulesWithoutTheirKey) {
+  using T = RuleText;
+  struct Case {
+    const char* name;
+    RuleKind kind;
+    void (*change)(TRuleLoRa&);
+    int index;  // -1: passes
+  };
+  const Case cases[] = {
+      {"empty uplink", RuleKind::Uplink, [](TRuleLoRa& r) { r = TRuleLoRa{}; }, -1},
+      {"only flags", RuleKind::Downlink,
+       [](TRuleLoRa& r) { r = TRuleLoRa{}, r.setFlag(RuleFlag::OnTimer, true), r.setFlag(RuleFlag::OnCMD, true); }, -1},
+      {"only blanks", RuleKind::Uplink, [](TRuleLoRa& r) { r = TRuleLoRa{}, r.setText(T::Mnemonic, " \t"); }, -1},
+      {"uplink without port nor start test", RuleKind::Uplink, [](TRuleLoRa& r) { r.setText(T::Port, " "); }, 3002},
+      {"disabled uplink with a mnemonic only", RuleKind::Uplink,
+       [](TRuleLoRa& r) { r = TRuleLoRa{}, r.setFlag(RuleFlag::Enable, false), r.setText(T::Mnemonic, "m"); }, 3002},
+      {"uplink keyed by its start test", RuleKind::Uplink,
+       [](TRuleLoRa& r) { r.setText(T::Port, ""), r.setText(T::StartTest, "0"), r.setText(T::LenTest, "0"); }, 5498},
+      {"downlink without port", RuleKind::Downlink, [](TRuleLoRa& r) { r.setText(T::Port, ""); }, 3003},
+      {"downlink start test is no key", RuleKind::Downlink,
+       [](TRuleLoRa& r) { r.setText(T::Port, ""), r.setText(T::StartTest, "1"); }, 3003},
+  };
+  for (const Case& c : cases) {
+    DeviceList list;
+    list[1] = abp_device();
+    TRuleLoRa rule = c.kind == RuleKind::Uplink ? uplink() : downlink();
+    c.change(rule);
+    list[1].rules(c.kind) = {rule, c.kind == RuleKind::Uplink ? uplink("x") : downlink("x")};
+    const auto f = Check_Data(list, true);
+    ASSERT_TRUE(f) << c.name;  // the broken second rule is reached past an empty first
+    if (c.index < 0) {
+      EXPECT_EQ(f->row, 2) << c.name;
+      continue;
+    }
+    EXPECT_EQ(f->message.index, c.index) << c.name;
+    EXPECT_EQ(f->row, 1) << c.name;
+    EXPECT_EQ(f->column, 2) << c.name;
+    EXPECT_EQ(f->grid, c.kind == RuleKind::Uplink ? LoRaWANGrid::Uplink : LoRaWANGrid::Downlink)
+        << c.name;
+  }
+}
+
+TEST(LoRaWANCheckData, RepeatedDeviceEUIsAreWarningsOfCheckAllOnly) {
+  DeviceList list;
+  list[1] = abp_device("70B3D57ED0041A01");
+  list[2] = abp_device("70B3D57ED0041A02");
+  list[4] = abp_device(" 70b3d57ed0041a01 ");  // the same after trimming and upper-casing
+  list[4].setEnable(false);
+  list[4].UpLinkRules().push_back(uplink("x"));
+  list[6] = abp_device("70B3D57ED0041A02");
+  EXPECT_EQ(Check_Data(list, true)->message.index, 5498);  // the rule, not the warning
+
+  const auto all = Check_Data_All(list, true);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_TRUE(all[0].warning);
+  EXPECT_EQ(all[0].message.index, 3005);
+  EXPECT_EQ(all[0].message.args, (std::vector<std::int64_t>{4, 1}));
+  EXPECT_EQ(all[0].row, 4);
+  EXPECT_FALSE(all[1].warning);  // the device's rule after its warning
+  EXPECT_EQ(all[1].message.index, 5498);
+  EXPECT_TRUE(all[2].warning);
+  EXPECT_EQ(all[2].message.args, (std::vector<std::int64_t>{6, 2}));
+
+  list[4].UpLinkRules().clear();
+  EXPECT_FALSE(Check_Data(list, true));  // warnings stop no save
+  EXPECT_EQ(Check_Data_All(list, true).size(), 2u);
+  EXPECT_TRUE(Check_Data_All(list, false).empty());  // an end node has no device table
+}
+
+TEST(LoRaWANCheckData, EndNodeChecksOnlyRules) {
   DeviceList list;
   // The placeholder end node: its identity comes from the parameter file.
   list[1].setText(DeviceText::DeviceEUI, "0001020304050607");
   list[1].UpLinkRules().push_back(uplink());
+  list[1].UpLinkRules().push_back(TRuleLoRa{});  // empty: skipped by the save
   list[2] = abp_device("bad");
   EXPECT_FALSE(Check_Data(list, false));
   EXPECT_EQ(Check_Data(list, true)->message.index, 5487);  // gateway mode checks the device
 
   list[1].DownLinkRules().push_back(downlink("70000"));
-  const auto f = Check_Data(list, false);
+  auto f = Check_Data(list, false);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->message.index, 5508);
   EXPECT_EQ(f->message.args, (std::vector<std::int64_t>{1, 1}));
+
+  // The other device elements of the file are compiled too, and written back as read:
+  // an empty enabled rule among them is what the compiler reads.
+  list[1].DownLinkRules().clear();
+  list[3].UpLinkRules().push_back(TRuleLoRa{});
+  f = Check_Data(list, false);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->message.index, 3002);
+  EXPECT_EQ(f->message.args, (std::vector<std::int64_t>{3, 1}));
+  EXPECT_EQ(f->device, 3);
 }
 
 // Device records named by their EUI, with a rule count per kind, so a move shows.

@@ -130,7 +130,21 @@ TEST(ModbusCheck, FirstMessageOfOneRow) {
       {"write coils without bit", true, {{wr::Type, "Coil Status"}}, W + "Bit must be between 0 and 7"},
       {"write past the last byte", true, {{wr::Position, "1499"}},
        W + "Too many bytes to read starting from the Position indicate"},
-      {"write address", true, {{wr::IP_Address, ""}}, ""},  // no address: the list is empty
+      // A row with data but no address would be dropped by a save: it fails first, enabled
+      // or not; a row holding only check boxes is empty and passes.
+      {"write without address", true, {{wr::IP_Address, " "}},
+       W + "The row holds data but no Slave IP Address"},
+      {"disabled read without address", false, {{rd::Enable, "N"}, {rd::IP_Address, ""}, {rd::Port, "x"}},
+       R + "The row holds data but no Slave IP Address"},
+      {"only a mnemonic", false,
+       {{rd::IP_Address, ""}, {rd::Port, ""}, {rd::Slave_ID, ""}, {rd::Type, ""}, {rd::Address, ""},
+        {rd::NPoint, ""}, {rd::PollTime, ""}, {rd::MaxError, ""}, {rd::Position, ""}, {rd::Mnemonic, "x"}},
+       R + "The row holds data but no Slave IP Address"},
+      {"only check boxes", true,
+       {{wr::IP_Address, ""}, {wr::Port, ""}, {wr::Slave_ID, ""}, {wr::Type, ""}, {wr::Address, ""},
+        {wr::NPoint, ""}, {wr::PollTime, " "}, {wr::MaxError, ""}, {wr::Position, ""},
+        {wr::OnChange, "Y"}, {wr::OnCMD, "Y"}, {wr::Swap, "Y"}, {wr::SwapWord, "Y"}},
+       ""},
       {"write slave", true, {{wr::Slave_ID, "x"}}, W + "Slave ID must be between 1 and 247"},
       {"write max error", true, {{wr::MaxError, "100000001"}}, W + "Max Error must be between 0 and 100000000"},
       {"write position", true, {{wr::Position, ""}}, W + "Position must be between 0 and 1499"},
@@ -143,7 +157,7 @@ TEST(ModbusCheck, FirstMessageOfOneRow) {
   }
 }
 
-TEST(ModbusCheck, RowsEndAtTheFirstEmptyAddressAndReadsComeFirst) {
+TEST(ModbusCheck, EveryRowIsJudgedAndReadsComeFirst) {
   ModbusTables m;
   set_read(m, 1);
   set_read(m, 2, {{rd::Enable, "N"}, {rd::Port, "x"}});
@@ -157,12 +171,24 @@ TEST(ModbusCheck, RowsEndAtTheFirstEmptyAddressAndReadsComeFirst) {
   EXPECT_EQ(f->row, 3);
   EXPECT_EQ(f->column, rd::Slave_ID);
 
-  m.read.setText(2, rd::IP_Address, " ");  // ends the read list above the broken row
+  // A disabled row that lost its address holds data the save would drop.
+  m.read.setText(2, rd::IP_Address, " ");
   const auto g = Controllo_dati(m);
   ASSERT_TRUE(g);
   EXPECT_EQ(rules::format_line(english(), g->message),
+            "Error row 2!! [Modbus Read] The row holds data but no Slave IP Address");
+  EXPECT_EQ(g->column, rd::IP_Address);
+
+  // An emptied row (its check boxes aside) ends nothing: the rows below are still checked.
+  for (int c = 1; c <= rd::kColumns; ++c)
+    if (!m.read.isCheck(c)) m.read.setText(2, c, "");
+  const auto all = Controllo_dati_All(m);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].row, 3);
+  EXPECT_EQ(all[0].table, 0);
+  EXPECT_EQ(rules::format_line(english(), all[1].message),
             "Error row 1!! [Modbus Write] Port must be between 0 and 65535");
-  EXPECT_EQ(g->table, 1);
+  EXPECT_EQ(*Controllo_dati(m), all[0]);
 }
 
 // ---- The file ----------------------------------------------------------------------------
@@ -175,7 +201,7 @@ TEST(ModbusFile, WrittenAsTheDeviceFileAndReadBackToTheSameBytes) {
   ModbusTables m;
   set_read(m, 1, {{rd::Mnemonic, "Tank <1> & \"level\" \xC3\xA9"}, {rd::Port, " 502 "}});
   set_read(m, 2, {{rd::Enable, "N"}, {rd::Type, "Coil Status"}, {rd::Bit, "3"}});
-  set_read(m, 4, {});  // below the first empty address: not written
+  set_read(m, 4, {});  // below an empty row: written, moved up to row 3
   set_write(m, 1, {{wr::OnChange, "Y"}, {wr::OnCMD, ""}});
   TempDir dir;
   const auto file = dir.file(kModbusFileName);
@@ -191,6 +217,9 @@ TEST(ModbusFile, WrittenAsTheDeviceFileAndReadBackToTheSameBytes) {
             "\t\t<row Enable=\"N\" IP_Address=\"192.168.1.125\" Port=\"502\" Slave_ID=\"1\" "
             "Type=\"Coil Status\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" MaxError=\"0\" "
             "Position=\"0\" Bit=\"3\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"\" />\n"
+            "\t\t<row Enable=\"Y\" IP_Address=\"192.168.1.125\" Port=\"502\" Slave_ID=\"1\" "
+            "Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" MaxError=\"0\" "
+            "Position=\"0\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"\" />\n"
             "\t</Modbus_Read>\n"
             "\t<Modbus_Write>\n"
             "\t\t<row Enable=\"Y\" IP_Address=\"192.168.1.125\" Port=\"502\" Slave_ID=\"1\" "
@@ -204,8 +233,11 @@ TEST(ModbusFile, WrittenAsTheDeviceFileAndReadBackToTheSameBytes) {
   const ModbusLoad r = load_modbus_set_access(file, back);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(back.read.text(1, rd::Mnemonic), "Tank <1> & \"level\" \xC3\xA9");
-  EXPECT_EQ(back.read.text(3, rd::IP_Address), "");
-  EXPECT_EQ(back.read.text(3, rd::Enable), "Y");  // rows past the file start enabled
+  EXPECT_EQ(r.readRows, 3);
+  EXPECT_EQ(r.writeRows, 1);
+  EXPECT_EQ(back.read.text(3, rd::IP_Address), "192.168.1.125");
+  EXPECT_EQ(back.read.text(4, rd::IP_Address), "");
+  EXPECT_EQ(back.read.text(4, rd::Enable), "Y");  // rows past the file start enabled
   ASSERT_TRUE(save_modbus_set_access(back, file));
   EXPECT_EQ(read_file(file), bytes);
 }
@@ -298,6 +330,53 @@ struct CheckRun {
 CheckRun run_check(const std::filesystem::path& dir) {
   const auto run = test::run_program(test::built_program("tq520"), {"check", dir.string()});
   return {run.out, run.exitCode};
+}
+
+// The file check judges exactly the rows the compiler reads: every row of the file, the
+// enabled ones (a missing Enable counts as enabled), whatever stands above them.
+TEST(ModbusFileCheck, JudgesEveryRowTheCompilerReads) {
+  const auto row = [](const std::string& enable, const std::string& ip, const std::string& type) {
+    return "<row " + enable + " IP_Address=\"" + ip + "\" Port=\"502\" Slave_ID=\"1\" Type=\"" + type +
+           "\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" OnChange=\"N\" MaxError=\"0\" Position=\"0\" "
+           "Bit=\"\" Mnemonic=\"\"/>";
+  };
+  const std::string empty =
+      "<row Enable=\"N\" IP_Address=\"\" Port=\"\" Slave_ID=\"\" Type=\"\" Address=\"\" NPoint=\"\" "
+      "PollTime=\"\" OnChange=\"\" MaxError=\"\" Position=\"\" Bit=\"\" Mnemonic=\"\"/>";
+  const std::string emptyEnabled =
+      "<row IP_Address=\" \" Port=\"\" Slave_ID=\"\" Type=\"\" Address=\"\" NPoint=\"\" "
+      "PollTime=\"\" OnChange=\"\" MaxError=\"\" Position=\"\" Bit=\"\" Mnemonic=\"\"/>";
+  const auto file = [](const std::string& reads, const std::string& writes = "") {
+    return "<Root><Modbus_Read>" + reads + "</Modbus_Read><Modbus_Write>" + writes +
+           "</Modbus_Write></Root>";
+  };
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string first;  // "" passes
+    int failures;
+  };
+  const Case cases[] = {
+      {"a disabled empty row, then a bogus type",
+       file(empty + row("Enable=\"Y\"", "10.0.0.1", "Bogus")),
+       "Error row 2!! [Modbus Read] Type must be Coil Status or Input Status or Holding Register or "
+       "Input Register",
+       1},
+      {"an enabled empty row is read by the compiler",
+       file(row("", "10.0.0.1", "Input Register") + emptyEnabled),
+       "Error row 2!! [Modbus Read] The row holds data but no Slave IP Address", 1},
+      {"a disabled empty row is not read", file(empty + row("", "10.0.0.1", "Input Register")), "", 0},
+      {"writes after reads", file(empty, emptyEnabled + row("Enable=\"N\"", "", "Bogus")),
+       "Error row 1!! [Modbus Write] The row holds data but no Slave IP Address", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir.file(kModbusFileName), c.xml);
+    const ModbusFileCheck r = check_modbus_file(dir.file(kModbusFileName));
+    ASSERT_TRUE(r.readable) << c.name << ": " << r.error;
+    EXPECT_EQ(r.failure ? rules::format_line(english(), r.failure->message) : "", c.first) << c.name;
+    EXPECT_EQ(static_cast<int>(r.failures.size()), c.failures) << c.name;
+  }
 }
 
 TEST(ModbusCheckCommand, ThirdLineAsTheDialogLoadsAndChecks) {

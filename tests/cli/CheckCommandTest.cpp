@@ -1,0 +1,139 @@
+// tq520 check and check --all judge what the compiler will read, and tq520 compile tells
+// what they find.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/app/ProjectCheck.hpp"
+#include "core/image/Compiler.hpp"
+#include "core/image/Decoder.hpp"
+#include "support/Programs.hpp"
+#include "support/TempDir.hpp"
+#include "core/text/TextTable.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write(const fs::path& f, const std::string& text) { std::ofstream(f, std::ios::binary) << text; }
+
+tq520::test::ProgramRun run_tq520(const std::vector<std::string>& args) {
+  return tq520::test::run_program(tq520::test::built_program("tq520"), args);
+}
+
+class CheckCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project = tmp.path() / "p";
+    fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", project);
+  }
+  tq520::test::TempDir tmp;
+  fs::path project;
+};
+
+const std::string kRowTail =
+    R"( Port="502" Slave_ID="1" Address="0" NPoint="1" PollTime="1000" MaxError="0" Position="0" Bit="" Mnemonic=""/>)";
+
+}  // namespace
+
+// A hand-edited file: a disabled empty row, then a row whose type is no item of the
+// list. The compiler reads both lists to their ends and would send that row with
+// function code 0, so check must refuse it.
+TEST_F(CheckCommand, JudgesTheRowsBelowAnEmptyRow) {
+  write(project / "ModbusTCPM_SetAccess.xml",
+        "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>"
+        R"(<row Enable="N" IP_Address="" Port="" Slave_ID="" Type="" Address="" NPoint="" )"
+        R"(PollTime="" MaxError="" Position="" Bit="" Mnemonic=""/>)"
+        R"(<row Enable="Y" IP_Address="10.0.0.1" Type="Bogus")" + kRowTail +
+        "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>");
+  const std::string typeLine =
+      "Error row 2!! [Modbus Read] Type must be Coil Status or Input Status or Holding Register or "
+      "Input Register";
+
+  const auto check = run_tq520({"check", project.string()});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("ModbusTCPM_SetAccess.xml: " + typeLine + "\n"), std::string::npos)
+      << check.out;
+
+  const auto all = run_tq520({"check", "--all", project.string()});
+  EXPECT_EQ(all.exitCode, 1);
+  EXPECT_EQ(all.out, "ModbusTCPM_SetAccess.xml:modbus-read:2:Type: " + typeLine + "\n1 problem\n");
+
+  // What the check refuses compiles into a request the device cannot send; compile says
+  // so and still writes its images.
+  const auto compile = run_tq520({"compile", project.string()});
+  EXPECT_EQ(compile.exitCode, 0) << compile.err;
+  EXPECT_NE(compile.err.find("warning: ModbusTCPM_SetAccess.xml:modbus-read:2:Type: " + typeLine + "\n"),
+            std::string::npos)
+      << compile.err;
+  const auto r = tq520::image::Compile_Banks(project);
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto inspection = tq520::image::Inspect_Banks(&r.banks.bank1, &r.banks.bank2);
+  ASSERT_EQ(inspection.problems.size(), 1u);
+  EXPECT_NE(inspection.problems[0].find("function code 0 is not a Modbus request"), std::string::npos)
+      << inspection.problems[0];
+}
+
+// A Device EUI that repeats an earlier one is a warning: listed, counted as no problem,
+// no change of the exit code; the one-line check does not show it.
+TEST_F(CheckCommand, RepeatedDeviceEUIIsAWarning) {
+  std::string lora = slurp(project / "LoRaWAN_Gateway.xml");
+  lora.replace(lora.find("70B3D57ED0041A03"), 16, "70b3d57ed0041a01");
+  write(project / "LoRaWAN_Gateway.xml", lora);
+
+  const auto all = run_tq520({"check", "--all", project.string()});
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_EQ(all.out,
+            "warning: LoRaWAN_Gateway.xml:devices:3:DeviceEUI: Warning Device 3!! Its Device EUI "
+            "repeats the Device EUI of Device 1\n"
+            "0 problems\n");
+  const auto check = run_tq520({"check", project.string()});
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(check.out, "ParGen.xml: OK\nLoRaWAN_Gateway.xml: OK\nModbusTCPM_SetAccess.xml: OK\n");
+
+  const auto compile = run_tq520({"compile", project.string()});
+  EXPECT_EQ(compile.exitCode, 0);
+  EXPECT_EQ(compile.err,
+            "warning: LoRaWAN_Gateway.xml:devices:3:DeviceEUI: Warning Device 3!! Its Device EUI "
+            "repeats the Device EUI of Device 1\n");
+}
+
+// The window program's "Update Device" takes its lines from the same core function as
+// check --all; the first problems it shows leave the warnings out.
+TEST_F(CheckCommand, FirstProblemsAreTheLinesOfCheckAllWithoutWarnings) {
+  std::string lora = slurp(project / "LoRaWAN_Gateway.xml");
+  lora.replace(lora.find("70B3D57ED0041A02"), 16, "70B3D57ED0041A01");
+  write(project / "LoRaWAN_Gateway.xml", lora);
+  std::string modbus = slurp(project / "ModbusTCPM_SetAccess.xml");
+  for (int i = 0; i < 2; ++i) modbus.replace(modbus.find("Port=\"502\""), 10, "Port=\"x\"");
+  write(project / "ModbusTCPM_SetAccess.xml", modbus);
+
+  tq520::TextTable english;
+  tq520::Fill_English_Texts(english);
+  std::string lines;
+  for (const tq520::CheckLine& l : tq520::check_project_all(project, english)) lines += l.line + "\n";
+  EXPECT_EQ(run_tq520({"check", "--all", project.string()}).out, lines + "2 problems\n");
+
+  const auto first = tq520::first_project_problems(project, english, 2);
+  ASSERT_EQ(first.size(), 2u);
+  for (const tq520::CheckLine& l : first) {
+    EXPECT_FALSE(l.warning);
+    EXPECT_EQ(l.code, 1);
+    EXPECT_EQ(l.file, "ModbusTCPM_SetAccess.xml");
+  }
+  EXPECT_EQ(lines.find("warning: LoRaWAN_Gateway.xml:devices:2:DeviceEUI:"), 0u) << lines;
+  EXPECT_NE(lines.find(first[1].line), std::string::npos);
+  EXPECT_TRUE(tq520::first_project_problems(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant",
+                                            english, 5)
+                  .empty());
+}
