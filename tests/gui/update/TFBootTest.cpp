@@ -413,7 +413,8 @@ TEST_F(TFBootTest, UpdateDeviceAsksBeforeCompilingWhatTheChecksRefuse) {
     EXPECT_EQ(boxes.shown[0].kind, "yesNo");
     EXPECT_EQ(boxes.shown[0].text,
               "The project has problems that its editors would refuse:\n"
-              "- Error row 1!! [Modbus Read] NPoint must be between 1 and 125\n\n"
+              "- ModbusTCPM_SetAccess.xml:modbus-read:1:NPoint: Error row 1!! [Modbus Read] NPoint "
+              "must be between 1 and 125\n\n"
               "Compile the images anyway?");
     EXPECT_EQ(dialogShown, yes);
     EXPECT_EQ(fs::exists(app.projectDir / "bin" / "bank1.bin"), yes);
