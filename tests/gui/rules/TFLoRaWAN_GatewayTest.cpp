@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QColor>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
@@ -653,6 +654,40 @@ TEST_F(LoRaWANDialog, ProblemMarksFollowTheirDeviceAndRule) {
   enter(G::kDevices, 2);
   enter(G::kDevices, 1);
   EXPECT_TRUE(marked(G::kUplink).empty());
+}
+
+}  // namespace tq520
+
+namespace tq520 {
+
+// End-node mode shows only the node (record 1): OK without an edit keeps every other
+// device element of the file as it was, and the check judges their rules too, naming a
+// device the window does not show.
+TEST_F(LoRaWANDialog, EndNodeOkKeepsTheDevicesItDoesNotShow) {
+  write_file(dir_.file("ParGen.xml"), "<Par_Gen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></Par_Gen>");
+  const std::string four =
+      gateway(device("A", kABP, "", down_rule("1")) + device("B", kOTAA, up_rule("2")) +
+              device("C", kABP, up_rule("3")) + device("D", kABP, "", down_rule("4")));
+  write_file(file(), four);
+  show();
+  EXPECT_TRUE(dlg_->findChild<QLabel*>("L_End_Node")->isVisible());
+  EXPECT_EQ(cell(G::kDownlink, 1, 2), "1");
+  click("Btn_OK");
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(file_summary(), "A: B:2 C:3 D:");
+  const std::string saved = read_file(file());
+  for (const char* name : {"DeviceName=\"B\"", "DeviceName=\"C\"", "DeviceName=\"D\"", "Port=\"4\""})
+    EXPECT_NE(saved.find(name), std::string::npos) << name;
+
+  // A bad rule of device 3 stops OK with its device's number.
+  write_file(file(), gateway(device("A", kABP, "", down_rule("1")) + device("B", kOTAA, "") +
+                             device("C", kABP, up_rule("x"))));
+  show();
+  click("Btn_OK");
+  EXPECT_EQ(boxes.errors(),
+            std::vector<QString>{"Error Device 3, UpLink Rule 1!! Port must be between 0 and 65535"});
+  EXPECT_TRUE(dlg_->isVisible());
 }
 
 }  // namespace tq520
