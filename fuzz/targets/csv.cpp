@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/rules/Delimited.hpp"
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/Delimited.hpp"
+#include "core/exchange/TableCsv.hpp"
 #include "core/text/TextTable.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

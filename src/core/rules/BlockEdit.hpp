@@ -13,11 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/rules/Delimited.hpp"
 #include "core/rules/RowOperations.hpp"
 #include "core/rules/Table.hpp"
 
 namespace tq520::rules {
+
+// Rows of cell texts, as the text formats (clipboard text, CSV) read and write them. The
+// same alias is declared beside those formats; table editing does not depend on them.
+using TextRows = std::vector<std::vector<std::string>>;
 
 // The data columns shown to the user, in order.
 std::vector<int> shown_columns(const Table& t);

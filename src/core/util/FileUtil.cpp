@@ -155,4 +155,17 @@ bool write_files_atomic(const std::vector<std::pair<fs::path, std::string>>& fil
   return true;
 }
 
+bool keep_damaged_copy(const fs::path& file, std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;  // nothing left to keep
+  fs::path bak = file;
+  bak += ".bak";
+  fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    if (error) *error = "cannot copy " + file.string() + " to " + bak.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace tq520

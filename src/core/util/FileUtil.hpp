@@ -35,6 +35,10 @@ bool write_file_atomic(const std::filesystem::path& target, std::string_view byt
 bool write_files_atomic(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
                         std::string* error = nullptr);
 
+// Copies a file that could not be read to file + ".bak" beside it, so the next save
+// does not destroy what it held. Returns false (with the reason) when the copy fails.
+bool keep_damaged_copy(const std::filesystem::path& file, std::string* error = nullptr);
+
 // The steps of a durable replace, named for fault injection in tests.
 enum class WriteStage { Create, Write, Flush, Replace };
 

@@ -23,6 +23,7 @@
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
 #include "core/params/Region.hpp"
+#include "core/util/FileUtil.hpp"
 #include "gui/app/AddressEdit.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"

@@ -13,6 +13,7 @@
 
 #include "core/params/ParGen.hpp"
 #include "core/rules/LoRaWANFile.hpp"
+#include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/params/ParGen.hpp"
+#include "core/util/FileUtil.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"

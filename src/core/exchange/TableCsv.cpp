@@ -1,4 +1,4 @@
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "core/rules/Delimited.hpp"
+#include "core/exchange/Delimited.hpp"
 
 #include <algorithm>
 

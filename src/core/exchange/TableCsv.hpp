@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/rules/Delimited.hpp"
+#include "core/exchange/Delimited.hpp"
 #include "core/rules/LoRaWAN.hpp"
 #include "core/rules/Modbus.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "core/image/Compiler.hpp"
 #include "core/rules/LoRaWANFile.hpp"
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 #include "support/TempDir.hpp"

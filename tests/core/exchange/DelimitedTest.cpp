@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/rules/Delimited.hpp"
+#include "core/exchange/Delimited.hpp"
 
 using namespace tq520::rules;
 
