@@ -88,10 +88,28 @@ TEST(TableCsv, ImportsDevicesAndReportsEveryProblem) {
         "line 4, column ActivationMethod: Error Device 3!! Activation Method must be selected",
         "line 5, column DeviceEUI: Error Device 4!! Device EUI must have only valid chatacter (0..9 and A..F)"},
        4},
-      {"unknown and repeated columns", "DeviceEUI;Colour;deviceeui\n;x;\n", false,
+      {"unknown and repeated columns", "DeviceEUI;Colour;deviceeui\n0000000000000001;x;\n", false,
        {"line 1, column Colour: unknown column", "line 1, column deviceeui: the column appears twice",
-        "line 2, column DeviceEUI: the Device EUI is empty, so the row is not a device"},
-       0},
+        "line 2, column JoinEUI: Error Device 1!! Join EUI must have 8 bytes (16 characters)"},
+       1},
+      {"a row without data is skipped, one with data but no Device EUI is reported",
+       "Enable;DeviceEUI;JoinEUI\nY;;\n;;0000000000000000\n", false,
+       {"line 3, column DeviceEUI: the Device EUI is empty, so the row is not a device"}, 0},
+      {"a control character in a field is refused with its line and column",
+       "DeviceEUI;DeviceName\n0000000000000001;" + std::string("Tank\0 2", 7) + "\n", false,
+       {"line 2, column DeviceName: a control character (code 0) at character 5: a cell cannot "
+        "hold control characters other than the tab",
+        "line 2, column JoinEUI: Error Device 1!! Join EUI must have 8 bytes (16 characters)"},
+       1},
+      {"a Device EUI repeated in the file names both lines",
+       kDeviceHeader + device_row("0000000000000001") + device_row("0000000000000002") +
+           device_row("000000000000000A") + device_row(" 000000000000000a"),
+       false, {"line 5, column DeviceEUI: the Device EUI 000000000000000A is also on line 4"}, 3},
+      {"appending a Device EUI already in the table names its device row",
+       kDeviceHeader + device_row("0000000000000009") + device_row("70b3d57ed0041a02"), true,
+       {"line 3, column DeviceEUI: the Device EUI 70B3D57ED0041A02 is already in the table, in "
+        "device row 2"},
+       1},
       {"missing key column changes nothing", "JoinEUI\n0000000000000000\n", false,
        {"line 1: the column DeviceEUI is missing"}, 0},
       {"append after the last device",
@@ -135,8 +153,9 @@ TEST(TableCsv, RulesFindTheirDeviceByEui) {
        {"line 2, column DeviceEUI: no device has the Device EUI \"0000000000000000\""}},
       {"duplicated EUI", "DUP0000000000000,5,0,1,0,Y\n",
        {"line 2, column DeviceEUI: 2 devices have the Device EUI \"DUP0000000000000\""}},
-      {"a row that would end the list", "70B3D57ED0041A01,,0,1,0,Y\n",
-       {"line 2, column Port: Port and StartTest are both empty, which would end the rule list"}},
+      {"a row with data but neither Port nor StartTest", "70B3D57ED0041A01,,0,1,0,Y\n",
+       {"line 2, column Port: Port and StartTest are both empty, but the row holds data"}},
+      {"a row without data is skipped", "70B3D57ED0041A01,,,,,Y\n", {}},
       {"the rule check with device and rule numbers", "70B3D57ED0041A02,5,0,2,1535,Y\n",
        {"line 2, column PositionBit: Error Device 2, UpLink Rule 2!! Position Byte plus Number "
         "Bytes must be minor of 1536"}},
@@ -161,6 +180,119 @@ TEST(TableCsv, RulesFindTheirDeviceByEui) {
   EXPECT_EQ(devices[1].UpLinkRules().size(), 1u);
   EXPECT_EQ(devices[1].UpLinkRules()[0].Port(), "7");
   EXPECT_TRUE(devices[2].UpLinkRules().empty());
+}
+
+// In end-node mode the rules tables hold the node's own frames: every row belongs to
+// record 1 whatever its DeviceEUI says, and the other device elements keep their rules.
+TEST(TableCsv, EndNodeRulesBelongToTheNode) {
+  DeviceList devices = two_devices();
+  devices[1].UpLinkRules().push_back(devices[2].UpLinkRules().front());
+  const std::string csv =
+      "DeviceEUI,Port,StartBit,NumberBits,PositionBit\n"
+      ",7,0,1,0\n"
+      "FFFFFFFFFFFFFFFF,8,0,1,0\n" +
+      std::string(kEui2) + ",9,0,1,0\n";
+  const ImportResult r = import_lorawan_csv(csv, CsvTable::Uplink, false, devices, false, "", english());
+  EXPECT_EQ(problems_of(r), std::vector<std::string>{});
+  ASSERT_EQ(devices[1].UpLinkRules().size(), 3u);
+  EXPECT_EQ(devices[1].UpLinkRules()[0].Port(), "7");
+  EXPECT_EQ(devices[1].UpLinkRules()[2].Port(), "9");
+  EXPECT_EQ(devices[2].UpLinkRules().size(), 1u) << "a device the node mode does not show";
+
+  // Without a DeviceEUI column, and appended after the node's rules.
+  ASSERT_TRUE(import_lorawan_csv("Port,StartBit,NumberBits,PositionBit\n10,0,1,0\n",
+                                 CsvTable::Uplink, true, devices, false, "", english())
+                  .ok());
+  ASSERT_EQ(devices[1].UpLinkRules().size(), 4u);
+  EXPECT_EQ(devices[1].UpLinkRules()[3].Port(), "10");
+
+  // The node's rules are exported even when its element names no EUI, and come back.
+  DeviceList node;
+  node[1].UpLinkRules() = devices[1].UpLinkRules();
+  const TextRows rows = export_lorawan_csv(node, false, CsvTable::Uplink);
+  ASSERT_EQ(rows.size(), 5u);
+  DeviceList fresh;
+  fresh[1].setText(DeviceText::DeviceEUI, kEui1);
+  ASSERT_TRUE(import_lorawan_csv(write_csv(rows), CsvTable::Uplink, false, fresh, false, "", english())
+                  .ok());
+  EXPECT_EQ(fresh[1].UpLinkRules().size(), 4u);
+}
+
+// The RX2 column takes any text as the editor keeps it: a value the band's list does not
+// hold is what the compiler uses, so an import must not refuse or change it.
+TEST(TableCsv, Rx2DatarateIsTakenAsItStands) {
+  DeviceList devices;
+  const std::string csv = kDeviceHeader.substr(0, kDeviceHeader.size() - 1) + ";RX2_Datarate\n";
+  const ImportResult r = import_lorawan_csv(
+      csv + device_row("0000000000000001", ";SF12BW500") + device_row("0000000000000002", ";sf9bw125"),
+      CsvTable::Devices, false, devices, true, "EU868", english());
+  EXPECT_EQ(problems_of(r), std::vector<std::string>{});
+  EXPECT_EQ(devices[1].RX2Datarate(), "SF12BW500");
+  EXPECT_EQ(devices[2].RX2Datarate(), "sf9bw125");
+}
+
+namespace {
+
+ModbusTables requests(const std::vector<std::string>& addresses) {
+  ModbusTables t;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    t.read.setText(r, 2, addresses[i]);
+    if (!addresses[i].empty()) t.read.setText(r, modbus_read::kColumns, "m" + std::to_string(r));
+  }
+  return t;
+}
+
+std::vector<std::string> read_addresses(const ModbusTables& t, int rows) {
+  std::vector<std::string> out;
+  for (int r = 1; r <= rows; ++r) out.push_back(t.read.text(r, 2));
+  return out;
+}
+
+}  // namespace
+
+// Rows without data are skipped, a row with data but no Slave IP Address is reported,
+// appended rows follow the last row that holds anything, and the export takes every
+// request, also those below an empty row.
+TEST(TableCsv, ModbusRowsWithoutDataAreSkipped) {
+  ModbusTables tables = requests({"10.0.0.1", "", "10.0.0.3"});
+  const TextRows exported = export_modbus_csv(tables, CsvTable::ModbusRead);
+  ASSERT_EQ(exported.size(), 3u);
+  EXPECT_EQ(exported[2][1], "10.0.0.3");
+
+  const std::string csv =
+      "Enable,IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit,Swap,"
+      "SwapWord,Mnemonic\n"
+      "Y,10.0.0.4,502,1,Holding Register,0,10,1000,0,200,,N,N,a\n"
+      "Y,,,,,,,,,,,N,N,\n"
+      ",,,,,,,,,,,,,\n"
+      "Y,10.0.0.5,502,1,Holding Register,0,10,1000,0,300,,N,N,b\n";
+  ImportResult r = import_modbus_csv(csv, CsvTable::ModbusRead, true, tables, english());
+  EXPECT_EQ(problems_of(r), std::vector<std::string>{});
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(read_addresses(tables, 6),
+            (std::vector<std::string>{"10.0.0.1", "", "10.0.0.3", "10.0.0.4", "10.0.0.5", ""}));
+
+  r = import_modbus_csv("IP_Address,Mnemonic\n,orphan\n", CsvTable::ModbusRead, true, tables,
+                        english());
+  EXPECT_EQ(problems_of(r),
+            std::vector<std::string>{
+                "line 2, column IP_Address: the Slave IP Address is empty, but the row holds data"});
+}
+
+// Import reports come in the language of the text table the caller passes.
+TEST(TableCsv, ReportsAreWordedByTheTextTable) {
+  TextTable texts = english();
+  texts.set(3050, "Zeile %d, Spalte %s: %s");
+  texts.set(3067, "kein Gerät hat die Device EUI \"%s\"");
+  DeviceList devices = two_devices();
+  const ImportResult r = import_lorawan_csv("DeviceEUI,Port\n0000000000000000,5\n", CsvTable::Uplink,
+                                            false, devices, true, "", texts);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(format_problem(r.problems[0], texts),
+            "Zeile 2, Spalte DeviceEUI: kein Gerät hat die Device EUI \"0000000000000000\"");
+  EXPECT_EQ(format_problem(r.problems[0], english()),
+            "line 2, column DeviceEUI: kein Gerät hat die Device EUI \"0000000000000000\"");
 }
 
 TEST(TableCsv, EnforcesCapacities) {
@@ -247,7 +379,7 @@ TEST(TableCsv, ExportThenImportCompilesToTheSameImages) {
       rule.setText(RuleText::StartBit, "0");
       rule.setText(RuleText::NumBits, "1");
       rule.setText(RuleText::PosBit, std::to_string(d % 1500));
-      rule.setText(RuleText::Mnemonic, "line1\nline2");
+      rule.setText(RuleText::Mnemonic, "column1\tcolumn2");
       dev.UpLinkRules().push_back(rule);
       rule.setFlag(RuleFlag::OnTimer, true);
       rule.setText(RuleText::Time, "1000");
