@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "core/image/Compiler.hpp"
 #include "core/rules/LoRaWANFile.hpp"
@@ -388,6 +389,128 @@ TEST(TableCsv, ExportThenImportCompilesToTheSameImages) {
   }
   ASSERT_TRUE(save_lorawan_gateway(big, true, dir.path() / "large" / kLoRaWANFileName));
   expect_round_trip(dir.path() / "large");
+}
+
+namespace {
+
+// A random project the checks pass: devices of both methods and classes, names with
+// separators, quotes, tabs and UTF-8, RX2 values in and out of the band's list, and
+// rules of both kinds.
+DeviceList random_devices(std::mt19937& rng, int count) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto hex = [&](int digits) {
+    std::string out;
+    for (int i = 0; i < digits; ++i) out += "0123456789ABCDEF"[pick(16)];
+    return out;
+  };
+  const char* rx2[] = {"", "SF9BW125", "SF12BW125", "SF12BW500", "SF7BW250", "DR5", "sf9bw125"};
+  const char* names[] = {"Tank; north", "\"Boiler\", 2", "Pump\tA", "Zähler €", " padded ", ""};
+  DeviceList d;
+  for (int r = 1; r <= count; ++r) {
+    TDeviceLoRa& dev = d[r];
+    dev.setEnable(pick(5) != 0);
+    dev.setText(DeviceText::DeviceEUI, "70B3D5" + hex(8) + (r < 16 ? "0" : "") + [&] {
+      char b[4];
+      std::snprintf(b, sizeof b, "%X", r);
+      return std::string(b);
+    }());
+    dev.setText(DeviceText::JoinEUI, hex(16));
+    dev.setText(DeviceText::DeviceName, names[pick(6)]);
+    const bool otaa = pick(2) == 0;
+    dev.setText(DeviceText::ActMethod, otaa ? kActMethodOTAA : kActMethodABP);
+    if (otaa) {
+      dev.setText(DeviceText::AppKey, hex(32));
+    } else {
+      dev.setText(DeviceText::NetSessKey, hex(32));
+      dev.setText(DeviceText::AppSessKey, hex(32));
+    }
+    dev.setText(DeviceText::DevAdd, hex(8));
+    dev.setText(DeviceText::ClassLoRa, pick(3) == 0 ? "C" : pick(2) ? "A" : "");
+    dev.setText(DeviceText::DiagTimeOut, std::to_string(rng() % 4000000000u));
+    dev.setText(DeviceText::RX2Datarate, rx2[pick(7)]);
+    dev.setText(DeviceText::Mnemonic, pick(2) ? "dev" + std::to_string(r) : "");
+    for (int u = pick(4); u > 0; --u) {
+      TRuleLoRa up;
+      up.setFlag(RuleFlag::Enable, pick(4) != 0);
+      up.setText(RuleText::Port, std::to_string(1 + pick(200)));
+      if (pick(2)) {
+        up.setText(RuleText::StartTest, std::to_string(pick(10)));
+        up.setText(RuleText::LenTest, "2");
+        up.setFlag(RuleFlag::HexTest, true);
+        up.setText(RuleText::ValueTest, hex(4));
+      }
+      up.setText(RuleText::StartBit, std::to_string(pick(8)));
+      up.setText(RuleText::NumBits, std::to_string(1 + pick(8)));
+      up.setText(RuleText::PosBit, std::to_string(pick(1400)));
+      up.setText(RuleText::Mnemonic, names[pick(6)]);
+      dev.UpLinkRules().push_back(up);
+    }
+    for (int u = pick(3); u > 0; --u) {
+      TRuleLoRa down;
+      down.setText(RuleText::Port, std::to_string(1 + pick(200)));
+      down.setText(RuleText::StartBit, std::to_string(pick(8)));
+      down.setText(RuleText::NumBits, std::to_string(1 + pick(8)));
+      down.setText(RuleText::PosBit, std::to_string(pick(1400)));
+      down.setFlag(RuleFlag::OnChange, pick(2) == 0);
+      down.setFlag(RuleFlag::OnTimer, pick(2) == 0);
+      down.setText(RuleText::Time, std::to_string(1000 * (1 + pick(60))));
+      dev.DownLinkRules().push_back(down);
+    }
+  }
+  return d;
+}
+
+// Compiles the project, exports its rule tables (and in gateway mode its devices), imports
+// them into a fresh project of the same mode, and compiles that: the same images.
+void expect_random_round_trip(const fs::path& project, bool gatewayMode) {
+  const image::CompileResult before = image::Compile_Banks(project);
+  ASSERT_TRUE(before.ok) << before.error;
+  DeviceList devices;
+  ASSERT_TRUE(load_lorawan_gateway(project / kLoRaWANFileName, gatewayMode, devices).ok);
+  std::vector<std::pair<CsvTable, std::string>> files;
+  for (CsvTable t : {CsvTable::Devices, CsvTable::Uplink, CsvTable::Downlink})
+    if (gatewayMode || t != CsvTable::Devices)
+      files.emplace_back(t, write_csv(export_lorawan_csv(devices, gatewayMode, t), ';', true));
+
+  fs::remove(project / kLoRaWANFileName);
+  DeviceList fresh;
+  ASSERT_TRUE(load_lorawan_gateway(project / kLoRaWANFileName, gatewayMode, fresh).missing);
+  for (const auto& [table, csv] : files) {
+    const ImportResult r = import_lorawan_csv(csv, table, false, fresh, gatewayMode, "EU868", english());
+    ASSERT_TRUE(r.ok()) << csv_table_name(table) << ": " << format_problem(r.problems.front());
+  }
+  ASSERT_TRUE(save_lorawan_gateway(fresh, gatewayMode, project / kLoRaWANFileName));
+  const image::CompileResult after = image::Compile_Banks(project);
+  ASSERT_TRUE(after.ok) << after.error;
+  EXPECT_EQ(after.banks.bank1, before.banks.bank1);
+  EXPECT_EQ(after.banks.bank2, before.banks.bank2);
+}
+
+}  // namespace
+
+// Seeded random projects that pass every check, in both modes: export then import gives
+// the images the project compiled to.
+TEST(TableCsv, RandomSoundProjectsSurviveExportAndImport) {
+  test::TempDir dir;
+  const std::string parGen = test::read_file(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant" / "ParGen.xml");
+  for (unsigned seed = 1; seed <= 28; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const bool gatewayMode = seed % 4 != 0;
+    const fs::path project = dir.path() / ("p" + std::to_string(seed));
+    fs::create_directories(project);
+    std::string text = parGen;
+    if (!gatewayMode) {
+      const std::string from = "<LoRaWAN_Mode>Gateway</LoRaWAN_Mode>";
+      text.replace(text.find(from), from.size(), "<LoRaWAN_Mode>End Node</LoRaWAN_Mode>");
+    }
+    test::write_file(project / "ParGen.xml", text);
+    const DeviceList devices = random_devices(rng, gatewayMode ? 1 + static_cast<int>(rng() % 40) : 1);
+    const auto failures = Check_Data_All(devices, gatewayMode);
+    ASSERT_TRUE(failures.empty()) << format_message(english(), failures.front().message);
+    ASSERT_TRUE(save_lorawan_gateway(devices, gatewayMode, project / kLoRaWANFileName));
+    expect_random_round_trip(project, gatewayMode);
+  }
 }
 
 }  // namespace tq520::rules
