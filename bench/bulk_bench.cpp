@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/rules/LoRaWAN.hpp"
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 #include "core/text/TextTable.hpp"
 
 using namespace tq520;

@@ -1,11 +1,12 @@
 // CSV files of bulk editing: the reader on any bytes (a sound file written back must read
 // the same), then the import with its checks; the first input byte chooses the table
-// (devices, uplink or downlink rules, Modbus reads or writes), the mode and appending.
+// (devices, uplink or downlink rules, Modbus reads or writes), the mode and appending. A
+// device list that imports cleanly must survive its own export and import unchanged.
 #include <cstdint>
 #include <string_view>
 
-#include "core/rules/Delimited.hpp"
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/Delimited.hpp"
+#include "core/exchange/TableCsv.hpp"
 #include "core/text/TextTable.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,7 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (is_lorawan_table(table)) {
     static tq520::DeviceList devices;
     devices.reset();
-    (void)import_lorawan_csv(bytes, table, append, devices, gateway, "EU868", english);
+    const ImportResult r = import_lorawan_csv(bytes, table, append, devices, gateway, "EU868", english);
+    // A device list that imports without a problem comes back the same from its export.
+    if (r.ok() && table == CsvTable::Devices) {
+      const TextRows rows = export_lorawan_csv(devices, true, CsvTable::Devices);
+      static tq520::DeviceList again;
+      again.reset();
+      if (!import_lorawan_csv(write_csv(rows, ';'), table, false, again, true, "EU868", english).ok() ||
+          export_lorawan_csv(again, true, CsvTable::Devices) != rows)
+        __builtin_trap();
+    }
   } else {
     // Fresh tables for each input: tables kept from input to input keep every row block
     // earlier inputs wrote, and the import's working copy would copy them all each time.

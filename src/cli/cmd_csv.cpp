@@ -13,7 +13,7 @@
 #include "cli/Commands.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 

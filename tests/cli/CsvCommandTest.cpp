@@ -128,3 +128,27 @@ TEST_F(CsvCommand, ImportWritesOnlyWhenEveryRowPasses) {
   EXPECT_NE(r.out.find("192.168.10.53"), std::string::npos);
   EXPECT_NE(r.out.find("\r\nY,10.0.0.9,502,9,Holding Register,0,1,1000,0,1000,,,,\r\n"), std::string::npos) << r.out;
 }
+
+// In end-node mode the rules tables are the node's: rules exported from one project go
+// into a fresh one, whatever EUI their rows carry, and an empty one included.
+TEST_F(CsvCommand, EndNodeImportBindsEveryRuleToTheNode) {
+  replace_first(project / "ParGen.xml", "<LoRaWAN_Mode>Gateway</LoRaWAN_Mode>",
+                "<LoRaWAN_Mode>End Node</LoRaWAN_Mode>");
+  const fs::path csv = tmp.path() / "uplink.csv";
+  ASSERT_EQ(tool("export " + project.string() + " --table uplink -o " + csv.string(), tmp.path()).code, 0);
+  std::string rows = slurp(csv);
+  ASSERT_NE(rows.find("DeviceEUI,Enable,Port,StartTest,LenTest,HexTest,ValueTest,StartBit,"
+                      "NumberBits,PositionBit,Mnemonic\r\n"),
+            std::string::npos)
+      << rows;
+  rows += ",Y,9,,,N,,0,1,0,y\r\nFFFFFFFFFFFFFFFF,Y,10,,,N,,0,1,0,z\r\n";
+  write(csv, rows);
+
+  const fs::path fresh = tmp.path() / "fresh";
+  fs::create_directories(fresh);
+  fs::copy_file(project / "ParGen.xml", fresh / "ParGen.xml");
+  const CmdRun r = tool("import " + fresh.string() + " --table uplink " + csv.string(), tmp.path());
+  EXPECT_EQ(r.code, 0) << r.out;
+  const CmdRun back = tool("export " + fresh.string() + " --table uplink", tmp.path());
+  EXPECT_NE(back.out.find(",10,"), std::string::npos) << back.out;
+}

@@ -119,17 +119,4 @@ bool save_par_gen(const ParGen& v, const fs::path& file, std::string* error) {
   return save_xml_atomic(doc, file, error);
 }
 
-bool keep_damaged_copy(const fs::path& file, std::string* error) {
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return true;  // nothing left to keep
-  fs::path bak = file;
-  bak += ".bak";
-  fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    if (error) *error = "cannot copy " + file.string() + " to " + bak.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace tq520

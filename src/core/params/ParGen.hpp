@@ -177,8 +177,4 @@ ParGenLoad load_par_gen(const std::filesystem::path& file);
 
 bool save_par_gen(const ParGen& v, const std::filesystem::path& file, std::string* error = nullptr);
 
-// Copies a file that could not be read to file + ".bak" beside it, so the next save
-// does not destroy what it held. Returns false (with the reason) when the copy fails.
-bool keep_damaged_copy(const std::filesystem::path& file, std::string* error = nullptr);
-
 }  // namespace tq520

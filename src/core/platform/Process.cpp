@@ -2,17 +2,20 @@
 
 #include <thread>
 
-#include "core/util/TextUtil.hpp"
-
 namespace tq520 {
+
+namespace {
+// Arguments are separated by blanks: characters with a code of 32 or below.
+bool is_separator(char c) { return static_cast<unsigned char>(c) <= 32; }
+}  // namespace
 
 std::vector<std::string> split_parameter(const std::string& parameter) {
   std::vector<std::string> args;
   std::size_t i = 0;
   while (i < parameter.size()) {
-    while (i < parameter.size() && is_blank(parameter[i])) ++i;
+    while (i < parameter.size() && is_separator(parameter[i])) ++i;
     const std::size_t start = i;
-    while (i < parameter.size() && !is_blank(parameter[i])) ++i;
+    while (i < parameter.size() && !is_separator(parameter[i])) ++i;
     if (i > start) args.emplace_back(parameter.substr(start, i - start));
   }
   return args;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::rules {
@@ -20,30 +21,64 @@ std::string cell_block_text(const Table& t, int row, int column) {
   return cell.text;
 }
 
-std::optional<CellValue> cell_value_for(const ColumnDef& def, std::string_view text,
-                                        std::string* reason) {
-  const auto fail = [&](const char* why) -> std::optional<CellValue> {
-    if (reason) *reason = why;
+namespace {
+
+// The texts of the reasons a value is not taken.
+constexpr int kNotAnItem = 3053;
+constexpr int kNotACheckValue = 3054;
+constexpr int kReadOnlyCell = 3055;
+constexpr int kBeyondLastRow = 3056;
+constexpr int kBeyondLastColumn = 3057;
+constexpr int kControlCharacter = 3058;
+
+std::string english(const Message& m) { return format_message(english_text(m.index), m.args); }
+
+}  // namespace
+
+std::optional<Message> cell_text_problem(std::string_view text) {
+  const auto at = find_control_character(text);
+  if (!at) return std::nullopt;
+  // The position in characters: UTF-8 continuation bytes do not start one.
+  std::int64_t position = 1;
+  for (std::size_t i = 0; i < *at; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++position;
+  return Message{kControlCharacter, {static_cast<unsigned char>(text[*at]), position}};
+}
+
+std::optional<CellValue> cell_value_for(const ColumnDef& def, std::string_view text, Message& why) {
+  const auto fail = [&](Message m) -> std::optional<CellValue> {
+    why = std::move(m);
     return std::nullopt;
   };
   switch (def.kind) {
     case CellKind::Text:
+      if (auto problem = cell_text_problem(text)) return fail(*problem);
       return CellValue{std::string(text), false};
     case CellKind::List: {
+      // Blanks at the ends (control characters among them) are trimmed, and the item's
+      // own spelling is stored: no control character reaches the cell.
       const std::string_view wanted = trim_view(text);
       if (wanted.empty()) return CellValue{};
       for (const std::string& item : def.items)
         if (equals_ignore_case_ascii(trim_view(item), wanted)) return CellValue{item, false};
-      return fail("not one of the list's items");
+      return fail({kNotAnItem, {}});
     }
     case CellKind::Check: {
       const std::string v = to_upper_ascii(trim_view(text));
       if (v == "Y" || v == "1" || v == "TRUE" || v == "X") return CellValue{"Y", true};
       if (v.empty() || v == "N" || v == "0" || v == "FALSE") return CellValue{"N", false};
-      return fail("not a check-box value (Y/N, 1/0, true/false, x or empty)");
+      return fail({kNotACheckValue, {}});
     }
   }
-  return fail("unknown cell kind");
+  return fail({kNotAnItem, {}});
+}
+
+std::optional<CellValue> cell_value_for(const ColumnDef& def, std::string_view text,
+                                        std::string* reason) {
+  Message why;
+  auto v = cell_value_for(def, text, why);
+  if (!v && reason) *reason = english(why);
+  return v;
 }
 
 namespace {
@@ -52,6 +87,14 @@ void set_cell(Table& t, int row, int column, const CellValue& v) {
   Cell& cell = t.cell(row, column);
   if (t.hasCheckState(column)) cell.checked = v.checked;
   else cell.text = v.text;
+}
+
+// Whether the cell already holds the value.
+bool holds(const Table& t, int row, int column, const CellValue& v) {
+  const Cell& cell = t.cell(row, column);
+  if (t.hasCheckState(column)) return cell.checked == v.checked;
+  if (t.isCheck(column)) return check_text_on(cell.text) == v.checked;
+  return cell.text == v.text;
 }
 
 void widen(RowRange& r, int row) {
@@ -73,20 +116,23 @@ BlockChange paste_block(Table& t, int row, int column, const TextRows& block,
       const std::string& value = block[i][j];
       const std::size_t k = first + j;
       const int c = k < shown.size() ? shown[k] : t.columns() + static_cast<int>(k - shown.size()) + 1;
+      const auto refuse = [&](Message why) {
+        change.problems.push_back({r, c, value, english(why), why});
+      };
       if (r > t.rows() || k >= shown.size()) {
         if (!trim_view(value).empty())
-          change.problems.push_back(
-              {r, c, value, r > t.rows() ? "beyond the last row" : "beyond the last column"});
+          refuse({r > t.rows() ? kBeyondLastRow : kBeyondLastColumn, {}});
         continue;
       }
+      Message why;
+      const auto v = cell_value_for(t.def(c), value, why);
       if (t.cell(r, c).readOnly) {
-        change.problems.push_back({r, c, value, "read-only cell"});
+        // What the cell already holds is no change, so nothing was lost.
+        if (!v || !holds(t, r, c, *v)) refuse({kReadOnlyCell, {}});
         continue;
       }
-      std::string reason;
-      const auto v = cell_value_for(t.def(c), value, &reason);
       if (!v) {
-        change.problems.push_back({r, c, value, reason});
+        refuse(why);
         continue;
       }
       set_cell(t, r, c, *v);

@@ -6,7 +6,5 @@ target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LoRaWANFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListEnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoRaWANColumns.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Delimited.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BlockEdit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TableCsv.cpp
 )

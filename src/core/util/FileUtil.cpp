@@ -63,15 +63,35 @@ void remove_quietly(const fs::path& file) {
   fs::remove(file, ignore);
 }
 
-// Writes bytes durably into a new temporary file beside target; returns its path.
+// The file a path names: the path itself, or for a symbolic link (a chain of them) the
+// file at its end, which may not exist yet. A save goes there, so the link stays a link.
+// A chain too long to follow (a loop) gives the path itself, and the save then fails
+// or replaces the link as the system decides.
+fs::path final_target(const fs::path& path) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) return p;
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) return p;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return path;
+}
+
+// Writes bytes durably into a new temporary file beside the file target names (the
+// end of its links); returns the temporary file's path. The new file takes the mode
+// and owner of the file it will replace, or of model when one is given. Messages name
+// target as the caller gave it.
 std::optional<fs::path> write_temporary(const fs::path& target, std::string_view bytes,
-                                        std::string& error) {
+                                        std::string& error, const fs::path& model = {}) {
+  const fs::path real = final_target(target);
   std::error_code ec;
-  if (fs::is_directory(target, ec)) {
+  if (fs::is_directory(real, ec)) {
     error = "cannot write " + path_utf8(target) + ": it is a folder";
     return std::nullopt;
   }
-  const fs::path tmp = temporary_beside(target);
+  const fs::path tmp = temporary_beside(real);
   std::string why;
   if (auto f = injected_fault(target, WriteStage::Create)) {
     error = "cannot create a file beside " + path_utf8(target) + ": " + *f;
@@ -85,7 +105,8 @@ std::optional<fs::path> write_temporary(const fs::path& target, std::string_view
     error = "cannot write " + path_utf8(target) + ": " + *f;
     return std::nullopt;
   }
-  if (!detail::write_new_file_durably(tmp, bytes, why)) {
+  const fs::path like = !model.empty() ? model : fs::exists(real, ec) ? real : fs::path();
+  if (!detail::write_new_file_durably(tmp, bytes, like, why)) {
     remove_quietly(tmp);
     error = "cannot write " + path_utf8(target) + ": " + why;
     return std::nullopt;
@@ -97,7 +118,7 @@ bool replace(const fs::path& tmp, const fs::path& target, std::string& error) {
   std::string why;
   if (auto f = injected_fault(target, WriteStage::Replace)) {
     why = *f;
-  } else if (detail::replace_file_durably(tmp, target, why)) {
+  } else if (detail::replace_file_durably(tmp, final_target(target), why)) {
     return true;
   }
   error = "cannot replace " + path_utf8(target) + ": " + why;
@@ -147,12 +168,53 @@ bool write_files_atomic(const std::vector<std::pair<fs::path, std::string>>& fil
         std::string ignore;
         write_file_atomic(files[j].first, *old[j], &ignore);
       } else {
-        remove_quietly(files[j].first);
+        remove_quietly(final_target(files[j].first));
       }
     }
     return fail(std::vector<fs::path>(temps.begin() + static_cast<std::ptrdiff_t>(i), temps.end()));
   }
   return true;
+}
+
+fs::path damaged_copy_name(const fs::path& file) {
+  fs::path name = file;
+  name += ".bak";
+  for (unsigned n = 1;; ++n) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(name, ec))) return name;
+    name = file;
+    name += ".bak." + std::to_string(n);
+  }
+}
+
+bool keep_damaged_copy(const fs::path& file, std::string* error, fs::path* copy) {
+  if (copy) copy->clear();
+  std::string why;
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+  };
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;  // nothing left to keep
+  const auto bytes = read_whole_file(file, &why);
+  if (!bytes) return fail(why);
+  // The copy is written whole under a temporary name, then takes the first free name;
+  // another program taking that name meanwhile moves it on to the next one.
+  const fs::path first = damaged_copy_name(file);
+  // The copy is as private as the file it keeps.
+  const auto tmp = write_temporary(first, *bytes, why, file);
+  if (!tmp) return fail(why);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path name = damaged_copy_name(file);
+    bool exists = false;
+    if (detail::rename_file_new_durably(*tmp, name, exists, why)) {
+      if (copy) *copy = name;
+      return true;
+    }
+    if (!exists) break;
+  }
+  remove_quietly(*tmp);
+  return fail("cannot copy " + path_utf8(file) + " to " + path_utf8(first) + ": " + why);
 }
 
 }  // namespace tq520

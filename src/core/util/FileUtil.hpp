@@ -23,8 +23,10 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& file,
 // Replaces target with bytes so that a crash or a power cut leaves either the old
 // file or the new one, never an empty or half file: the bytes go to a temporary file
 // beside target, which is flushed to the disk, renamed over target, and then the
-// folder itself is flushed. On failure target is untouched, the temporary file is
-// removed and error names the file and the reason.
+// folder itself is flushed. The new file keeps the mode bits (and the owner, where the
+// system allows) of the file it replaces; a symbolic link stays a link and the file it
+// names is replaced. On failure target is untouched, the temporary file is removed and
+// error names the file and the reason.
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
                        std::string* error = nullptr);
 
@@ -34,6 +36,18 @@ bool write_file_atomic(const std::filesystem::path& target, std::string_view byt
 // files always come from the same save.
 bool write_files_atomic(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
                         std::string* error = nullptr);
+
+// The name keep_damaged_copy gives the next copy of file: file + ".bak" when that is
+// free, otherwise file + ".bak.1", ".bak.2", ... the first free one. A window that
+// opened a damaged file names it when it says that a save keeps a copy.
+std::filesystem::path damaged_copy_name(const std::filesystem::path& file);
+
+// Copies a file that could not be read beside it under damaged_copy_name(file), so the
+// next save does not destroy what it held. The copy is written atomically and never
+// replaces an older copy. copy receives its name (empty when file does not exist, which
+// leaves nothing to keep). Returns false (with the reason) when the copy fails.
+bool keep_damaged_copy(const std::filesystem::path& file, std::string* error = nullptr,
+                       std::filesystem::path* copy = nullptr);
 
 // The steps of a durable replace, named for fault injection in tests.
 enum class WriteStage { Create, Write, Flush, Replace };

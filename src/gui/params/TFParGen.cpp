@@ -23,6 +23,7 @@
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
 #include "core/params/Region.hpp"
+#include "core/util/FileUtil.hpp"
 #include "gui/app/AddressEdit.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"
@@ -468,7 +469,7 @@ void TFParGen::Load_ParGen() {
   setValues(r.values);  // the defaults when the file is missing or damaged
   ChangedFlag = false;
   Move_GroupBoxs();
-  if (!r.ok && !r.missing) messageBoxes().error(this, damaged_file_message(app_.texts, r.error));
+  if (!r.ok && !r.missing) messageBoxes().error(this, damaged_file_message(app_.texts, r.error, app_.files.parGen()));
 }
 
 // ---- layout -------------------------------------------------------------------------

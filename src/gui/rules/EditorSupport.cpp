@@ -5,7 +5,7 @@
 #include "core/app/Message.hpp"
 #include "core/rules/Table.hpp"
 #include "core/text/TextTable.hpp"
-#include "core/params/ParGen.hpp"  // keep_damaged_copy
+#include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 #include "gui/app/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
@@ -15,7 +15,7 @@ namespace tq520 {
 namespace {
 constexpr int kTextDropEdits = 1336;
 constexpr int kTextTableFull = 3200;
-constexpr int kTextDamagedNote = 3202;
+constexpr int kTextDamagedNote = 3093;
 }  // namespace
 
 bool may_drop_edits(QWidget* dialog, const TextTable& texts, bool changed) {
@@ -38,8 +38,11 @@ bool save_and_accept(QDialog* dialog, const std::filesystem::path& file, bool& d
   return true;
 }
 
-QString damaged_file_message(const TextTable& texts, const std::string& reason) {
-  return qs(reason) + QStringLiteral("\n\n") + qs(texts.text(kTextDamagedNote));
+QString damaged_file_message(const TextTable& texts, const std::string& reason,
+                             const std::filesystem::path& file) {
+  const QString copy = qs(damaged_copy_name(file).filename().u8string());
+  return qs(reason) + QStringLiteral("\n\n") +
+         qs(texts.text(kTextDamagedNote)).replace(QStringLiteral("%s"), copy);
 }
 
 bool row_holds_data(const rules::Table& table, int row) {

@@ -31,8 +31,9 @@ bool save_and_accept(QDialog* dialog, const std::filesystem::path& file, bool& d
                      const std::function<bool(std::string* error)>& save);
 
 // The reason a file could not be read, followed by the note that OK replaces it and keeps
-// the damaged file as a .bak copy (text 3202).
-QString damaged_file_message(const TextTable& texts, const std::string& reason);
+// the damaged file, naming the copy (text 3093).
+QString damaged_file_message(const TextTable& texts, const std::string& reason,
+                             const std::filesystem::path& file);
 
 // Whether a data row holds data: any text or list cell not blank (check boxes alone
 // are no data).

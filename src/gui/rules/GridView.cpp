@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "core/exchange/Delimited.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "gui/app/MessageBoxes.hpp"
 

@@ -14,6 +14,7 @@
 #include "core/params/ParGen.hpp"
 #include "core/rules/LoRaWANColumns.hpp"
 #include "core/rules/LoRaWANFile.hpp"
+#include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"
@@ -302,7 +303,7 @@ void TFLoRaWAN_Gateway::FormShow() {
   // What Cancel compares with: a close asks before dropping anything that differs.
   shown_ = devices_;
   if (ModeMaster) ASG_LoRaWAN_Device_List->setFocus(Qt::OtherFocusReason);
-  if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, loadError_));
+  if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, loadError_, app_.files.loRaWANGateway()));
 }
 
 bool TFLoRaWAN_Gateway::changed() {

@@ -14,7 +14,7 @@
 #include "core/rules/LoRaWAN.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 #include "core/rules/Table.hpp"
 #include "gui/app/LangWindow.hpp"
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/params/ParGen.hpp"
+#include "core/util/FileUtil.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/app/DialogPlacement.hpp"
 #include "gui/app/MessageBoxes.hpp"
@@ -169,7 +170,7 @@ void TFModbus_TCP_Master_Set_Access::FormShow() {
   for (GridModel* m : {readModel_, writeModel_}) m->setProblems({});
   // What Cancel compares with: a close asks before dropping anything that differs.
   shown_ = tables_;
-  if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, r.error));
+  if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, r.error, app_.files.modbusTCPMSetAccess()));
 }
 
 bool TFModbus_TCP_Master_Set_Access::changed() const {

@@ -8,7 +8,7 @@
 #include "core/rules/Modbus.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 #include "gui/app/LangWindow.hpp"
 
 class QPushButton;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 
 class QToolButton;
 class QWidget;

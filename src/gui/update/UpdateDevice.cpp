@@ -36,7 +36,7 @@ bool compile_despite(const AppState& app, const std::vector<std::string>& proble
   if (problems.size() > kProblemsShown)
     text += QStringLiteral("\n") +
             qs(format_message(app.texts,
-                              Message{3206, {static_cast<std::int64_t>(problems.size() -
+                              Message{3086, {static_cast<std::int64_t>(problems.size() -
                                                                        kProblemsShown)}}));
   text += QStringLiteral("\n\n") + qs(app.text(3207));
   return messageBoxes().yesNoDefaultNo(parent, text);

@@ -4,6 +4,7 @@
 
 #include "core/params/ParGen.hpp"
 #include "core/params/Region.hpp"
+#include "core/util/FileUtil.hpp"
 #include "support/TempDir.hpp"
 
 namespace tq520 {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/rules/BlockEdit.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520::rules {
 namespace {
@@ -127,6 +128,20 @@ TEST(PasteBlock, PastesWhatFitsAndReportsTheRest) {
       {"fields past the last shown column are reported",
        {"Y||||", "Y||||", "Y||||"}, 1, 5, {{"m", "extra", ""}},
        {"Y||||m", "Y||||", "Y||||"}, {{1, 6, "extra", "beyond the last column"}}},
+      {"read-only cells given what they already hold are no problem",
+       {"Y|keep!|Coil Status!||", "Y|!|||", "Y|ro!|||"}, 1, 2,
+       {{"keep", "coil status"}, {"", "Coil Status"}, {""}},
+       {"Y|keep!|Coil Status!||", "Y|!|Coil Status||", "Y|ro!|||"},
+       {{3, 2, "", "read-only cell"}}},
+      {"control characters other than the tab are refused",
+       {"Y||||", "Y||||", "Y||||"}, 1, 2, {{"a\tb"}, {std::string("a\0b", 3)}, {"line\nbreak"}},
+       {"Y|a\tb|||", "Y||||", "Y||||"},
+       {{2, 2, std::string("a\0b", 3),
+         "a control character (code 0) at character 2: a cell cannot hold control characters "
+         "other than the tab"},
+        {3, 2, "line\nbreak",
+         "a control character (code 10) at character 5: a cell cannot hold control characters "
+         "other than the tab"}}},
       {"ragged rows paste their own cells",
        {"Y|a|||z", "Y|b|||z", "Y||||"}, 1, 2, {{"A", "", "Z"}, {"B"}},
        {"Y|A|||Z", "Y|B|||z", "Y||||"}, {}},
@@ -138,6 +153,33 @@ TEST(PasteBlock, PastesWhatFitsAndReportsTheRest) {
     EXPECT_EQ(dump(t), c.after) << c.name;
     EXPECT_EQ(ch.problems, c.problems) << c.name;
   }
+}
+
+TEST(CellTextProblem, NamesTheControlCharacterAndItsPosition) {
+  struct Case {
+    std::string text;
+    std::optional<std::vector<std::int64_t>> args;  // code, character; nullopt: no problem
+  } cases[] = {
+      {"", std::nullopt},
+      {"tab\tand \xC3\xA9 are fine \x7F", std::nullopt},
+      {std::string("\0", 1), std::vector<std::int64_t>{0, 1}},
+      {"\xC3\xA9\xC3\xA9\x1F", std::vector<std::int64_t>{31, 3}},
+      {"a\r\n", std::vector<std::int64_t>{13, 2}},
+  };
+  for (const auto& c : cases) {
+    const auto m = cell_text_problem(c.text);
+    ASSERT_EQ(m.has_value(), c.args.has_value()) << escape_text(c.text, Escaping::OneLine);
+    if (!m) continue;
+    EXPECT_EQ(m->index, 3058);
+    EXPECT_EQ(m->args, *c.args) << escape_text(c.text, Escaping::OneLine);
+  }
+  // A paste's problem carries the message for the window as well as the English reason.
+  Table t = request_table();
+  const BlockChange ch = paste_block(t, 1, 2, {{"\x01"}, {"", "Bogus"}});
+  ASSERT_EQ(ch.problems.size(), 2u);
+  EXPECT_EQ(ch.problems[0].why.index, 3058);
+  EXPECT_EQ(ch.problems[0].why.args, (std::vector<std::int64_t>{1, 1}));
+  EXPECT_EQ(ch.problems[1].why.index, 3053);
 }
 
 TEST(PasteBlock, NewActivationMethodProtectsTheKeysBeforeTheyArePasted) {

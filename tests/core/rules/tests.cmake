@@ -3,9 +3,7 @@ tq520_add_test(core_rules_tests
     ${CMAKE_CURRENT_LIST_DIR}/TableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowOperationsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModbusTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DelimitedTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockEditTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TableCsvTest.cpp
   LIBS tq520_core)
 # The Modbus file's line of tq520 check runs the program itself.
 add_dependencies(core_rules_tests tq520)

@@ -130,5 +130,102 @@ TEST(ReadWholeFile, GivesEveryByteOrSaysWhy) {
   EXPECT_NE(error.find("folder"), std::string::npos);
 }
 
+// A save replaces the file by a rename; the file keeps what the user set on it.
+TEST(WriteFileAtomic, KeepsTheModeBitsOfTheFileItReplaces) {
+  TempDir dir;
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0444), fs::perms(0640)}) {
+    const fs::path f = dir.path() / "LoRaWAN_Gateway.xml";
+    write_file(f, "old");
+    fs::permissions(f, mode);
+    std::string error;
+    ASSERT_TRUE(write_file_atomic(f, "new", &error)) << error;
+    EXPECT_EQ(read_file(f), "new");
+    EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, mode)
+        << "mode " << std::oct << static_cast<int>(mode);
+    fs::permissions(f, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove(f);
+  }
+  // The two-file save keeps each file's own mode.
+  const fs::path a = dir.path() / "bank1.bin", b = dir.path() / "bank2.bin";
+  write_file(a, "1");
+  write_file(b, "2");
+  fs::permissions(a, fs::perms(0600));
+  fs::permissions(b, fs::perms(0664));
+  ASSERT_TRUE(write_files_atomic({{a, "new1"}, {b, "new2"}}));
+  EXPECT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(fs::status(b).permissions() & fs::perms::all, fs::perms(0664));
+}
+
+// A project file that is a symbolic link (a relative one, through a second link) stays
+// a link: the new contents go to the file it names, written beside that file.
+TEST(WriteFileAtomic, WritesThroughSymbolicLinksToTheirTarget) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "shared");
+  const fs::path real = dir.path() / "shared" / "ParGen.xml";
+  write_file(real, "old");
+  fs::permissions(real, fs::perms(0600));
+  const fs::path hop = dir.path() / "shared" / "current.xml";
+  fs::create_symlink("ParGen.xml", hop);
+  const fs::path link = dir.path() / "ParGen.xml";
+  fs::create_symlink(fs::path("shared") / "current.xml", link);
+
+  std::string error;
+  ASSERT_TRUE(write_file_atomic(link, "new", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(hop));
+  EXPECT_EQ(read_file(real), "new");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(entries(dir.path() / "shared"), (std::vector<fs::path>{"ParGen.xml", "current.xml"}));
+
+  ASSERT_TRUE(write_files_atomic({{link, "newer"}}, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_file(real), "newer");
+
+  // A link whose target does not exist yet creates that target.
+  const fs::path dangling = dir.path() / "Vantor.xml";
+  fs::create_symlink(fs::path("shared") / "Vantor.xml", dangling);
+  ASSERT_TRUE(write_file_atomic(dangling, "v", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(read_file(dir.path() / "shared" / "Vantor.xml"), "v");
+}
+
+// A damaged file is kept before the save replaces it; a later damaged file never
+// replaces an older copy, which may be the only one of the user's data.
+TEST(KeepDamagedCopy, NumbersTheCopiesAndNeverOverwritesOne) {
+  TempDir dir;
+  const fs::path f = dir.path() / "LoRaWAN_Gateway.xml";
+  write_file(f, "damaged 1");
+  EXPECT_EQ(damaged_copy_name(f), dir.path() / "LoRaWAN_Gateway.xml.bak");
+  std::string error;
+  fs::path copy;
+  ASSERT_TRUE(keep_damaged_copy(f, &error, &copy)) << error;
+  EXPECT_EQ(copy, dir.path() / "LoRaWAN_Gateway.xml.bak");
+
+  write_file(f, "damaged 2");
+  EXPECT_EQ(damaged_copy_name(f), dir.path() / "LoRaWAN_Gateway.xml.bak.1");
+  ASSERT_TRUE(keep_damaged_copy(f, &error, &copy)) << error;
+  EXPECT_EQ(copy, dir.path() / "LoRaWAN_Gateway.xml.bak.1");
+  write_file(f, "damaged 3");
+  ASSERT_TRUE(keep_damaged_copy(f, &error));
+
+  EXPECT_EQ(read_file(dir.path() / "LoRaWAN_Gateway.xml.bak"), "damaged 1");
+  EXPECT_EQ(read_file(dir.path() / "LoRaWAN_Gateway.xml.bak.1"), "damaged 2");
+  EXPECT_EQ(read_file(dir.path() / "LoRaWAN_Gateway.xml.bak.2"), "damaged 3");
+  EXPECT_EQ(entries(dir.path()),
+            (std::vector<fs::path>{"LoRaWAN_Gateway.xml", "LoRaWAN_Gateway.xml.bak",
+                                   "LoRaWAN_Gateway.xml.bak.1", "LoRaWAN_Gateway.xml.bak.2"}));
+
+  // Nothing to keep for a missing file; a copy that cannot be written says why and
+  // leaves no half copy.
+  ASSERT_TRUE(keep_damaged_copy(dir.path() / "none.xml", &error, &copy)) << error;
+  EXPECT_TRUE(copy.empty());
+  {
+    FailingWriter failing(WriteStage::Write, "No space left on device");
+    EXPECT_FALSE(keep_damaged_copy(f, &error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+  }
+  EXPECT_EQ(entries(dir.path()).size(), 4u);
+}
+
 }  // namespace
 }  // namespace tq520

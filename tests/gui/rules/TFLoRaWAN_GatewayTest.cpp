@@ -371,8 +371,8 @@ TEST_F(LoRaWANDialog, AnUnreadableFileIsKeptAsBakOnOkOnly) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, "error");
   EXPECT_EQ(boxes.shown[0].text,
-            "LoRaWAN_Gateway.xml: device 1: attribute DeviceEUI is missing\n\nPressing OK will "
-            "replace this file; the damaged file is kept beside it as a .bak copy.");
+            "LoRaWAN_Gateway.xml: device 1: attribute DeviceEUI is missing\n\nThe file could not be "
+            "read. OK will replace it and keep the damaged file as LoRaWAN_Gateway.xml.bak.");
   EXPECT_EQ(cell(G::kDevices, 1, 2), "");
   dlg_->button("Btn_Cancel")->click();
   EXPECT_EQ(read_file(file()), damaged);

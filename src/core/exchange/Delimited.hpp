@@ -38,7 +38,8 @@ struct TextRecord {
 
 struct CsvProblem {
   int line = 0;
-  std::string message;
+  std::string message;  // in English
+  int text = -1;        // the message's index in the text table
   bool operator==(const CsvProblem&) const = default;
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/rules/Delimited.hpp"
+#include "core/exchange/Delimited.hpp"
 
 using namespace tq520::rules;
 
@@ -96,12 +96,12 @@ TEST(Csv, ReportsMalformedTextWithItsLine) {
     std::string bytes;
     CsvProblem problem;
   } cases[] = {
-      {"unclosed quote", "a,b\n1,\"open\n2,3\n", {2, "a quoted field is not closed"}},
-      {"text after the closing quote", "a,b\n\"x\"y,2\n", {2, "text after the closing quote of a field"}},
+      {"unclosed quote", "a,b\n1,\"open\n2,3\n", {2, "a quoted field is not closed", 3082}},
+      {"text after the closing quote", "a,b\n\"x\"y,2\n", {2, "text after the closing quote of a field", 3083}},
       {"Latin-1 bytes", "a,b\nM\xFCller,2\n",
-       {2, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8"}},
-      {"truncated UTF-8", "a\xC3", {1, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8"}},
-      {"overlong UTF-8", "\xC0\xAF", {1, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8"}},
+       {2, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8", 3081}},
+      {"truncated UTF-8", "a\xC3", {1, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8", 3081}},
+      {"overlong UTF-8", "\xC0\xAF", {1, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8", 3081}},
   };
   for (const auto& c : cases) {
     const CsvDocument doc = parse_csv(c.bytes);

@@ -1,6 +1,8 @@
-#include "core/rules/TableCsv.hpp"
+#include "core/exchange/TableCsv.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -24,11 +26,68 @@ constexpr TableName kTableNames[] = {{CsvTable::Devices, "devices"},
                                      {CsvTable::ModbusRead, "modbus-read"},
                                      {CsvTable::ModbusWrite, "modbus-write"}};
 
+// The texts of the import reports.
+constexpr int kLineColumnMessage = 3050, kLineMessage = 3051, kColumnMessage = 3052;
+constexpr int kNotAnItemValue = 3059, kNotACheckValue = 3060;
+constexpr int kNoHeader = 3061, kUnknownColumn = 3062, kColumnTwice = 3063, kExtraFields = 3064;
+constexpr int kTooManyDevices = 3065, kNoDeviceEUI = 3066, kUnknownEUI = 3067,
+              kAmbiguousEUI = 3068;
+constexpr int kNoPortNorStart = 3069, kNoPort = 3070, kTooManyUplinks = 3071,
+              kTooManyDownlinks = 3072;
+constexpr int kNotLoRaWAN = 3073, kNoDevicesInEndNode = 3074, kColumnMissing = 3075;
+constexpr int kNotModbus = 3076, kTooManyRequests = 3077, kNoSlaveAddress = 3078;
+constexpr int kEUIOnLine = 3079, kEUIInTable = 3080;
+// The texts of the reasons of cell_value_for that an import words with the value.
+constexpr int kNotAnItem = 3053, kNotACheck = 3054;
+
+// A text of the table with its placeholders (%d and %s alike) filled in order.
+std::string fill(std::string_view text, std::initializer_list<std::string> values) {
+  std::string out;
+  auto next = values.begin();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's') &&
+        next != values.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string say(const TextTable& texts, int index, std::initializer_list<std::string> values = {}) {
+  return fill(texts.text(index), values);
+}
+
+std::string number(std::size_t n) { return std::to_string(n); }
+
+const TextTable& english_table() {
+  static const TextTable table = [] {
+    TextTable t;
+    Fill_English_Texts(t);
+    return t;
+  }();
+  return table;
+}
+
 std::string key_of(std::string_view eui) { return to_upper_ascii(trim_view(eui)); }
 
 bool blank_record(const TextRecord& r) {
   return std::all_of(r.fields.begin(), r.fields.end(),
                      [](const std::string& f) { return trim_view(f).empty(); });
+}
+
+// Whether a row holds no data: every field of a known column that is not skipped
+// (check boxes, whose defaults say nothing) is blank. Such rows are left out without a
+// word, as the editors leave out empty rows on save.
+bool empty_row(const TextRecord& r, const std::vector<int>& fieldColumn,
+               const std::function<bool(int)>& skipped) {
+  for (std::size_t f = 0; f < r.fields.size() && f < fieldColumn.size(); ++f) {
+    const int k = fieldColumn[f];
+    if (k >= 0 && !skipped(k) && !trim_view(r.fields[f]).empty()) return false;
+  }
+  return true;
 }
 
 ColumnDef check_def() {
@@ -47,11 +106,24 @@ ColumnDef list_def(std::vector<std::string> items) {
 // A field's value for a column of the given kind; a problem when it does not fit.
 std::optional<CellValue> field_value(const ColumnDef& def, const std::string& text, int line,
                                      const std::string& attribute,
-                                     std::vector<ImportProblem>& problems) {
-  std::string reason;
-  auto v = cell_value_for(def, text, &reason);
-  if (!v) problems.push_back({line, attribute, "\"" + text + "\" is " + reason});
+                                     std::vector<ImportProblem>& problems, const TextTable& texts) {
+  Message why;
+  auto v = cell_value_for(def, text, why);
+  if (!v) {
+    const std::string message = why.index == kNotAnItem   ? say(texts, kNotAnItemValue, {text})
+                                : why.index == kNotACheck ? say(texts, kNotACheckValue, {text})
+                                                          : format_message(texts, why);
+    problems.push_back({line, attribute, message});
+  }
   return v;
+}
+
+// A text field's value as it stands; a problem when a cell cannot hold it.
+bool text_fits(const std::string& text, int line, const std::string& attribute,
+               std::vector<ImportProblem>& problems, const TextTable& texts) {
+  const auto problem = cell_text_problem(text);
+  if (problem) problems.push_back({line, attribute, format_message(texts, *problem)});
+  return !problem;
 }
 
 // The records after the header; the header is the first record that is not blank.
@@ -60,15 +132,17 @@ struct CsvBody {
   TextRecord header;
   std::vector<TextRecord> rows;
 };
-CsvBody read_body(std::string_view bytes, std::vector<ImportProblem>& problems) {
+CsvBody read_body(std::string_view bytes, std::vector<ImportProblem>& problems,
+                  const TextTable& texts) {
   CsvBody body;
   const CsvDocument doc = parse_csv(bytes);
-  for (const CsvProblem& p : doc.problems) problems.push_back({p.line, "", p.message});
+  for (const CsvProblem& p : doc.problems)
+    problems.push_back({p.line, "", p.text >= 0 ? say(texts, p.text) : p.message});
   if (!doc.ok()) return body;
   std::size_t i = 0;
   while (i < doc.records.size() && blank_record(doc.records[i])) ++i;
   if (i == doc.records.size()) {
-    problems.push_back({0, "", "the file has no header row"});
+    problems.push_back({0, "", say(texts, kNoHeader)});
     return body;
   }
   body.header = doc.records[i];
@@ -80,10 +154,10 @@ CsvBody read_body(std::string_view bytes, std::vector<ImportProblem>& problems) 
 
 // Reports fields beyond the header's columns that hold text.
 void check_extra_fields(const TextRecord& r, std::size_t headerFields,
-                        std::vector<ImportProblem>& problems) {
+                        std::vector<ImportProblem>& problems, const TextTable& texts) {
   for (std::size_t i = headerFields; i < r.fields.size(); ++i)
     if (!trim_view(r.fields[i]).empty()) {
-      problems.push_back({r.line, "", "the row has more fields than the header has columns"});
+      problems.push_back({r.line, "", say(texts, kExtraFields)});
       return;
     }
 }
@@ -102,18 +176,22 @@ std::optional<CsvTable> csv_table_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::string format_problem(const ImportProblem& p) {
-  std::string out;
-  if (p.line > 0) out += "line " + std::to_string(p.line);
-  if (!p.column.empty()) out += (out.empty() ? "column " : ", column ") + p.column;
-  return out.empty() ? p.message : out + ": " + p.message;
+std::string format_problem(const ImportProblem& p, const TextTable& texts) {
+  if (p.line > 0 && !p.column.empty())
+    return say(texts, kLineColumnMessage, {std::to_string(p.line), p.column, p.message});
+  if (p.line > 0) return say(texts, kLineMessage, {std::to_string(p.line), p.message});
+  if (!p.column.empty()) return say(texts, kColumnMessage, {p.column, p.message});
+  return p.message;
 }
+
+std::string format_problem(const ImportProblem& p) { return format_problem(p, english_table()); }
 
 bool HeaderMap::has(int k) const {
   return std::find(fieldColumn.begin(), fieldColumn.end(), k) != fieldColumn.end();
 }
 
-HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns) {
+HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns,
+                     const TextTable& texts) {
   HeaderMap map;
   for (const std::string& field : header.fields) {
     const std::string_view name = trim_view(field);
@@ -125,9 +203,9 @@ HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& col
         found = static_cast<int>(k);
     if (found < 0) {
       if (!name.empty())
-        map.problems.push_back({header.line, std::string(name), "unknown column"});
+        map.problems.push_back({header.line, std::string(name), say(texts, kUnknownColumn)});
     } else if (map.has(found)) {
-      map.problems.push_back({header.line, std::string(name), "the column appears twice"});
+      map.problems.push_back({header.line, std::string(name), say(texts, kColumnTwice)});
       found = -1;
     }
     map.fieldColumn.push_back(found);
@@ -169,42 +247,56 @@ std::string rule_failure_column(RuleKind kind, const LoRaWANCheckFailure& f) {
              : "";
 }
 
-int last_device_row(const DeviceList& devices) {
+bool device_empty(const TDeviceLoRa& d) {
+  for (std::size_t t = 0; t < kDeviceTextCount; ++t)
+    if (!trim_view(d.text(static_cast<DeviceText>(t))).empty()) return false;
+  return d.UpLinkRules().empty() && d.DownLinkRules().empty();
+}
+
+// The row after the last device row that holds anything: where appended rows go.
+int append_row(const DeviceList& devices) {
   int last = 0;
   for (int r = 1; r <= DeviceList::size(); ++r)
-    if (devices[r].isDevice()) last = r;
-  return last;
+    if (!device_empty(devices[r])) last = r;
+  return last + 1;
+}
+
+bool rule_empty(RuleKind kind, const TRuleLoRa& rule) {
+  for (const RuleColumn& c : rule_columns(kind))
+    if (!c.isFlag && !trim_view(rule_cell(rule, c)).empty()) return false;
+  return true;
 }
 
 ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool append,
-                            DeviceList& devices, std::string_view band, const TextTable& texts,
-                            ImportResult result) {
+                            DeviceList& devices, const TextTable& texts, ImportResult result) {
   const auto& columns = lorawan_csv_columns(CsvTable::Devices);
+  const DeviceList& current = devices;  // read only: reading makes no record
   // Rules stay with their device when a replaced list names it again.
   std::map<std::string, std::vector<int>> byEui;
-  const DeviceList& current = devices;  // read only: reading makes no record
   for (int r = 1; r <= DeviceList::size(); ++r)
     if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work;
   int row = 1;
   if (append) {
     work = devices;
-    row = last_device_row(devices) + 1;
+    row = append_row(devices);
   }
+  // Where each Device EUI already stands: a line of the file, or (appending) a device
+  // row of the table. A second device of the same EUI would receive the same rules.
+  std::map<std::string, int> lineOfEui;
   const ColumnDef methodDef = list_def(Act_Meth_SL());
   const ColumnDef classDef = list_def(Class_SL());
-  const ColumnDef rx2Def = list_def(RX2_SL(band));
   const ColumnDef enableDef = check_def();
   for (std::size_t i = 0; i < body.rows.size(); ++i) {
     const TextRecord& rec = body.rows[i];
+    if (empty_row(rec, map.fieldColumn, [](int k) { return k == 0; })) continue;
     if (row > DeviceList::size()) {
-      result.problems.push_back(
-          {rec.line, "", "the device table holds at most " + std::to_string(DeviceList::size()) +
-                             " devices: this row and the " +
-                             std::to_string(body.rows.size() - i - 1) + " rows after it are left out"});
+      result.problems.push_back({rec.line, "", say(texts, kTooManyDevices,
+                                                   {number(DeviceList::size()),
+                                                    number(body.rows.size() - i - 1)})});
       break;
     }
-    check_extra_fields(rec, map.fieldColumn.size(), result.problems);
+    check_extra_fields(rec, map.fieldColumn.size(), result.problems, texts);
     TDeviceLoRa device;
     for (std::size_t f = 0; f < rec.fields.size() && f < map.fieldColumn.size(); ++f) {
       const int k = map.fieldColumn[f];
@@ -212,33 +304,45 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
       const std::string& text = rec.fields[f];
       const std::string& attr = columns[static_cast<std::size_t>(k)].attribute;
       if (k == 0) {
-        if (auto v = field_value(enableDef, text, rec.line, attr, result.problems))
+        if (auto v = field_value(enableDef, text, rec.line, attr, result.problems, texts))
           device.setEnable(v->checked);
         continue;
       }
+      // The method and the class take the list's items: the compiler reads any other
+      // text as ABP and class A, which a file must not say by accident. The RX2 data
+      // rate is taken as it stands, as the editor keeps a value its list does not
+      // hold and the compiler uses it.
       const auto field = static_cast<DeviceText>(k - 1);
-      const ColumnDef* def = field == DeviceText::ActMethod     ? &methodDef
-                               : field == DeviceText::ClassLoRa   ? &classDef
-                               : field == DeviceText::RX2Datarate ? &rx2Def
-                                                                  : nullptr;
+      const ColumnDef* def = field == DeviceText::ActMethod   ? &methodDef
+                               : field == DeviceText::ClassLoRa ? &classDef
+                                                                : nullptr;
       if (!def) {
-        device.setText(field, text);
-      } else if (auto v = field_value(*def, text, rec.line, attr, result.problems)) {
+        if (text_fits(text, rec.line, attr, result.problems, texts)) device.setText(field, text);
+      } else if (auto v = field_value(*def, text, rec.line, attr, result.problems, texts)) {
         device.setText(field, v->text);
       }
     }
     if (!device.isDevice()) {
-      result.problems.push_back({rec.line, kDeviceEUIColumn,
-                                 "the Device EUI is empty, so the row is not a device"});
+      result.problems.push_back({rec.line, kDeviceEUIColumn, say(texts, kNoDeviceEUI)});
       continue;
     }
-    if (!append) {
-      const auto same = byEui.find(key_of(device.DeviceEUI()));
-      if (same != byEui.end() && same->second.size() == 1) {
-        const TDeviceLoRa& old = devices[same->second.front()];
-        device.UpLinkRules() = old.UpLinkRules();
-        device.DownLinkRules() = old.DownLinkRules();
+    const std::string key = key_of(device.DeviceEUI());
+    if (const auto seen = lineOfEui.find(key); seen != lineOfEui.end()) {
+      result.problems.push_back({rec.line, kDeviceEUIColumn,
+                                 say(texts, kEUIOnLine, {key, std::to_string(seen->second)})});
+      continue;
+    }
+    lineOfEui[key] = rec.line;
+    if (append) {
+      if (const auto same = byEui.find(key); same != byEui.end()) {
+        result.problems.push_back({rec.line, kDeviceEUIColumn,
+                                   say(texts, kEUIInTable, {key, std::to_string(same->second.front())})});
+        continue;
       }
+    } else if (const auto same = byEui.find(key); same != byEui.end() && same->second.size() == 1) {
+      const TDeviceLoRa& old = current[same->second.front()];
+      device.UpLinkRules() = old.UpLinkRules();
+      device.DownLinkRules() = old.DownLinkRules();
     }
     if (const auto failure = check_device(device, row))
       result.problems.push_back({rec.line, device_failure_column(*failure),
@@ -251,12 +355,15 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
   return result;
 }
 
+// In gateway mode every row names its device by the DeviceEUI column. In end-node mode
+// the tables hold the node's own frames: every row belongs to record 1, the node,
+// whatever the column says (the node's identity is set elsewhere), and the rules of the
+// file's other device elements are left as they are.
 ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable table, bool append,
                           DeviceList& devices, bool gatewayMode, const TextTable& texts,
                           ImportResult result) {
   const RuleKind kind = rule_kind(table);
   const RuleColumns& ruleCols = rule_columns(kind);
-  const char* kindName = kind == RuleKind::Uplink ? "uplink" : "downlink";
   std::map<std::string, std::vector<int>> byEui;
   const int lastRow = gatewayMode ? DeviceList::size() : 1;
   const DeviceList& current = devices;  // read only: reading makes no record
@@ -264,12 +371,17 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
     if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work = devices;
   if (!append)
-    for (int r = 1; r <= DeviceList::size(); ++r)
+    for (int r = 1; r <= lastRow; ++r)
       if (!current[r].rules(kind).empty()) work[r].rules(kind).clear();
   const ColumnDef flagDef = check_def();
   std::map<int, bool> fullReported;
+  std::map<int, bool> trimmed;  // devices whose empty rules at the end are dropped
   for (const TextRecord& rec : body.rows) {
-    check_extra_fields(rec, map.fieldColumn.size(), result.problems);
+    const auto skipped = [&](int k) {
+      return k == 0 || ruleCols[static_cast<std::size_t>(k - 1)].isFlag;
+    };
+    if (empty_row(rec, map.fieldColumn, skipped)) continue;
+    check_extra_fields(rec, map.fieldColumn.size(), result.problems, texts);
     TRuleLoRa rule;
     std::string eui;
     for (std::size_t f = 0; f < rec.fields.size() && f < map.fieldColumn.size(); ++f) {
@@ -281,41 +393,45 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
         continue;
       }
       const RuleColumn& rc = ruleCols[static_cast<std::size_t>(k - 1)];
-      if (!rc.isFlag)
-        rule.setText(static_cast<RuleText>(rc.field), text);
-      else if (auto v = field_value(flagDef, text, rec.line, rc.attribute, result.problems))
+      if (!rc.isFlag) {
+        if (text_fits(text, rec.line, rc.attribute, result.problems, texts))
+          rule.setText(static_cast<RuleText>(rc.field), text);
+      } else if (auto v = field_value(flagDef, text, rec.line, rc.attribute, result.problems, texts)) {
         rule.setFlag(static_cast<RuleFlag>(rc.field), v->checked);
+      }
     }
-    const auto owners = byEui.find(key_of(eui));
-    if (owners == byEui.end() || owners->second.empty()) {
-      result.problems.push_back({rec.line, kDeviceEUIColumn,
-                                 "no device has the Device EUI \"" + eui + "\""});
-      continue;
+    int d = 1;
+    if (gatewayMode) {
+      const auto owners = byEui.find(key_of(eui));
+      if (owners == byEui.end() || owners->second.empty()) {
+        result.problems.push_back({rec.line, kDeviceEUIColumn, say(texts, kUnknownEUI, {eui})});
+        continue;
+      }
+      if (owners->second.size() > 1) {
+        result.problems.push_back({rec.line, kDeviceEUIColumn,
+                                   say(texts, kAmbiguousEUI, {number(owners->second.size()), eui})});
+        continue;
+      }
+      d = owners->second.front();
     }
-    if (owners->second.size() > 1) {
-      result.problems.push_back({rec.line, kDeviceEUIColumn,
-                                 std::to_string(owners->second.size()) +
-                                     " devices have the Device EUI \"" + eui + "\""});
-      continue;
-    }
-    const bool ends = trim_view(rule.Port()).empty() &&
-                      (kind == RuleKind::Downlink || trim_view(rule.StartTest()).empty());
-    if (ends) {
+    const bool noKey = trim_view(rule.Port()).empty() &&
+                       (kind == RuleKind::Downlink || trim_view(rule.StartTest()).empty());
+    if (noKey) {
       result.problems.push_back(
-          {rec.line, "Port",
-           kind == RuleKind::Uplink
-               ? "Port and StartTest are both empty, which would end the rule list"
-               : "Port is empty, which would end the rule list"});
+          {rec.line, "Port", say(texts, kind == RuleKind::Uplink ? kNoPortNorStart : kNoPort)});
       continue;
     }
-    const int d = owners->second.front();
     std::vector<TRuleLoRa>& list = work[d].rules(kind);
+    // Appended rules follow the last rule that holds anything.
+    if (append && !trimmed[d]) {
+      while (!list.empty() && rule_empty(kind, list.back())) list.pop_back();
+      trimmed[d] = true;
+    }
     if (list.size() >= kMaxRulesPerKind) {
       if (!fullReported[d])
         result.problems.push_back(
-            {rec.line, "", "device " + std::to_string(d) + " cannot hold more than " +
-                               std::to_string(kMaxRulesPerKind) + " " + kindName +
-                               " rules: this row and its later rules are left out"});
+            {rec.line, "", say(texts, kind == RuleKind::Uplink ? kTooManyUplinks : kTooManyDownlinks,
+                               {std::to_string(d), number(kMaxRulesPerKind)})});
       fullReported[d] = true;
       continue;
     }
@@ -355,7 +471,8 @@ TextRows export_lorawan_csv(const DeviceList& devices, bool gatewayMode, CsvTabl
   const int lastRow = gatewayMode ? DeviceList::size() : 1;
   for (int r = 1; r <= lastRow; ++r) {
     const TDeviceLoRa& d = devices[r];
-    if (!d.isDevice()) continue;
+    // In end-node mode record 1 is the node, whether its element names an EUI or not.
+    if (!d.isDevice() && gatewayMode) continue;
     if (table == CsvTable::Devices) {
       std::vector<std::string> row{d.Enable() ? "Y" : "N"};
       for (std::size_t t = 0; t < kDeviceTextCount; ++t)
@@ -376,28 +493,29 @@ TextRows export_lorawan_csv(const DeviceList& devices, bool gatewayMode, CsvTabl
 ImportResult import_lorawan_csv(std::string_view bytes, CsvTable table, bool append,
                                 DeviceList& devices, bool gatewayMode, std::string_view band,
                                 const TextTable& texts) {
+  (void)band;  // the RX2 column is taken as it stands, whatever the band's list
   ImportResult result;
   if (!is_lorawan_table(table)) {
-    result.problems.push_back({0, "", "not a LoRaWAN table"});
+    result.problems.push_back({0, "", say(texts, kNotLoRaWAN)});
     return result;
   }
   if (table == CsvTable::Devices && !gatewayMode) {
-    result.problems.push_back(
-        {0, "", "the device table is not used in end-node mode; the node's identity is in ParGen.xml"});
+    result.problems.push_back({0, "", say(texts, kNoDevicesInEndNode)});
     return result;
   }
-  const CsvBody body = read_body(bytes, result.problems);
+  const CsvBody body = read_body(bytes, result.problems, texts);
   if (!body.ok) return result;
   const auto& columns = lorawan_csv_columns(table);
-  const HeaderMap map = map_header(body.header, columns);
+  const HeaderMap map = map_header(body.header, columns, texts);
   result.problems.insert(result.problems.end(), map.problems.begin(), map.problems.end());
-  if (!map.has(table == CsvTable::Devices ? 1 : 0)) {
-    result.problems.push_back(
-        {body.header.line, "", std::string("the column ") + kDeviceEUIColumn + " is missing"});
+  // End-node rules need no DeviceEUI column: they all belong to the node.
+  const bool needsEui = table == CsvTable::Devices || gatewayMode;
+  if (needsEui && !map.has(table == CsvTable::Devices ? 1 : 0)) {
+    result.problems.push_back({body.header.line, "", say(texts, kColumnMissing, {kDeviceEUIColumn})});
     return result;
   }
   if (table == CsvTable::Devices)
-    return import_devices(body, map, append, devices, band, texts, std::move(result));
+    return import_devices(body, map, append, devices, texts, std::move(result));
   return import_rules(body, map, table, append, devices, gatewayMode, texts, std::move(result));
 }
 
@@ -429,10 +547,19 @@ rules::Table& modbus_table(ModbusTables& t, CsvTable table) {
   return table == CsvTable::ModbusRead ? t.read : t.write;
 }
 
-int modbus_list_end(const rules::Table& t) {
-  int r = 1;
-  while (r <= t.rows() && !trim_view(t.text(r, 2)).empty()) ++r;
-  return r;
+// Whether a request row holds nothing: every cell but the check boxes is blank.
+bool modbus_row_empty(const rules::Table& t, int r) {
+  for (int c = 1; c <= t.columns(); ++c)
+    if (!t.isCheck(c) && !trim_view(t.text(r, c)).empty()) return false;
+  return true;
+}
+
+// The row after the last one that holds anything: where appended rows go.
+int modbus_append_row(const rules::Table& t) {
+  int last = 0;
+  for (int r = 1; r <= t.rows(); ++r)
+    if (!modbus_row_empty(t, r)) last = r;
+  return last + 1;
 }
 
 }  // namespace
@@ -457,7 +584,8 @@ TextRows export_modbus_csv(const ModbusTables& tables, CsvTable table) {
   rows.push_back(std::move(header));
   const rules::Table& t = table == CsvTable::ModbusRead ? tables.read : tables.write;
   const std::vector<int> cols = modbus_table_columns(table);
-  for (int r = 1; r < modbus_list_end(t); ++r) {
+  for (int r = 1; r <= t.rows(); ++r) {
+    if (modbus_row_empty(t, r)) continue;
     std::vector<std::string> row;
     for (int c : cols) row.push_back(t.text(r, c));
     rows.push_back(std::move(row));
@@ -469,51 +597,51 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
                                ModbusTables& tables, const TextTable& texts) {
   ImportResult result;
   if (table != CsvTable::ModbusRead && table != CsvTable::ModbusWrite) {
-    result.problems.push_back({0, "", "not a Modbus table"});
+    result.problems.push_back({0, "", say(texts, kNotModbus)});
     return result;
   }
-  const CsvBody body = read_body(bytes, result.problems);
+  const CsvBody body = read_body(bytes, result.problems, texts);
   if (!body.ok) return result;
   const auto& columns = modbus_csv_columns(table);
   const std::vector<int> tableCols = modbus_table_columns(table);
-  const HeaderMap map = map_header(body.header, columns);
+  const HeaderMap map = map_header(body.header, columns, texts);
   result.problems.insert(result.problems.end(), map.problems.begin(), map.problems.end());
   if (!map.has(1)) {  // IP_Address
-    result.problems.push_back({body.header.line, "", "the column IP_Address is missing"});
+    result.problems.push_back({body.header.line, "", say(texts, kColumnMissing, {"IP_Address"})});
     return result;
   }
   ModbusTables work = tables;
   rules::Table& t = modbus_table(work, table);
   int row = 1;
   if (append) {
-    row = modbus_list_end(t);
+    row = modbus_append_row(t);
   } else {
     t.clear();  // Enable "Y" in every row
   }
   std::map<int, int> lineOfRow;
   for (std::size_t i = 0; i < body.rows.size(); ++i) {
     const TextRecord& rec = body.rows[i];
+    const auto isCheck = [&](int k) { return t.isCheck(tableCols[static_cast<std::size_t>(k)]); };
+    if (empty_row(rec, map.fieldColumn, isCheck)) continue;
     if (row > t.rows()) {
-      result.problems.push_back(
-          {rec.line, "", "the table holds at most " + std::to_string(t.rows()) +
-                             " requests: this row and the " +
-                             std::to_string(body.rows.size() - i - 1) + " rows after it are left out"});
+      result.problems.push_back({rec.line, "", say(texts, kTooManyRequests,
+                                                   {std::to_string(t.rows()),
+                                                    number(body.rows.size() - i - 1)})});
       break;
     }
-    check_extra_fields(rec, map.fieldColumn.size(), result.problems);
+    check_extra_fields(rec, map.fieldColumn.size(), result.problems, texts);
     std::vector<std::string> cells(static_cast<std::size_t>(t.columns()) + 1);
-    cells[1] = "Y";
+    cells[1] = std::string(1, 'Y');  // Enable on, as a new row has it
     for (std::size_t f = 0; f < rec.fields.size() && f < map.fieldColumn.size(); ++f) {
       const int k = map.fieldColumn[f];
       if (k < 0) continue;
       const int c = tableCols[static_cast<std::size_t>(k)];
       if (auto v = field_value(t.def(c), rec.fields[f], rec.line,
-                               columns[static_cast<std::size_t>(k)].attribute, result.problems))
+                               columns[static_cast<std::size_t>(k)].attribute, result.problems, texts))
         cells[static_cast<std::size_t>(c)] = v->text;
     }
     if (trim_view(cells[2]).empty()) {
-      result.problems.push_back(
-          {rec.line, "IP_Address", "the Slave IP Address is empty, which would end the list"});
+      result.problems.push_back({rec.line, "IP_Address", say(texts, kNoSlaveAddress)});
       continue;
     }
     for (int c = 1; c <= t.columns(); ++c) t.setText(row, c, cells[static_cast<std::size_t>(c)]);

@@ -1,7 +1,8 @@
-#include "core/rules/Delimited.hpp"
+#include "core/exchange/Delimited.hpp"
 
 #include <algorithm>
 
+#include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::rules {
@@ -9,6 +10,13 @@ namespace tq520::rules {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The texts of the problems of a malformed file.
+constexpr int kNotUtf8 = 3081;
+constexpr int kUnclosedQuote = 3082;
+constexpr int kTextAfterQuote = 3083;
+
+CsvProblem problem(int line, int text) { return {line, std::string(english_text(text)), text}; }
 
 bool needs_quotes(std::string_view field, std::string_view quoted_chars) {
   return field.find_first_of(quoted_chars) != std::string_view::npos;
@@ -67,7 +75,7 @@ struct Reader {
     for (;;) {
       if (at_end()) {
         if (strict && problems)
-          problems->push_back({openLine, "a quoted field is not closed"});
+          problems->push_back(problem(openLine, kUnclosedQuote));
         return field;
       }
       const char c = text[pos];
@@ -86,7 +94,7 @@ struct Reader {
     }
     if (!at_field_end()) {
       if (strict && problems)
-        problems->push_back({line, "text after the closing quote of a field"});
+        problems->push_back(problem(line, kTextAfterQuote));
       while (!at_field_end()) field += text[pos++];
     }
     return field;
@@ -200,8 +208,7 @@ CsvDocument parse_csv(std::string_view bytes) {
   std::size_t bad = 0;
   if (!is_utf8(bytes, &bad)) {
     const int line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + bad, '\n'));
-    doc.problems.push_back(
-        {line, "the file is not UTF-8 text; save it from the spreadsheet as CSV UTF-8"});
+    doc.problems.push_back(problem(line, kNotUtf8));
     return doc;
   }
 

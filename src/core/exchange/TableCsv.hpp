@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/rules/Delimited.hpp"
+#include "core/exchange/Delimited.hpp"
 #include "core/rules/LoRaWAN.hpp"
 #include "core/rules/Modbus.hpp"
 
@@ -55,7 +55,9 @@ struct ImportResult {
   bool ok() const { return problems.empty(); }
 };
 
-// "line 4, column DeviceEUI: message" (line and column left out when they are not known).
+// "line 4, column DeviceEUI: message" (line and column left out when they are not known),
+// in the language of texts; without texts in English, as the command line prints it.
+std::string format_problem(const ImportProblem& p, const TextTable& texts);
 std::string format_problem(const ImportProblem& p);
 
 // Maps the header's fields to the columns (by attribute name, then by English title;
@@ -67,7 +69,8 @@ struct HeaderMap {
   // Whether column k appears in the header.
   bool has(int k) const;
 };
-HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns);
+HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& columns,
+                     const TextTable& texts);
 
 // ---- LoRaWAN ---------------------------------------------------------------------------
 
@@ -76,16 +79,26 @@ HeaderMap map_header(const TextRecord& header, const std::vector<CsvColumn>& col
 const std::vector<CsvColumn>& lorawan_csv_columns(CsvTable table);
 
 // The rows of a table, header first: every record with a Device EUI in row order (in
-// end-node mode only record 1), for rules every rule of each such device in list order.
+// end-node mode only record 1, the node, with or without one), for rules every rule of
+// each such device in list order.
 TextRows export_lorawan_csv(const DeviceList& devices, bool gatewayMode, CsvTable table);
 
 // Imports a CSV file into the records. Without append the table is replaced (the device
 // list, or every device's rules of that kind); with it the rows follow the last device
-// with a Device EUI (the last rule of their device). band selects the RX2 items.
+// row that holds anything (the last rule of their device that holds anything).
+// Rows without data (check boxes aside) are skipped without a word; a row with data but
+// without its key (Device EUI; uplink Port and StartTest; downlink Port) is reported.
+// Device rows that repeat a Device EUI (trimmed, any case) of an earlier line, or when
+// appending of a device already in the table, are reported with that line or row.
+// Every text column takes its text as it stands (the RX2 data rate too, as the editor
+// keeps a value its band's list does not hold: band is no longer needed), the method and
+// the class one of their items, and no column a control character other than the tab.
+// In end-node mode rules rows belong to the node (record 1) whatever their DeviceEUI
+// says, and the column may be left out.
 // Rows that cannot be placed (an unknown or ambiguous DeviceEUI, rows beyond the
 // capacity) are reported and left out; every placed row is checked and its first failure
 // reported. A file that cannot be read at all (malformed CSV, no header, an unknown
-// table for the mode) changes nothing.
+// table for the mode) changes nothing. Messages are in the language of texts.
 ImportResult import_lorawan_csv(std::string_view bytes, CsvTable table, bool append,
                                 DeviceList& devices, bool gatewayMode, std::string_view band,
                                 const TextTable& english);
@@ -96,14 +109,16 @@ ImportResult import_lorawan_csv(std::string_view bytes, CsvTable table, bool app
 // (the topic column is never used in this system).
 const std::vector<CsvColumn>& modbus_csv_columns(CsvTable table);
 
-// Header first, then every request up to the first row without a Slave IP Address, the
-// cells as stored.
+// Header first, then every request that holds anything (check boxes aside), the cells
+// as stored.
 TextRows export_modbus_csv(const ModbusTables& tables, CsvTable table);
 
-// Imports a CSV file into one request table (replacing it, or after its last request
-// with append). Check-box cells take Y/N, 1/0, true/false, x/empty and list cells their
-// items; a row without a Slave IP Address, which would end the list, and rows beyond 512
-// are reported and left out; every placed row is checked by the editor's check.
+// Imports a CSV file into one request table (replacing it, or after the last row that
+// holds anything with append). Check-box cells take Y/N, 1/0, true/false, x/empty, list
+// cells their items, text cells their text without control characters but the tab;
+// rows without data (check boxes aside) are skipped without a word; a row with data but
+// without a Slave IP Address and rows beyond 512 are reported and left out; every
+// placed row is checked by the editor's check.
 ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool append,
                                ModbusTables& tables, const TextTable& texts);
 

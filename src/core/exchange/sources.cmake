@@ -1,0 +1,4 @@
+target_sources(tq520_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Delimited.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableCsv.cpp
+)
