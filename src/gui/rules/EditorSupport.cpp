@@ -40,7 +40,9 @@ bool save_and_accept(QDialog* dialog, const std::filesystem::path& file, bool& d
 
 QString damaged_file_message(const TextTable& texts, const std::string& reason,
                              const std::filesystem::path& file) {
-  const QString copy = qs(damaged_copy_name(file).filename().u8string());
+  const std::u8string name = damaged_copy_name(file).filename().u8string();
+  const QString copy = QString::fromUtf8(reinterpret_cast<const char*>(name.data()),
+                                         static_cast<qsizetype>(name.size()));
   return qs(reason) + QStringLiteral("\n\n") +
          qs(texts.text(kTextDamagedNote)).replace(QStringLiteral("%s"), copy);
 }
