@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/VersionCheck.hpp"
 
 namespace tq520::test {

@@ -23,12 +23,12 @@
 #include "core/app/Message.hpp"
 #include "core/params/Checks.hpp"
 #include "core/params/Region.hpp"
-#include "gui/app/AddressEdit.hpp"
+#include "gui/widgets/AddressEdit.hpp"
 #include "gui/app/AppLook.hpp"
-#include "gui/app/DialogPlacement.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 #include "gui/params/CollapsiblePanel.hpp"
 
 namespace tq520 {

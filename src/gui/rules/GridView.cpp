@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "core/rules/BlockEdit.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 
 #include "gui/app/QtText.hpp"
 #include "gui/rules/GridDelegates.hpp"

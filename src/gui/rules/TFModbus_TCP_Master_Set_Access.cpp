@@ -9,10 +9,10 @@
 
 #include "core/params/ParGen.hpp"
 #include "gui/app/AppLook.hpp"
-#include "gui/app/DialogPlacement.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
 #include "gui/rules/TableTools.hpp"

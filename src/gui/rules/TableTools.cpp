@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "core/util/FileUtil.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 
 namespace tq520 {

@@ -2,7 +2,7 @@
 
 #include "core/app/AppState.hpp"
 #include "core/image/Compiler.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
 

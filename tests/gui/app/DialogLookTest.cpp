@@ -13,7 +13,7 @@
 #include "gui/app/TFOpenConf.hpp"
 #include "gui/app/TFSoftOptions.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 #include "gui/params/TFParGen.hpp"
 #include "gui/update/TFBoot.hpp"
 

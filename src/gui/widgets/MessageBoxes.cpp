@@ -1,4 +1,4 @@
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 
 #include <QApplication>
 #include <QMessageBox>
