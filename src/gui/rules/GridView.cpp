@@ -248,7 +248,16 @@ Bounds bounds_of(const std::vector<rules::GridPos>& cells) {
 }  // namespace
 
 void GridView::copySelection() {
-  const std::vector<rules::GridPos> cells = selectedCells();
+  if (!model_ || !model_->table()) return;
+  std::vector<rules::GridPos> cells = selectedCells();
+  if (cells.empty() && selectionModel()) {
+    // Only cells of the "N" column selected (a grid that does not select whole rows by
+    // it): they stand for their rows.
+    const std::vector<int> shown = rules::shown_columns(*model_->table());
+    for (const QModelIndex& i : selectionModel()->selectedIndexes())
+      if (i.column() == 0)
+        for (int c : shown) cells.push_back({i.row() + 1, c});
+  }
   if (cells.empty()) return;
   const Bounds b = bounds_of(cells);
   std::vector<int> columns;

@@ -248,22 +248,26 @@ struct GridDialog {
 };
 
 TEST_F(GridEditingTest, RowsSelectedByTheNColumnAreWhatCtrlCCopies) {
-  rules::Table t = sample(5);
-  fill(t);
-  GridModel m(texts);
-  m.bind(&t);
-  GridDialog d(m);
-  d.view->setRowSelectByNColumn(true);
-  d.other->setFocus();
-  QTest::mouseClick(d.view->viewport(), Qt::LeftButton, {}, d.view->visualRect(m.index(1, 0)).center());
-  QTest::mouseClick(d.view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                    d.view->visualRect(m.index(2, 0)).center());
-  QApplication::clipboard()->clear();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-  // Rows 2 and 3, every shown column.
-  EXPECT_EQ(QApplication::clipboard()->text(),
-            qs(rules::clipboard_text(rules::copy_block(t, 2, 3, {1, 2, 3, 4}))));
-  EXPECT_NE(QApplication::clipboard()->text(), "");
+  // Whether or not the grid selects whole rows by a click on the "N" column.
+  for (const bool rowSelect : {true, false}) {
+    SCOPED_TRACE(rowSelect);
+    rules::Table t = sample(5);
+    fill(t);
+    GridModel m(texts);
+    m.bind(&t);
+    GridDialog d(m);
+    d.view->setRowSelectByNColumn(rowSelect);
+    d.other->setFocus();
+    QTest::mouseClick(d.view->viewport(), Qt::LeftButton, {}, d.view->visualRect(m.index(1, 0)).center());
+    QTest::mouseClick(d.view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      d.view->visualRect(m.index(2, 0)).center());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    // Rows 2 and 3, every shown column.
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              qs(rules::clipboard_text(rules::copy_block(t, 2, 3, {1, 2, 3, 4}))));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("10.0.0.3"));
+  }
 }
 
 TEST_F(GridEditingTest, FindSaysNotFoundAndEscapeLeavesTheMatchCurrent) {
