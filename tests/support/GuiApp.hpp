@@ -5,6 +5,7 @@
 #include <QNetworkProxy>
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/widgets/MessageBoxes.hpp"
@@ -31,6 +32,9 @@ inline QApplication& app() {
 }
 
 struct RecordedBox {
+  RecordedBox() = default;
+  RecordedBox(std::string k, std::string t, std::vector<std::string> b = {})
+      : kind(std::move(k)), text(std::move(t)), buttons(std::move(b)) {}
   std::string kind;  // "error", "warning", "information", "yesNo" or "choice"
   std::string text;
   std::vector<std::string> buttons;  // a choice's captions
@@ -45,15 +49,15 @@ class FakeBoxes final : public MessageBoxes {
   static constexpr int kEscape = -1;
   int choiceAnswer = kEscape;
 
-  void error(QWidget*, const QString& t) override { shown.push_back({"error", t.toStdString(), {}}); }
+  void error(QWidget*, const QString& t) override { shown.push_back({"error", t.toStdString()}); }
   void warning(QWidget*, const QString& t) override {
-    shown.push_back({"warning", t.toStdString(), {}});
+    shown.push_back({"warning", t.toStdString()});
   }
   void information(QWidget*, const QString& t) override {
-    shown.push_back({"information", t.toStdString(), {}});
+    shown.push_back({"information", t.toStdString()});
   }
   bool yesNo(QWidget*, const QString& t) override {
-    shown.push_back({"yesNo", t.toStdString(), {}});
+    shown.push_back({"yesNo", t.toStdString()});
     return answer;
   }
   int choice(QWidget*, const QString& t, const QStringList& buttons, int, int escapeIndex) override {

@@ -100,6 +100,11 @@ void TableToolsButton::retext() {
   next_->setText(caption(t, kNextProblem));
 }
 
+void TableToolsButton::showEvent(QShowEvent* event) {
+  retext();  // the language may have changed since the last showing
+  QToolButton::showEvent(event);
+}
+
 void TableToolsButton::importClicked() {
   QWidget* parent = parentWidget();
   const TextTable& t = texts();

@@ -39,8 +39,8 @@ ImportMode ask_import_mode(QWidget* parent, const TextTable& texts);
 QString with_csv_extension(const QString& file);
 
 // The menu button; the file dialogs and the add-replace-cancel question run here, the
-// actions get the chosen file. Its captions follow the text table on retext() and
-// whenever its menu opens.
+// actions get the chosen file. Its captions follow the text table on retext(), and
+// whenever it is shown or its menu opens.
 class TableToolsButton : public QToolButton {
   Q_OBJECT
  public:
@@ -48,6 +48,9 @@ class TableToolsButton : public QToolButton {
   void retext();
   QAction* importAction() const { return import_; }
   QAction* exportAction() const { return export_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   const TextTable& texts() const;
