@@ -5,9 +5,10 @@
 #include <QNetworkProxy>
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/VersionCheck.hpp"
 
 namespace tq520::test {
@@ -31,14 +32,22 @@ inline QApplication& app() {
 }
 
 struct RecordedBox {
-  std::string kind;  // "error", "warning", "information" or "yesNo"
+  RecordedBox() = default;
+  RecordedBox(std::string k, std::string t, std::vector<std::string> b = {})
+      : kind(std::move(k)), text(std::move(t)), buttons(std::move(b)) {}
+  std::string kind;  // "error", "warning", "information", "yesNo" or "choice"
   std::string text;
+  std::vector<std::string> buttons;  // a choice's captions
 };
 
 class FakeBoxes final : public MessageBoxes {
  public:
   std::vector<RecordedBox> shown;
   bool answer = true;  // the answer to every yes/no question
+  // The button pressed in every choice; kEscape presses Escape (the choice's escape
+  // button).
+  static constexpr int kEscape = -1;
+  int choiceAnswer = kEscape;
 
   void error(QWidget*, const QString& t) override { shown.push_back({"error", t.toStdString()}); }
   void warning(QWidget*, const QString& t) override {
@@ -51,6 +60,12 @@ class FakeBoxes final : public MessageBoxes {
     shown.push_back({"yesNo", t.toStdString()});
     return answer;
   }
+  int choice(QWidget*, const QString& t, const QStringList& buttons, int, int escapeIndex) override {
+    RecordedBox box{"choice", t.toStdString(), {}};
+    for (const QString& b : buttons) box.buttons.push_back(b.toStdString());
+    shown.push_back(std::move(box));
+    return choiceAnswer == kEscape ? escapeIndex : choiceAnswer;
+  }
 
   // The texts of the errors and warnings, and of the questions, in order.
   std::vector<QString> errors() const { return texts(false); }
@@ -60,7 +75,7 @@ class FakeBoxes final : public MessageBoxes {
   std::vector<QString> texts(bool questions) const {
     std::vector<QString> out;
     for (const RecordedBox& b : shown)
-      if ((b.kind == "yesNo") == questions && b.kind != "information")
+      if ((b.kind == "yesNo" || b.kind == "choice") == questions && b.kind != "information")
         out.push_back(QString::fromStdString(b.text));
     return out;
   }

@@ -7,7 +7,7 @@
 #include <QScreen>
 
 #include "core/app/AppState.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 
 namespace tq520 {
 

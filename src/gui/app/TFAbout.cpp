@@ -4,7 +4,7 @@
 
 #include "core/app/AppState.hpp"
 #include "core/app/WebLinks.hpp"
-#include "gui/app/DialogPlacement.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
 #include "gui/app/Icons.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/app/WebOpener.hpp"

@@ -4,10 +4,10 @@
 #include <QShowEvent>
 
 #include "core/app/Project.hpp"
-#include "gui/app/MessageBoxes.hpp"
-#include "gui/app/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
 #include "gui/app/QtText.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 
 namespace tq520 {
 

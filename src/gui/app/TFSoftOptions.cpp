@@ -10,10 +10,10 @@
 #include "core/app/Project.hpp"
 #include "core/app/WebLinks.hpp"
 #include "core/text/TextTable.hpp"
-#include "gui/app/MessageBoxes.hpp"
-#include "gui/app/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
 #include "gui/app/QtText.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 #include "gui/app/VersionCheck.hpp"
 #include "gui/app/WebOpener.hpp"
 

@@ -1,9 +1,5 @@
 target_sources(tq520_gui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/MessageBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppLook.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TitleBand.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AddressEdit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DialogPlacement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QtTranslations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WebOpener.cpp

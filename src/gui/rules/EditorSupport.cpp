@@ -7,7 +7,7 @@
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 
 namespace tq520 {

@@ -92,14 +92,31 @@ void CheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 bool CheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
   if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+  const auto onBox = [&](const QEvent* e) {
+    const auto* me = static_cast<const QMouseEvent*>(e);
+    return me->button() == Qt::LeftButton &&
+           check_rect(option, option.widget).contains(me->position().toPoint());
+  };
   bool toggle = false;
-  if (event->type() == QEvent::MouseButtonRelease) {
-    const auto* me = static_cast<QMouseEvent*>(event);
-    toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
-  } else if (event->type() == QEvent::MouseButtonDblClick) {
-    return true;  // a double click is two switches, not an edit
-  } else if (event->type() == QEvent::KeyPress) {
-    toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      // Not consumed: the view still makes the cell current and starts a selection.
+      pressed_ = onBox(event) ? QPersistentModelIndex(index) : QPersistentModelIndex();
+      return false;
+    case QEvent::MouseButtonRelease:
+      toggle = onBox(event) && pressed_.isValid() && pressed_ == index;
+      pressed_ = QPersistentModelIndex();
+      break;
+    case QEvent::MouseButtonDblClick:
+      // On the box a double click is two switches (its release is the second), not an
+      // edit.
+      if (!onBox(event)) return false;
+      pressed_ = QPersistentModelIndex(index);
+      return true;
+    case QEvent::KeyPress:
+      toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+      break;
+    default: break;
   }
   if (!toggle) return false;
   const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;

@@ -1,6 +1,7 @@
 #pragma once
 // The cell editors of the table editors, one delegate per cell kind (text cells use the
 // view's default editor).
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <map>
 #include <string>
@@ -36,7 +37,9 @@ class ListDelegate : public QStyledItemDelegate {
 };
 
 // Check-box cells: a box centred in the cell on the column colour, switched by a click
-// or the space key when the cell is not read-only. No editor widget.
+// on the box itself (pressed and released on the same box) or the space key when the
+// cell is not read-only. A click elsewhere in the cell, or a drag that starts on a box
+// to select a range, switches nothing. No editor widget.
 class CheckDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -50,6 +53,9 @@ class CheckDelegate : public QStyledItemDelegate {
  protected:
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+
+ private:
+  QPersistentModelIndex pressed_;  // the cell whose box the button went down on
 };
 
 }  // namespace tq520

@@ -4,11 +4,25 @@
 #include <algorithm>
 
 #include "core/text/TextTable.hpp"
+#include "core/util/TextUtil.hpp"
 #include "gui/app/QtText.hpp"
 
 namespace tq520 {
 
 using rules::CellKind;
+
+namespace {
+
+constexpr int kControlCharacterReport = 3121;
+
+// A read-only cell's background: its column colour half-way to a mid grey, so greyed
+// cells stand apart from editable ones of the same column in every colour.
+QColor read_only_background(std::uint32_t colour) {
+  const auto mix = [](std::uint32_t c) { return static_cast<int>((c + 0xB4u) / 2u); };
+  return QColor(mix((colour >> 16) & 0xFFu), mix((colour >> 8) & 0xFFu), mix(colour & 0xFFu));
+}
+
+}  // namespace
 
 GridModel::GridModel(const TextTable& texts, QObject* parent)
     : QAbstractTableModel(parent), texts_(texts) {}
@@ -50,19 +64,56 @@ rules::PasteResult GridModel::pasteRow(int row, bool copied, bool confirmed, boo
   return r;
 }
 
-void GridModel::deleteRow(int row, bool markFirst, bool chk) {
-  if (!table_) return;
-  recordStep({row, table_->rows()}, [&] {
-    chk ? rules::Delete_Row_Chk(row, *table_, markFirst) : rules::Delete_Row(row, *table_);
-  });
+namespace {
+
+void move_rows_up(rules::Table& t, int row, bool markFirst, bool chk) {
+  chk ? rules::Delete_Row_Chk(row, t, markFirst) : rules::Delete_Row(row, t);
 }
 
-void GridModel::insertRow(int row, bool markFirst, bool chk) {
-  if (!table_) return;
-  recordStep({row, table_->rows()}, [&] {
-    chk ? rules::Insert_Row_Chk(row, *table_, markFirst)
-        : rules::Insert_Row(row, *table_, markFirst);
-  });
+void move_rows_down(rules::Table& t, int row, bool markFirst, bool chk) {
+  chk ? rules::Insert_Row_Chk(row, t, markFirst) : rules::Insert_Row(row, t, markFirst);
+}
+
+}  // namespace
+
+void GridModel::deleteRow(int row, bool markFirst, bool chk, std::function<void()> extraUndo,
+                          std::function<void()> extraRedo) {
+  if (!table_ || row < 1 || row > table_->rows()) return;
+  const rules::RowRange moved{row, table_->rows()};
+  // The rows below move up by one and the last row is freed; moving them down again
+  // and putting the deleted row back gives the table as it was.
+  rules::RowsSnapshot gone = rules::snapshot_rows(*table_, {row, row});
+  move_rows_up(*table_, row, markFirst, chk);
+  announce(moved);
+  undoCells_ += gone.cells.size();
+  pushTableStep(
+      moved,
+      [row, chk, gone = std::move(gone)](rules::Table& t) {
+        move_rows_down(t, row, false, chk);
+        rules::restore_rows(t, gone);
+      },
+      [row, markFirst, chk](rules::Table& t) { move_rows_up(t, row, markFirst, chk); },
+      std::move(extraUndo), std::move(extraRedo));
+}
+
+void GridModel::insertRow(int row, bool markFirst, bool chk, std::function<void()> extraUndo,
+                          std::function<void()> extraRedo) {
+  if (!table_ || row < 1 || row > table_->rows()) return;
+  const rules::RowRange moved{row, table_->rows()};
+  // The last row falls off the end; deleting the new row and putting that row back
+  // gives the table as it was.
+  rules::RowsSnapshot lost = rules::snapshot_rows(*table_, {table_->rows(), table_->rows()});
+  move_rows_down(*table_, row, markFirst, chk);
+  announce(moved);
+  undoCells_ += lost.cells.size();
+  pushTableStep(
+      moved,
+      [row, chk, lost = std::move(lost)](rules::Table& t) {
+        move_rows_up(t, row, false, chk);
+        rules::restore_rows(t, lost);
+      },
+      [row, markFirst, chk](rules::Table& t) { move_rows_down(t, row, markFirst, chk); },
+      std::move(extraUndo), std::move(extraRedo));
 }
 
 void GridModel::setUndoContext(std::function<int()> current, std::function<void(int)> activate) {
@@ -99,18 +150,34 @@ void GridModel::recordStep(rules::RowRange rows, const std::function<void()>& op
 
 void GridModel::pushStep(rules::RowsSnapshot before, rules::RowsSnapshot after,
                          std::function<void()> extraUndo, std::function<void()> extraRedo) {
+  undoCells_ += before.cells.size() + after.cells.size();
+  const rules::RowRange rows = before.rows;
+  pushTableStep(
+      rows, [before = std::move(before)](rules::Table& t) { rules::restore_rows(t, before); },
+      [after = std::move(after)](rules::Table& t) { rules::restore_rows(t, after); },
+      std::move(extraUndo), std::move(extraRedo));
+}
+
+void GridModel::pushTableStep(rules::RowRange rows, std::function<void(rules::Table&)> undoTable,
+                              std::function<void(rules::Table&)> redoTable,
+                              std::function<void()> extraUndo, std::function<void()> extraRedo) {
   if (!undo_ || !table_) return;
   rules::Table* table = table_;
   const int ctx = context_ ? context_() : 0;
-  // Puts a snapshot back into the table the step was made on, showing its set first.
-  auto apply = [this, table, ctx](const rules::RowsSnapshot& s, const std::function<void()>& extra) {
+  // Changes the table the step was made on, showing its set first.
+  auto apply = [this, table, ctx, rows](const std::function<void(rules::Table&)>& change,
+                                        const std::function<void()>& extra) {
     if (context_ && activate_ && context_() != ctx) activate_(ctx);
     if (extra) extra();
-    rules::restore_rows(*table, s);
-    if (table == table_) announce(s.rows);
+    change(*table);
+    if (table == table_) announce(rows);
   };
-  undo_->push({[apply, before = std::move(before), extraUndo] { apply(before, extraUndo); },
-               [apply, after = std::move(after), extraRedo] { apply(after, extraRedo); }});
+  undo_->push({[apply, undoTable = std::move(undoTable), extraUndo = std::move(extraUndo)] {
+                 apply(undoTable, extraUndo);
+               },
+               [apply, redoTable = std::move(redoTable), extraRedo = std::move(extraRedo)] {
+                 apply(redoTable, extraRedo);
+               }});
 }
 
 bool GridModel::undo() { return undo_ && undo_->undo(); }
@@ -181,6 +248,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
                                                                                 : Qt::Unchecked;
     case Qt::BackgroundRole:
       if (problems_.count({row, column})) return QColor(0xFF, 0x9C, 0x9C);
+      if (cell.readOnly) return read_only_background(def.colour);
       return QColor::fromRgb(def.colour);
     // A read-only cell keeps and shows its text, greyed.
     case Qt::ForegroundRole:
@@ -214,6 +282,16 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   } else if (role == Qt::EditRole) {
     if (def.kind == CellKind::Check) return false;
     std::string text = ss(value.toString());
+    if (const auto at = find_control_character(text)) {
+      // A cell cannot keep it: XML cannot carry it, and a NUL ends the text for many
+      // readers. Say so instead of dropping the edit without a word.
+      emit editRefused(qs(texts_.text(kControlCharacterReport))
+                           .arg(row)
+                           .arg(title(column))
+                           .arg(static_cast<int>(static_cast<unsigned char>(text[*at])))
+                           .arg(static_cast<qulonglong>(*at + 1)));
+      return false;
+    }
     if (def.kind == CellKind::List &&
         std::find(def.items.begin(), def.items.end(), text) == def.items.end())
       return false;  // only an item of the list can be picked

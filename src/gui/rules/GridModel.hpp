@@ -7,15 +7,18 @@
 //
 // Roles: DisplayRole/EditRole the cell text (the row number in column 0; check cells
 // show no text), CheckStateRole the state of check cells ("Y" text or the kept state),
-// BackgroundRole the column colour, ForegroundRole grey for read-only cells, TextAlignmentRole centred for check cells and the
-// "N" column, ToolTipRole the column hint (cells and title). Flags follow the cell's
-// read-only flag. A list cell accepts only one of its items.
+// BackgroundRole the column colour (blended with grey for read-only cells, so they look
+// different from the cells one can edit), ForegroundRole grey for read-only cells,
+// TextAlignmentRole centred for check cells and the "N" column, ToolTipRole the column
+// hint (cells and title). Flags follow the cell's read-only flag. A list cell accepts
+// only one of its items; no cell accepts a typed control character other than the tab.
 //
 // Signals: an edit through setData emits dataChanged for its cell; the row operations
 // below emit one dataChanged over the rows they changed; bind() and reload() are one
 // model reset each, so switching the bound table (another device's rules) costs one
 // reset however many rows it has.
 #include <QAbstractTableModel>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <utility>
@@ -45,13 +48,23 @@ class GridModel : public QAbstractTableModel {
 
   // Row operations on the bound table (rows are data rows 1 .. rows()); the check-state
   // forms are used when chk is set. Each announces its change.
+  //
+  // A delete or an insert is one undo step stored as its inverse: a delete keeps the row
+  // that went (undo inserts it back), an insert keeps the last row that fell off the
+  // end (undo deletes the inserted row and puts that row back), so a step costs one row
+  // whatever the size of the table. An editor that keeps records beside the table (a
+  // device with its rules) moves them itself before the call and passes how to move them
+  // back (extraUndo) and again (extraRedo); both run before the table's rows move.
   void copyRow(int row, bool chk = false);
   rules::PasteResult pasteRow(int row, bool copied, bool confirmed, bool chk = false);
-  void deleteRow(int row, bool markFirst = false, bool chk = false);
-  void insertRow(int row, bool markFirst, bool chk = false);
+  void deleteRow(int row, bool markFirst = false, bool chk = false,
+                 std::function<void()> extraUndo = {}, std::function<void()> extraRedo = {});
+  void insertRow(int row, bool markFirst, bool chk = false,
+                 std::function<void()> extraUndo = {}, std::function<void()> extraRedo = {});
 
   QString title(int column) const;
   QString hint(int column) const;
+  const TextTable& texts() const { return texts_; }
 
   // ---- Block editing, undo and check marks, shared by every editor -------------------
   //
@@ -73,6 +86,10 @@ class GridModel : public QAbstractTableModel {
                   std::function<void()> extraUndo = {}, std::function<void()> extraRedo = {});
   bool undo();
   bool redo();
+  // How many cells the undo steps recorded through this model have copied so far (steps
+  // the history has dropped since included): what the history costs, for tests and
+  // measurements.
+  std::size_t undoCellsRecorded() const { return undoCells_; }
 
   // Pastes a block at a data cell; one step and one dataChanged. Returns what was not
   // pasted.
@@ -88,6 +105,9 @@ class GridModel : public QAbstractTableModel {
   // Cells of these data rows were changed by a paste, a clear, an edit, undo or redo:
   // an editor that keeps records beside the table takes the rows over.
   void cellsEdited(rules::RowRange rows);
+  // A typed text was refused (it holds a control character); the report says which cell
+  // and why. The view shows it.
+  void editRefused(const QString& report);
 
  public:
 
@@ -104,6 +124,11 @@ class GridModel : public QAbstractTableModel {
   void forgetProblems(rules::RowRange rows);
   void pushStep(rules::RowsSnapshot before, rules::RowsSnapshot after,
                 std::function<void()> extraUndo = {}, std::function<void()> extraRedo = {});
+  // One step whose undo and redo change the bound table's data rows `rows` through the
+  // given functions, after the editor's own moves.
+  void pushTableStep(rules::RowRange rows, std::function<void(rules::Table&)> undoTable,
+                     std::function<void(rules::Table&)> redoTable,
+                     std::function<void()> extraUndo, std::function<void()> extraRedo);
 
   const TextTable& texts_;
   rules::Table* table_ = nullptr;
@@ -112,6 +137,7 @@ class GridModel : public QAbstractTableModel {
   std::function<void(int)> activate_;
   rules::CellSetHook cellHook_;
   std::map<std::pair<int, int>, QString> problems_;
+  std::size_t undoCells_ = 0;
 };
 
 }  // namespace tq520

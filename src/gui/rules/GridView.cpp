@@ -1,18 +1,22 @@
 #include "gui/rules/GridView.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <algorithm>
 
 #include "core/exchange/Delimited.hpp"
 #include "core/rules/BlockEdit.hpp"
-#include "gui/app/MessageBoxes.hpp"
-
+#include "core/text/TextTable.hpp"
 #include "gui/app/QtText.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/rules/GridDelegates.hpp"
 #include "gui/rules/GridModel.hpp"
 
@@ -21,7 +25,19 @@ namespace tq520 {
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kAutoSizePadding = 12;  // cell margins around the widest text
+
+// Texts of the view (text table indices).
+constexpr int kTextMore = 3115;         // "... and %1 more."
+constexpr int kTextNotPasted = 3116;    // "These values were not pasted:"
+constexpr int kTextColumnN = 3117;      // "column %1"
+constexpr int kTextPasteLine = 3118;    // "Row %1, %2: \"%3\" (%4)"
+constexpr int kTextFind = 3119;
+constexpr int kTextNotFound = 3120;
 }  // namespace
+
+void keep_focus_on_grid(QAbstractButton* button) {
+  if (button) button->setFocusPolicy(Qt::NoFocus);
+}
 
 GridView::GridView(QWidget* parent) : QTableView(parent) {
   list_ = new ListDelegate(this);
@@ -33,6 +49,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setStretchLastSection(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -47,6 +64,11 @@ void GridView::setGridModel(GridModel* model) {
   model_ = model;
   setModel(model);
   connect(model, &QAbstractItemModel::modelReset, this, [this] { applyColumnDefs(false); });
+  connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { fitTitles(); });
+  // Shown once the edit has ended, not from inside the editor's commit.
+  connect(model, &GridModel::editRefused, this,
+          [this](const QString& report) { messageBoxes().warning(this, report); },
+          Qt::QueuedConnection);
   applyColumnDefs(true);
 }
 
@@ -68,6 +90,18 @@ void GridView::applyColumnDefs(bool widths) {
     if (c > 0 && def.kind == rules::CellKind::List) d = list_;
     if (c > 0 && def.kind == rules::CellKind::Check) d = check_;
     if (itemDelegateForColumn(c) != d) setItemDelegateForColumn(c, d);
+  }
+  fitTitles();
+}
+
+void GridView::fitTitles() {
+  if (!model_ || !model_->table()) return;
+  // The header measures a title with its own font and margins; the rows are never read.
+  QHeaderView* header = horizontalHeader();
+  for (int c = 0; c < header->count(); ++c) {
+    if (header->isSectionHidden(c)) continue;
+    const int needed = header->sectionSizeHint(c);
+    if (columnWidth(c) < needed) setColumnWidth(c, needed);
   }
 }
 
@@ -137,11 +171,30 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 void GridView::mousePressEvent(QMouseEvent* event) {
   const QModelIndex i = indexAt(event->position().toPoint());
   if (rowSelect_ && i.isValid() && i.column() == 0 && event->button() == Qt::LeftButton) {
-    selectRow(i.row());
+    // The grid takes the focus, so Ctrl+C and the row buttons act on the rows selected
+    // here rather than on the grid that had the focus before.
+    setFocus(Qt::MouseFocusReason);
+    selectRowsByNColumn(i.row(), event->modifiers());
     event->accept();
     return;
   }
   QTableView::mousePressEvent(event);
+}
+
+void GridView::selectRowsByNColumn(int row, Qt::KeyboardModifiers mods) {
+  const int lastColumn = model_->columnCount() - 1;
+  QItemSelectionModel* sel = selectionModel();
+  QItemSelectionModel::SelectionFlags how = QItemSelectionModel::ClearAndSelect;
+  int top = row, bottom = row;
+  if ((mods & Qt::ShiftModifier) && rowAnchor_ >= 0 && rowAnchor_ < model_->rowCount()) {
+    top = std::min(row, rowAnchor_);
+    bottom = std::max(row, rowAnchor_);
+  } else {
+    if (mods & Qt::ControlModifier) how = QItemSelectionModel::Select;
+    rowAnchor_ = row;
+  }
+  sel->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
+  sel->select(QItemSelection(model_->index(top, 0), model_->index(bottom, lastColumn)), how);
 }
 
 bool GridView::editShortcut(QKeyEvent* event) {
@@ -196,7 +249,16 @@ Bounds bounds_of(const std::vector<rules::GridPos>& cells) {
 }  // namespace
 
 void GridView::copySelection() {
-  const std::vector<rules::GridPos> cells = selectedCells();
+  if (!model_ || !model_->table()) return;
+  std::vector<rules::GridPos> cells = selectedCells();
+  if (cells.empty() && selectionModel()) {
+    // Only cells of the "N" column selected (a grid that does not select whole rows by
+    // it): they stand for their rows.
+    const std::vector<int> shown = rules::shown_columns(*model_->table());
+    for (const QModelIndex& i : selectionModel()->selectedIndexes())
+      if (i.column() == 0)
+        for (int c : shown) cells.push_back({i.row() + 1, c});
+  }
   if (cells.empty()) return;
   const Bounds b = bounds_of(cells);
   std::vector<int> columns;
@@ -225,43 +287,73 @@ void GridView::pasteClipboard() {
   const rules::BlockChange change = model_->pasteBlock(at.row, at.column, block);
   if (change.problems.empty()) return;
   constexpr std::size_t kShown = 30;
-  QString report = tr("These values were not pasted:");
+  const TextTable& texts = model_->texts();
+  QString report = qs(texts.text(kTextNotPasted));
   for (std::size_t i = 0; i < change.problems.size() && i < kShown; ++i) {
     const rules::PasteProblem& p = change.problems[i];
     const QString column = p.column <= t.columns() ? model_->title(p.column)
-                                                   : tr("column %1").arg(p.column);
-    report += QStringLiteral("\n") + tr("Row %1, %2: \"%3\" (%4)")
+                                                   : qs(texts.text(kTextColumnN)).arg(p.column);
+    report += QStringLiteral("\n") + qs(texts.text(kTextPasteLine))
                                          .arg(p.row)
                                          .arg(column, qs(p.value), qs(p.reason));
   }
   if (change.problems.size() > kShown)
-    report += QStringLiteral("\n") + tr("... and %1 more.").arg(change.problems.size() - kShown);
+    report += QStringLiteral("\n") +
+              qs(texts.text(kTextMore)).arg(static_cast<qulonglong>(change.problems.size() - kShown));
   messageBoxes().warning(this, report);
 }
 
 void GridView::clearSelectedCells() { model_->clearCells(selectedCells()); }
 
 void GridView::showFind() {
-  if (!find_) {
-    find_ = new QLineEdit(this);
-    find_->setPlaceholderText(tr("Find"));
+  if (!model_) return;
+  if (!findBar_) {
+    auto* bar = new QFrame(this);
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(2, 2, 4, 2);
+    layout->setSpacing(6);
+    find_ = new QLineEdit(bar);
     find_->setClearButtonEnabled(true);
     find_->setFixedWidth(220);
-    connect(find_, &QLineEdit::returnPressed, this, [this] { findNext(find_->text()); });
+    notFound_ = new QLabel(bar);
+    notFound_->hide();
+    layout->addWidget(find_);
+    layout->addWidget(notFound_);
+    // A changed text has not been searched yet.
+    connect(find_, &QLineEdit::textEdited, this, [this] {
+      notFound_->hide();
+      placeFindBar();
+    });
     find_->installEventFilter(this);
+    findBar_ = bar;
   }
-  // Top right of the cells, below the titles and left of the scroll bar.
-  const QRect cells = viewport()->geometry();
-  find_->move(cells.right() - find_->width() - 4, cells.top() + 2);
-  find_->show();
-  find_->raise();
+  find_->setPlaceholderText(qs(model_->texts().text(kTextFind)));
+  notFound_->setText(qs(model_->texts().text(kTextNotFound)));
+  notFound_->hide();
+  placeFindBar();
+  findBar_->show();
+  findBar_->raise();
   find_->setFocus();
   find_->selectAll();
+}
+
+void GridView::placeFindBar() {
+  if (!findBar_) return;
+  findBar_->adjustSize();
+  // Top right of the cells, below the titles and left of the scroll bar.
+  const QRect cells = viewport()->geometry();
+  findBar_->move(cells.right() - findBar_->width() - 4, cells.top() + 2);
 }
 
 bool GridView::findNext(const QString& text) {
   if (!model_ || !model_->table()) return false;
   const auto found = rules::find_next(*model_->table(), currentPos(), ss(text));
+  if (notFound_) {
+    notFound_->setVisible(!found);
+    placeFindBar();
+  }
   if (!found) {
     QApplication::beep();
     return false;
@@ -274,14 +366,20 @@ bool GridView::findNext(const QString& text) {
 bool GridView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == find_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      find_->hide();
-      setFocus();
-      return true;
-    }
-    if (key->key() == Qt::Key_F3) {
-      findNext(find_->text());
-      return true;
+    switch (key->key()) {
+      case Qt::Key_Escape:
+        // Back to the cells, the current one being the last match.
+        setFocus(Qt::OtherFocusReason);
+        findBar_->hide();
+        return true;
+      // Enter searches here and goes no further: a dialog would take it for its
+      // default button.
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_F3:
+        findNext(find_->text());
+        return true;
+      default: break;
     }
   }
   return QTableView::eventFilter(watched, event);

@@ -6,8 +6,14 @@
 // title hints show as tooltips. Rows have a fixed height and no column is ever sized
 // by measuring its rows, so binding a 1000-row table costs one reset.
 //
+// Titles always fit: a column is at least as wide as its title in the current language
+// (measured from the titles alone), and the last column stretches to the view's width.
+// There is no type-ahead: typed letters never move the current cell, so typing into a
+// read-only cell changes nothing.
+//
 // Per table, the editor switches on:
-//   - setRowSelectByNColumn: a click on column 0 selects the whole row;
+//   - setRowSelectByNColumn: a click on column 0 selects the whole row (Shift extends
+//     the rows selected, Ctrl adds one) and takes the focus, so Ctrl+C copies the rows;
 //   - setAutoSizeOption: a double click on a title fits the column to its widest text
 //     while the given option reads true;
 //   - setEnterJumpOption: Enter moves to the next cell while the option reads true (it
@@ -17,18 +23,27 @@
 // text, Ctrl+V pastes such text at the selection's top-left cell (one copied value fills
 // the whole selection) and reports in one box what was not pasted, Delete clears the
 // selected cells, Ctrl+Z undoes and Ctrl+Shift+Z / Ctrl+Y redo, Ctrl+F opens a search
-// line (Enter or F3 finds the next cell containing the text, Escape closes it).
+// line (Enter or F3 finds the next cell containing the text and says when there is
+// none, Escape closes it and leaves the current cell on the match).
 #include <QTableView>
 #include <functional>
 #include <vector>
 
 #include "core/rules/RowOperations.hpp"
 
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+
 namespace tq520 {
 
 class CheckDelegate;
 class GridModel;
 class ListDelegate;
+
+// Makes a button beside a grid (Delete Row, Insert Row ...) leave the keyboard focus
+// where it is, so Ctrl+Z and the other keys of the grid work right after a click on it.
+void keep_focus_on_grid(QAbstractButton* button);
 
 class GridView : public QTableView {
   Q_OBJECT
@@ -57,8 +72,12 @@ class GridView : public QTableView {
   void pasteClipboard();
   void clearSelectedCells();
   void showFind();
-  // Moves to the next cell containing text; false when there is none.
+  // Moves to the next cell containing text; false (and "not found" shown in the search
+  // line) when there is none.
   bool findNext(const QString& text);
+  // The search line and its "not found" note (null before the first Ctrl+F).
+  QLineEdit* findLine() const { return find_; }
+  QLabel* notFoundLabel() const { return notFound_; }
   // The data cells selected, in rows then columns (the "N" column left out).
   std::vector<rules::GridPos> selectedCells() const;
 
@@ -67,10 +86,17 @@ class GridView : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  // No type-ahead: letters typed where no edit starts (a read-only cell) would move to
+  // another row whose text starts with them, and the rest of the typing would land there.
+  void keyboardSearch(const QString&) override {}
 
  private:
   bool enterJump();
   bool editShortcut(QKeyEvent* event);
+  // Widens the columns whose titles do not fit (after a bind or a language change).
+  void fitTitles();
+  void placeFindBar();
+  void selectRowsByNColumn(int row, Qt::KeyboardModifiers mods);
 
   GridModel* model_ = nullptr;
   ListDelegate* list_ = nullptr;
@@ -79,7 +105,10 @@ class GridView : public QTableView {
   bool rowSelect_ = false;
   std::function<bool()> autoSize_;
   std::function<bool()> enterJump_;
-  class QLineEdit* find_ = nullptr;
+  QWidget* findBar_ = nullptr;
+  QLineEdit* find_ = nullptr;
+  QLabel* notFound_ = nullptr;
+  int rowAnchor_ = -1;  // the row a Shift+click on the "N" column extends from
 };
 
 }  // namespace tq520

@@ -17,10 +17,10 @@
 #include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 #include "gui/app/AppLook.hpp"
-#include "gui/app/DialogPlacement.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
 #include "gui/rules/EditorSupport.hpp"
@@ -165,7 +165,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
   buttons->addWidget(make_table_tools(
       this, {[this](const QString& f, bool append) { importCsv(f, append); },
              [this](const QString& f) { exportCsv(f); }, [this] { checkAll(); },
-             [this] { nextProblem(); }}));
+             [this] { nextProblem(); }, &app_.texts}));
   top->addWidget(bar);
 
   buildTables();
@@ -524,15 +524,12 @@ void TFLoRaWAN_Gateway::Btn_DelRowClick() {
   if (g == kDevices) {
     Save_UpLink_Rules_List();
     Save_DownLink_Rules_List();
-    // One step: the table's rows and the records with their rules.
+    // One step: the table's row and the record with its rules; undo puts back the one
+    // record that went (the freed last row is a new device, its Enable box on).
     const TDeviceLoRa removed = devices_[r];
-    devModel_->recordStep(
-        {r, kDeviceCount},
-        [&] {
-          devices_.deleteRecord(r);
-          // The freed last row is a new device: its Enable box on.
-          rules::Delete_Row_Chk(r, devTable_, true);
-        },
+    devices_.deleteRecord(r);
+    devModel_->deleteRow(
+        r, true, true,
         [this, r, removed] {
           devices_.insertRecord(r);
           devices_[r] = removed;
@@ -573,12 +570,9 @@ void TFLoRaWAN_Gateway::Btn_InsRowClick() {
   }
   if (g == kDevices) {
     const TDeviceLoRa lost = devices_[kDeviceCount];
-    devModel_->recordStep(
-        {r, kDeviceCount},
-        [&] {
-          devices_.insertRecord(r);
-          rules::Insert_Row_Chk(r, devTable_, true);
-        },
+    devices_.insertRecord(r);
+    devModel_->insertRow(
+        r, true, true,
         [this, r, lost] {
           devices_.deleteRecord(r);
           devices_[kDeviceCount] = lost;
@@ -688,9 +682,10 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
       });
   loading_ = false;
   Show_Rules_Data();
-  const QString title = tr("%1 rows imported from %2.").arg(r.imported).arg(file);
+  const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
-  else show_problem_report(this, title + QStringLiteral("\n") + tr("Problems:"), import_report_lines(r));
+  else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),
+                           import_report_lines(r, app_.texts), &app_.texts);
   return r.ok();
 }
 
@@ -735,7 +730,7 @@ int TFLoRaWAN_Gateway::checkAll() {
   marking_ = true;
   markProblems();
   nextProblem_ = 0;
-  if (problems_.empty()) messageBoxes().information(this, tr("Every device and rule passes its checks."));
+  if (problems_.empty()) messageBoxes().information(this, qs(app_.text(3124)));
   else nextProblem();
   return static_cast<int>(problems_.size());
 }

@@ -10,10 +10,10 @@
 #include "core/params/ParGen.hpp"
 #include "core/util/FileUtil.hpp"
 #include "gui/app/AppLook.hpp"
-#include "gui/app/DialogPlacement.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
 #include "gui/rules/EditorSupport.hpp"
@@ -102,7 +102,7 @@ TFModbus_TCP_Master_Set_Access::TFModbus_TCP_Master_Set_Access(AppState& app, QW
   buttons->addWidget(make_table_tools(
       this, {[this](const QString& f, bool append) { importCsv(f, append); },
              [this](const QString& f) { exportCsv(f); }, [this] { checkAll(); },
-             [this] { nextProblem(); }}));
+             [this] { nextProblem(); }, &app_.texts}));
   top->addWidget(P_Button);
 
   // One undo history for both tables, begun anew at every showing.
@@ -196,9 +196,10 @@ bool TFModbus_TCP_Master_Set_Access::importCsv(const QString& file, bool append)
   m->recordStep({1, m->table()->rows()}, [&] {
     r = rules::import_modbus_csv(bytes, csvTable(), append, tables_, app_.texts);
   });
-  const QString title = tr("%1 rows imported from %2.").arg(r.imported).arg(file);
+  const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
-  else show_problem_report(this, title + QStringLiteral("\n") + tr("Problems:"), import_report_lines(r));
+  else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),
+                           import_report_lines(r, app_.texts), &app_.texts);
   return r.ok();
 }
 
@@ -225,7 +226,7 @@ int TFModbus_TCP_Master_Set_Access::checkAll() {
   marking_ = true;
   markProblems();
   nextProblem_ = 0;
-  if (problems_.empty()) messageBoxes().information(this, tr("Every request passes its checks."));
+  if (problems_.empty()) messageBoxes().information(this, qs(app_.text(3125)));
   else nextProblem();
   return static_cast<int>(problems_.size());
 }

@@ -17,12 +17,12 @@
 #include "gui/app/ProgramRunner.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "core/update/UpdaterOutcome.hpp"
-#include "gui/app/AddressEdit.hpp"
+#include "gui/widgets/AddressEdit.hpp"
 #include "gui/app/AppLook.hpp"
-#include "gui/app/DialogPlacement.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 
 namespace tq520 {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/app/Message.hpp"
 #include "core/app/ProjectCheck.hpp"
 #include "core/image/Compiler.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
 

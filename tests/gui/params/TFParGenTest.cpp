@@ -21,7 +21,7 @@
 
 #include "core/app/AppState.hpp"
 #include "core/text/TextTable.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "support/GuiApp.hpp"
 #include "support/TempDir.hpp"
 #include "gui/params/CollapsiblePanel.hpp"

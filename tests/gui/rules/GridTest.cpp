@@ -111,7 +111,8 @@ TEST_F(GridTest, ViewTakesWidthsHiddenColumnsAndDropDownItems) {
   GridView v;
   v.setGridModel(&m);
   EXPECT_EQ(v.columnWidth(0), 40);
-  EXPECT_EQ(v.columnWidth(2), 101);
+  // The defined width, or the title's where it is wider.
+  EXPECT_EQ(v.columnWidth(2), std::max(101, v.horizontalHeader()->sectionSizeHint(2)));
   EXPECT_TRUE(v.isColumnHidden(4));
   EXPECT_FALSE(v.isColumnHidden(3));
   ASSERT_NE(v.listDelegate()->items(3), nullptr);
@@ -174,8 +175,9 @@ TEST_F(GridTest, TitleDoubleClickFitsTheColumnOnlyWithTheOption) {
   v.setAutoSizeOption([&] { return option; });
   v.resize(600, 200);
   v.show();
+  const int defined = v.columnWidth(2);
   emit v.horizontalHeader()->sectionDoubleClicked(2);
-  EXPECT_EQ(v.columnWidth(2), 101);
+  EXPECT_EQ(v.columnWidth(2), defined);
   option = true;
   emit v.horizontalHeader()->sectionDoubleClicked(2);
   const int fitted = v.fontMetrics().horizontalAdvance(qs(t.text(4, 2)));

@@ -191,8 +191,10 @@ TEST_F(TFModbusTest, TopicColumnNeverShowsAndColumnsComeFromTheirDefinitions) {
   GridView* read = dlg_->readView();
   EXPECT_TRUE(read->isColumnHidden(rd::Topic));
   EXPECT_EQ(read->model()->headerData(rd::Topic + 1, Qt::Horizontal).toString(), "Mnemonic");
-  EXPECT_EQ(read->columnWidth(rd::IP_Address), 101);
-  EXPECT_EQ(read->columnWidth(rd::Mnemonic), 140);
+  // The defined width, or the title's when it is wider; the last column stretches.
+  EXPECT_EQ(read->columnWidth(rd::IP_Address),
+            std::max(101, read->horizontalHeader()->sectionSizeHint(rd::IP_Address)));
+  EXPECT_GE(read->columnWidth(rd::Mnemonic), 140);
   EXPECT_EQ(dlg_->writeView()->columnWidth(wr::Mnemonic), 150);
   for (int c = 0; c <= wr::kColumns; ++c) EXPECT_FALSE(dlg_->writeView()->isColumnHidden(c)) << c;
   button("Btn_Cancel")->click();
@@ -331,8 +333,10 @@ TEST_F(TFModbusTest, EnterJumpAndAutoSizeOnlyWithTheirOptions) {
   read->setCurrentPos({1, 2});
   QTest::keyClick(read, Qt::Key_Return);
   EXPECT_EQ(read->currentPos(), (rules::GridPos{1, 2}));
-  emit read->horizontalHeader()->sectionDoubleClicked(rd::Mnemonic);
-  EXPECT_LT(read->columnWidth(rd::Mnemonic), 140);
+  // (Its last column stretches to the view's width: a column before it shows the fit.)
+  read->setColumnWidth(rd::Address, 300);
+  emit read->horizontalHeader()->sectionDoubleClicked(rd::Address);
+  EXPECT_LT(read->columnWidth(rd::Address), 300);
 }
 
 TEST_F(TFModbusTest, LanguageChangeReTextsTitlesHintsAndButtons) {

@@ -25,7 +25,7 @@
 #include "core/app/AppState.hpp"
 #include "core/platform/Executable.hpp"
 #include "core/update/UpdaterFile.hpp"
-#include "gui/app/MessageBoxes.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 #include "support/GuiApp.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/update/TFBoot.hpp"

@@ -1,4 +1,4 @@
-#include "gui/app/DialogPlacement.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
 
 #include <QEvent>
 #include <QGuiApplication>

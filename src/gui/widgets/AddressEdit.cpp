@@ -1,4 +1,4 @@
-#include "gui/app/AddressEdit.hpp"
+#include "gui/widgets/AddressEdit.hpp"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "gui/app/TitleBand.hpp"
+#include "gui/widgets/TitleBand.hpp"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,0 +1,145 @@
+// The Tables menu of an editor driven as a user would: export to a name without an
+// extension, then import with each answer to the add-replace-cancel question; and the
+// real three-button box answering Escape.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <random>
+
+#include "../app/GuiTestSupport.hpp"
+#include "core/app/AppState.hpp"
+#include "core/text/TextTable.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/rules/GridModel.hpp"
+#include "gui/rules/GridView.hpp"
+#include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
+#include "gui/rules/TableTools.hpp"
+
+namespace tq520 {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rd = modbus_read;
+
+const char* kFile =
+    "<PROFINET_Master_to_Modbus_TCP_Master>\n"
+    "\t<Modbus_Read>\n"
+    "\t\t<row Enable=\"Y\" IP_Address=\"192.168.1.125\" Port=\"502\" Slave_ID=\"1\" "
+    "Type=\"Holding Register\" Address=\"0\" NPoint=\"2\" PollTime=\"1000\" MaxError=\"0\" "
+    "Position=\"0\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"tank\" />\n"
+    "\t</Modbus_Read>\n"
+    "\t<Modbus_Write>\n"
+    "\t</Modbus_Write>\n"
+    "</PROFINET_Master_to_Modbus_TCP_Master>\n"
+    "<!--SW_VERSION = 1.000-->\n";
+
+class TableToolsTest : public test::GuiTest {
+ protected:
+  TableToolsTest() {
+    std::random_device r;
+    dir_ = fs::temp_directory_path() / ("tq520-tools-gui-" + std::to_string(r()) + std::to_string(r()));
+    fs::create_directories(dir_);
+    Fill_English_Texts(state_.texts);
+    state_.projectDir = dir_;
+    state_.files.paths[3] = dir_ / kModbusFileName;
+    std::ofstream(dir_ / kModbusFileName, std::ios::binary) << kFile;
+    dlg_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(state_, nullptr);
+    dlg_->show();
+    tools_ = dlg_->findChild<TableToolsButton*>(QStringLiteral("Btn_Tables"));
+  }
+  ~TableToolsTest() override {
+    dlg_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Triggers a menu item and picks `file` in the file dialog it opens.
+  void pickFile(QAction* item, const fs::path& file) {
+    test::withModal([&] { item->trigger(); },
+                    [&](QWidget* modal) {
+                      auto* dialog = qobject_cast<QFileDialog*>(modal);
+                      ASSERT_NE(dialog, nullptr);
+                      dialog->selectFile(QString::fromStdString(file.string()));
+                      static_cast<QDialog*>(dialog)->accept();  // accept() is public on QDialog
+                    });
+  }
+
+  fs::path dir_;
+  AppState state_;
+  std::unique_ptr<TFModbus_TCP_Master_Set_Access> dlg_;
+  TableToolsButton* tools_ = nullptr;
+};
+
+TEST_F(TableToolsTest, ExportAddsCsvAndImportAsksAddReplaceOrCancel) {
+  ASSERT_NE(tools_, nullptr);
+  EXPECT_EQ(tools_->text(), "Tables");
+  rules::Table& t = dlg_->tables().read;
+  ASSERT_EQ(t.text(1, rd::IP_Address), "192.168.1.125");
+
+  pickFile(tools_->exportAction(), dir_ / "requests");
+  ASSERT_TRUE(fs::exists(dir_ / "requests.csv"));
+  EXPECT_FALSE(fs::exists(dir_ / "requests"));
+
+  t.setText(1, rd::IP_Address, "10.1.1.1");
+  dlg_->readView()->gridModel()->reload();
+  struct Case {
+    int answer;
+    const char* row1;
+    const char* row2;
+  };
+  // Escape and Cancel import nothing; Add puts the rows after the last one in use;
+  // Replace puts them in place of the table's.
+  for (const Case& c : {Case{test::FakeBoxes::kEscape, "10.1.1.1", ""}, Case{2, "10.1.1.1", ""},
+                        Case{0, "10.1.1.1", "192.168.1.125"}, Case{1, "192.168.1.125", ""}}) {
+    SCOPED_TRACE(c.answer);
+    boxes.shown.clear();
+    boxes.choiceAnswer = c.answer;
+    if (c.answer == 1) t.setText(2, rd::IP_Address, "");
+    pickFile(tools_->importAction(), dir_ / "requests.csv");
+    ASSERT_FALSE(boxes.shown.empty());
+    const test::RecordedBox& question = boxes.shown.front();
+    EXPECT_EQ(question.kind, "choice");
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{"Add", "Replace", "Cancel"}));
+    EXPECT_EQ(t.text(1, rd::IP_Address), c.row1);
+    EXPECT_EQ(t.text(2, rd::IP_Address), c.row2);
+    if (c.answer == 0 || c.answer == 1) EXPECT_EQ(boxes.shown.size(), 2u);  // the report
+    else EXPECT_EQ(boxes.shown.size(), 1u);
+  }
+}
+
+TEST_F(TableToolsTest, ExportNamesGetCsvOnlyWithoutAnExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/tmp/out", "/tmp/out.csv"},       {"/tmp/out.csv", "/tmp/out.csv"},
+      {"/tmp/out.txt", "/tmp/out.txt"},   {"/tmp/out.", "/tmp/out.csv"},
+      {"/tmp/v1.2/out", "/tmp/v1.2/out.csv"}, {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(with_csv_extension(in), out) << in;
+}
+
+TEST_F(TableToolsTest, TheRealThreeButtonBoxGivesTheEscapeButtonOnEscape) {
+  setMessageBoxes(nullptr);  // the real boxes, answered here
+  const QStringList captions{"Add", "Replace", "Cancel"};
+  for (const int press : {-1, 1}) {
+    SCOPED_TRACE(press);
+    int answer = -2;
+    test::withModal(
+        [&] { answer = messageBoxes().choice(dlg_.get(), "Add or replace?", captions, 0, 2); },
+        [&](QWidget* modal) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          ASSERT_NE(box, nullptr);
+          const auto buttons = box->findChildren<QPushButton*>();
+          ASSERT_EQ(buttons.size(), 3);
+          EXPECT_EQ(box->defaultButton()->text(), "Add");
+          if (press < 0) QTest::keyClick(box, Qt::Key_Escape);
+          else for (QPushButton* b : buttons) if (b->text() == captions[press]) b->click();
+        });
+    EXPECT_EQ(answer, press < 0 ? 2 : press);
+  }
+  setMessageBoxes(&boxes);
+}
+
+}  // namespace
+}  // namespace tq520
