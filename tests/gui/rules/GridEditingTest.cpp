@@ -14,6 +14,7 @@
 
 #include "../app/GuiTestSupport.hpp"
 #include "core/text/TextTable.hpp"
+#include "core/exchange/Delimited.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/rules/GridModel.hpp"
