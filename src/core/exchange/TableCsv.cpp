@@ -62,14 +62,7 @@ std::string say(const TextTable& texts, int index, std::initializer_list<std::st
 
 std::string number(std::size_t n) { return std::to_string(n); }
 
-const TextTable& english_table() {
-  static const TextTable table = [] {
-    TextTable t;
-    Fill_English_Texts(t);
-    return t;
-  }();
-  return table;
-}
+const TextTable& english_table() { return built_in_english_texts(); }
 
 std::string key_of(std::string_view eui) { return to_upper_ascii(trim_view(eui)); }
 

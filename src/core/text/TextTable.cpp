@@ -45,6 +45,15 @@ std::string_view english_text(int index) {
   return english_table()[static_cast<std::size_t>(index)];
 }
 
+const TextTable& built_in_english_texts() {
+  static const TextTable table = [] {
+    TextTable t;
+    Fill_English_Texts(t);
+    return t;
+  }();
+  return table;
+}
+
 void Fill_English_Texts(TextTable& table) {
   table.clear();
   for (const auto text : english_table()) table.append(std::string(text));

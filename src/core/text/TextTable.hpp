@@ -37,6 +37,10 @@ std::string_view english_text(int index);
 // Clears the table and appends the 5600 built-in English texts.
 void Fill_English_Texts(TextTable& table);
 
+// A table of the built-in English texts, made once: what the command line prints and
+// what a window falls back on when it is given no table.
+const TextTable& built_in_english_texts();
+
 // Overlays entries from a language file (byte-order mark selects UTF-8/UTF-16,
 // none means Windows-1252). Returns false when the file cannot be read; the table is
 // then unchanged.

@@ -34,14 +34,7 @@ enum : int {
   kMore = 3115,
 };
 
-const TextTable& builtin_texts() {
-  static const TextTable table = [] {
-    TextTable t;
-    Fill_English_Texts(t);
-    return t;
-  }();
-  return table;
-}
+const TextTable& builtin_texts() { return built_in_english_texts(); }
 
 QString caption(const TextTable& texts, int index) { return qs(texts.text(index)); }
 
