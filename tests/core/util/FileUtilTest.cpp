@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "core/util/FileUtil.hpp"
+#include "core/platform/Executable.hpp"
+#include "support/Links.hpp"
 #include "support/TempDir.hpp"
 
 namespace tq520 {
@@ -130,10 +133,14 @@ TEST(ReadWholeFile, GivesEveryByteOrSaysWhy) {
   EXPECT_NE(error.find("folder"), std::string::npos);
 }
 
-// A save replaces the file by a rename; the file keeps what the user set on it.
+// A save replaces the file by a rename; the file keeps what the user set on it. Windows
+// keeps no mode bits but the read-only attribute (0444 against 0666).
 TEST(WriteFileAtomic, KeepsTheModeBitsOfTheFileItReplaces) {
   TempDir dir;
-  for (const fs::perms mode : {fs::perms(0600), fs::perms(0444), fs::perms(0640)}) {
+  const bool posix = executable_file_name("x") == "x";
+  const std::vector<fs::perms> modes = posix ? std::vector<fs::perms>{fs::perms(0600), fs::perms(0444), fs::perms(0640)}
+                                             : std::vector<fs::perms>{fs::perms(0444), fs::perms(0666)};
+  for (const fs::perms mode : modes) {
     const fs::path f = dir.path() / "LoRaWAN_Gateway.xml";
     write_file(f, "old");
     fs::permissions(f, mode);
@@ -145,6 +152,7 @@ TEST(WriteFileAtomic, KeepsTheModeBitsOfTheFileItReplaces) {
     fs::permissions(f, fs::perms::owner_all, fs::perm_options::add);
     fs::remove(f);
   }
+  if (!posix) return;
   // The two-file save keeps each file's own mode.
   const fs::path a = dir.path() / "bank1.bin", b = dir.path() / "bank2.bin";
   write_file(a, "1");
@@ -165,7 +173,8 @@ TEST(WriteFileAtomic, WritesThroughSymbolicLinksToTheirTarget) {
   write_file(real, "old");
   fs::permissions(real, fs::perms(0600));
   const fs::path hop = dir.path() / "shared" / "current.xml";
-  fs::create_symlink("ParGen.xml", hop);
+  if (const std::string why = test::make_symlink("ParGen.xml", hop); !why.empty())
+    GTEST_SKIP() << why;
   const fs::path link = dir.path() / "ParGen.xml";
   fs::create_symlink(fs::path("shared") / "current.xml", link);
 
