@@ -691,3 +691,106 @@ TEST_F(LoRaWANDialog, EndNodeOkKeepsTheDevicesItDoesNotShow) {
 }
 
 }  // namespace tq520
+
+namespace tq520 {
+
+// The rule tables belong to their device rows: a device delete after "Check all" leaves
+// the next device its own rules, and undo and redo move the device with its rules.
+TEST_F(LoRaWANDialog, DeviceDeleteMovesTheRulesWithTheirDevice) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1") + up_rule("x"), down_rule("9")) +
+                             device("B", kABP, up_rule("5"), down_rule("6")) +
+                             device("C", kABP, up_rule("7"))));
+  show();
+  dlg_->checkAll();  // marks follow every change from now on
+  enter(G::kDevices, 1);
+  ASSERT_EQ(dlg_->boundDevice(), 1);
+  enter(G::kUplink, 1);
+  type(G::kUplink, 3, 2, "3");  // device A's rules on show, edited
+  enter(G::kDevices, 1);
+  boxes.answer = true;
+  click("Btn_DelRow");
+  // B is now row 1, with its own rules on show and in the records.
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "B");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "");
+  EXPECT_EQ(cell(G::kDownlink, 1, 2), "6");
+  const auto ports = [&](int n) {
+    std::string s;
+    const DeviceList list = dlg_->devices();
+    for (const TRuleLoRa& r : list[n].UpLinkRules()) s += r.Port() + ",";
+    return s;
+  };
+  EXPECT_EQ(ports(1), "5,");
+  EXPECT_EQ(ports(2), "7,");
+  EXPECT_TRUE(dlg_->model(G::kUplink)->problems().empty());  // A's mark went with A
+
+  // Undo brings A back with its rules (the edit included); redo takes them away again.
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "x");
+  EXPECT_EQ(ports(1), "1,x,3,");
+  EXPECT_EQ(ports(2), "5,");
+  EXPECT_EQ(dlg_->devices()[1].DownLinkRules().at(0).Port(), "9");
+  EXPECT_EQ(dlg_->model(G::kUplink)->problems().count({2, 2}), 1u);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
+  EXPECT_EQ(ports(1), "5,");
+  EXPECT_EQ(ports(2), "7,");
+  // Undo of the delete and then of A's rule edit, made from device C's row: each step
+  // finds its tables.
+  enter(G::kDevices, 2);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->boundDevice(), 1);
+  EXPECT_EQ(ports(1), "1,x,");
+  EXPECT_EQ(ports(2), "5,");
+  EXPECT_EQ(ports(3), "7,");
+  click("Btn_OK");  // the bad Port of A stops OK
+  EXPECT_EQ(file_summary(), "A:1,x B:5 C:7");
+}
+
+// A device insert gives the new row no rules; undo takes it out and the rows below get
+// their rules back.
+TEST_F(LoRaWANDialog, DeviceInsertUndoGivesTheRowsBackTheirRules) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, up_rule("2"))));
+  show();
+  enter(G::kDevices, 1);
+  click("Btn_InsRow");
+  enter(G::kUplink, 1);
+  type(G::kUplink, 1, 2, "4");  // the new device's first rule
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().at(0).Port(), "4");
+  EXPECT_EQ(dlg_->devices()[2].UpLinkRules().at(0).Port(), "1");
+  enter(G::kDevices, 1);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);  // the rule
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);  // the insert
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
+  EXPECT_EQ(dlg_->devices()[2].UpLinkRules().at(0).Port(), "2");
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Y, Qt::ControlModifier);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->boundDevice(), 1);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "4");
+  EXPECT_EQ(dlg_->devices()[2].UpLinkRules().at(0).Port(), "1");
+  EXPECT_EQ(dlg_->devices()[3].UpLinkRules().at(0).Port(), "2");
+}
+
+}  // namespace tq520
+
+namespace tq520 {
+
+// A file may hold empty rules after the last one holding data (the tables do not show
+// them as rules): closing without an edit asks nothing, on any device.
+TEST_F(LoRaWANDialog, ClosingWithoutAnEditAsksNothingWhenTheFileHoldsEmptyRules) {
+  const std::string empty_up =
+      "<Rule Enable=\"Y\" Port=\"\" StartTest=\"\" LenTest=\"\" HexTest=\"N\" ValueTest=\"\" "
+      "StartBit=\"\" NumberBits=\"\" PositionBit=\"\" Mnemonic=\"\"/>";
+  write_file(file(), gateway(device("A", kABP, up_rule("1") + empty_up) +
+                             device("B", kABP, empty_up)));
+  show();
+  boxes.answer = false;
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Escape);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(dlg_->isVisible());
+}
+
+}  // namespace tq520
