@@ -142,8 +142,8 @@ void BM_FillDeviceTable(benchmark::State& st) {
   Fixture& f = fixture();
   f.dialog->show();
   QCoreApplication::processEvents();
-  DeviceList list;
-  load_lorawan_gateway(f.dir / "LoRaWAN_Gateway.xml", true, list);
+  auto list = std::make_shared<DeviceList>();
+  load_lorawan_gateway(f.dir / "LoRaWAN_Gateway.xml", true, *list);
   for (auto _ : st) {
     f.dialog->loadTables(list);
     QCoreApplication::processEvents();

@@ -274,10 +274,11 @@ void TFLoRaWAN_Gateway::FormShow() {
   loading_ = true;
   // The steps of the last showing point into tables that go now.
   undo_.clear();
-  loaded_.reset();
   ModeMaster = Is_a_Master();
   layoutForMode();
   Load_Configuration();
+  // The device table keeps its current row from one showing to the next.
+  bound_ = ModeMaster ? keptDeviceRow_ : 1;
   loadTables(loaded_);
   Last_Grid = ModeMaster ? kDevices : kNoGrid;
   copied_.clear();
@@ -285,14 +286,7 @@ void TFLoRaWAN_Gateway::FormShow() {
   marking_ = false;
   nextProblem_ = 0;
   for (GridModel* m : {devModel_, upModel_, downModel_}) m->setProblems({});
-  if (ModeMaster) {
-    // The device table keeps its current row from one showing to the next.
-    ASG_LoRaWAN_Device_List->setCurrentPos({keptDeviceRow_, kColFirstText});
-    bound_ = keptDeviceRow_;
-  } else {
-    bound_ = 1;
-  }
-  Show_Rules_Data();
+  if (ModeMaster) ASG_LoRaWAN_Device_List->setCurrentPos({keptDeviceRow_, kColFirstText});
   loading_ = false;
   if (ModeMaster) ASG_LoRaWAN_Device_List->setFocus(Qt::OtherFocusReason);
   if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, loadError_, app_.files.loRaWANGateway()));
@@ -302,14 +296,12 @@ bool TFLoRaWAN_Gateway::changed() const {
   // What the showing loaded, as the tables held it: a rule list ends at its last rule
   // holding data and at the table's capacity.
   const DeviceList now = records();
-  for (int n = 1; n <= kDeviceCount; ++n) {
-    TDeviceLoRa was = loaded_[n];
-    for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
-      std::vector<TRuleLoRa>& list = was.rules(kind);
-      if (list.size() > kMaxRulesPerKind) list.resize(kMaxRulesPerKind);
-      while (!list.empty() && rule_content(list.back(), kind) == RowContent::Empty) list.pop_back();
-    }
-    if (!ModeMaster && n > 1) break;  // the other records are kept as loaded
+  // Only record 1 is on show in end-node mode; the others are kept as loaded.
+  const int shown = ModeMaster ? kDeviceCount : 1;
+  for (int n = 1; n <= shown; ++n) {
+    TDeviceLoRa was = (*loaded_)[n];
+    for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink})
+      was.rules(kind) = as_table_keeps(std::move(was.rules(kind)), kind);
     if (!(now[n] == was)) return true;
   }
   return false;
@@ -338,16 +330,18 @@ void TFLoRaWAN_Gateway::layoutForMode() {
 void TFLoRaWAN_Gateway::Load_Configuration() {
   const LoRaWANSettings settings = read_lorawan_settings(app_.files.parGen());
   devTable_.changeDef(kColRX2).items = RX2_SL(settings.band);
-  const LoRaWANLoad r =
-      load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, loaded_);
+  auto list = std::make_shared<DeviceList>();
+  const LoRaWANLoad r = load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, *list);
+  loaded_ = std::move(list);
   damaged_ = !r.ok && !r.missing;
   // Told once the tables are on show.
   loadError_ = r.error;
 }
 
-void TFLoRaWAN_Gateway::loadTables(const DeviceList& records) {
-  // The rule views show these tables until they are bound to the new ones.
-  const RulesSlot shown = rules_[static_cast<std::size_t>(std::clamp(bound_, 1, kDeviceCount) - 1)];
+void TFLoRaWAN_Gateway::loadTables(std::shared_ptr<const DeviceList> list) {
+  const DeviceList& records = *list;
+  // The rule views show one of these until they are bound to the new tables.
+  const std::vector<RulesSlot> old = rules_;
   for (int n = 1; n <= kDeviceCount; ++n) {
     const TDeviceLoRa& d = records[n];
     rules::Cell& enable = devTable_.cell(n, kColEnable);
@@ -368,8 +362,7 @@ void TFLoRaWAN_Gateway::loadTables(const DeviceList& records) {
     slot.reset();
     if (!d.UpLinkRules().empty() || !d.DownLinkRules().empty()) {
       slot = newRules();
-      rules_to_table(d.UpLinkRules(), RuleKind::Uplink, slot->up);
-      rules_to_table(d.DownLinkRules(), RuleKind::Downlink, slot->down);
+      slot->loaded = std::shared_ptr<const TDeviceLoRa>(list, &d);
     }
   }
   devModel_->reload();
@@ -379,13 +372,31 @@ void TFLoRaWAN_Gateway::loadTables(const DeviceList& records) {
 TFLoRaWAN_Gateway::RulesSlot TFLoRaWAN_Gateway::newRules() const {
   // Copies of the empty tables share their column definitions; rows are made when
   // written.
-  return std::make_shared<DeviceRules>(DeviceRules{upEmpty_, downEmpty_});
+  return std::make_shared<DeviceRules>(DeviceRules{upEmpty_, downEmpty_, nullptr});
 }
 
 TFLoRaWAN_Gateway::DeviceRules& TFLoRaWAN_Gateway::rulesOf(int device) {
   RulesSlot& slot = rules_[static_cast<std::size_t>(std::clamp(device, 1, kDeviceCount) - 1)];
   if (!slot) slot = newRules();
+  if (slot->loaded) {
+    rules_to_table(slot->loaded->UpLinkRules(), RuleKind::Uplink, slot->up);
+    rules_to_table(slot->loaded->DownLinkRules(), RuleKind::Downlink, slot->down);
+    slot->loaded.reset();
+  }
   return *slot;
+}
+
+std::vector<TRuleLoRa> TFLoRaWAN_Gateway::as_table_keeps(std::vector<TRuleLoRa> list, RuleKind kind) {
+  if (list.size() > kMaxRulesPerKind) list.resize(kMaxRulesPerKind);
+  while (!list.empty() && rule_content(list.back(), kind) == RowContent::Empty) list.pop_back();
+  return list;
+}
+
+std::vector<TRuleLoRa> TFLoRaWAN_Gateway::rule_list(const RulesSlot& slot, RuleKind kind) {
+  if (!slot) return {};
+  const bool up = kind == RuleKind::Uplink;
+  if (slot->loaded) return as_table_keeps(slot->loaded->rules(kind), kind);
+  return rules_from_table(up ? slot->up : slot->down, kind);
 }
 
 void TFLoRaWAN_Gateway::rules_to_table(const std::vector<TRuleLoRa>& list, RuleKind kind,
@@ -422,19 +433,15 @@ DeviceList TFLoRaWAN_Gateway::records() const {
   DeviceList out;
   if (!ModeMaster) {
     // Only the node's rules are on show; the rest stays as loaded, kept elements included.
-    out = loaded_;
-    const RulesSlot& node = rules_[0];
-    out[1].UpLinkRules() = node ? rules_from_table(node->up, RuleKind::Uplink) : std::vector<TRuleLoRa>{};
-    out[1].DownLinkRules() = node ? rules_from_table(node->down, RuleKind::Downlink) : std::vector<TRuleLoRa>{};
+    out = *loaded_;
+    out[1].UpLinkRules() = rule_list(rules_[0], RuleKind::Uplink);
+    out[1].DownLinkRules() = rule_list(rules_[0], RuleKind::Downlink);
     return out;
   }
   for (int n = 1; n <= kDeviceCount; ++n) {
     const RulesSlot& slot = rules_[static_cast<std::size_t>(n - 1)];
-    std::vector<TRuleLoRa> up, down;
-    if (slot) {
-      up = rules_from_table(slot->up, RuleKind::Uplink);
-      down = rules_from_table(slot->down, RuleKind::Downlink);
-    }
+    std::vector<TRuleLoRa> up = rule_list(slot, RuleKind::Uplink);
+    std::vector<TRuleLoRa> down = rule_list(slot, RuleKind::Downlink);
     const bool enable = devTable_.cell(n, kColEnable).checked;
     bool texts = false;
     for (std::size_t i = 0; i < kDeviceTextCount && !texts; ++i)
@@ -582,8 +589,8 @@ void TFLoRaWAN_Gateway::Btn_InsRowClick() {
   // A full table would lose its last row (a device with its rules, or a rule): refuse.
   const RulesSlot& lastRules = rules_.back();
   const bool full = g == kDevices ? last_row_in_use(devTable_) ||
-                                        (lastRules && (!rules_from_table(lastRules->up, RuleKind::Uplink).empty() ||
-                                                       !rules_from_table(lastRules->down, RuleKind::Downlink).empty()))
+                                        !rule_list(lastRules, RuleKind::Uplink).empty() ||
+                                        !rule_list(lastRules, RuleKind::Downlink).empty()
                                   : last_row_in_use(table(g));
   if (full) {
     messageBoxes().error(this, table_full_message(app_.texts, table(g).rows()));
@@ -686,9 +693,9 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
   std::string bytes;
   if (!read_csv_file(this, file, bytes)) return false;
   const std::string band = read_lorawan_settings(app_.files.parGen()).band;
-  DeviceList after = records();
+  auto after = std::make_shared<DeviceList>(records());
   const rules::ImportResult r =
-      rules::import_lorawan_csv(bytes, csvTable(), append, after, ModeMaster, band, app_.texts);
+      rules::import_lorawan_csv(bytes, csvTable(), append, *after, ModeMaster, band, app_.texts);
   // One step over the device table and the rule tables: the import fills new rule
   // tables, and undo and redo swap the sets of tables.
   const auto before = std::make_shared<const std::vector<RulesSlot>>(rules_);

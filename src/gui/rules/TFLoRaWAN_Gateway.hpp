@@ -52,7 +52,9 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   void Load_Configuration();
   // Fills the device table and every device's rule tables from records (one reset of
   // each view); the rule views are bound to the bound device's tables again.
-  void loadTables(const DeviceList& records);
+  // The tables read loaded rules through `records` until they are first shown or
+  // written; the records are never changed.
+  void loadTables(std::shared_ptr<const DeviceList> records);
   // Binds the rule views to the rule tables of the bound device (one reset each).
   void Show_Rules_Data();
   // The device records as the tables hold them. In end-node mode the loaded records
@@ -121,25 +123,34 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   rules::CsvTable csvTable() const;
   void markRuleProblems();
 
-  // The two rule tables of a device row.
+  // The two rule tables of a device row. Until the device is first bound (or its
+  // tables are written) its rules are read from the loaded record, so a showing fills
+  // only the tables it shows.
   struct DeviceRules {
     rules::Table up;
     rules::Table down;
+    std::shared_ptr<const TDeviceLoRa> loaded;  // null once the tables are filled
   };
-  // Slot n - 1 holds the rule tables of device row n; a null slot holds no rules yet
-  // (tables are made when a device is first bound, or loaded with rules). Undo steps
-  // keep pointers to the tables they changed, so a table object lives as long as its
-  // slot or a step holds it, and row operations move the slots, never the tables.
+  // Slot n - 1 holds the rule tables of device row n; a null slot holds no rules yet.
+  // Undo steps keep pointers to the tables they changed, so a table object lives as
+  // long as its slot or a step holds it, and row operations move the slots, never the
+  // tables.
   using RulesSlot = std::shared_ptr<DeviceRules>;
+  // The tables of a device row, made and filled when needed.
   DeviceRules& rulesOf(int device);
   RulesSlot newRules() const;
-  // The rules of a device row as the records keep them: rows 1 .. the last row holding
-  // data, empty rows in between included (the check and the writer skip empty rules).
+  // A rule list of a device row as the records keep it.
+  static std::vector<TRuleLoRa> rule_list(const RulesSlot& slot, RuleKind kind);
+  // Rows 1 .. the last row holding data, empty rows in between included (the check and
+  // the writer skip empty rules).
   static std::vector<TRuleLoRa> rules_from_table(const rules::Table& t, RuleKind kind);
   static void rules_to_table(const std::vector<TRuleLoRa>& list, RuleKind kind, rules::Table& t);
+  // A rule list as a rule table keeps it: at most the table's rows, ending at its last
+  // rule holding data.
+  static std::vector<TRuleLoRa> as_table_keeps(std::vector<TRuleLoRa> list, RuleKind kind);
 
   AppState& app_;
-  DeviceList loaded_;         // the records as this showing loaded them
+  std::shared_ptr<const DeviceList> loaded_;  // the records as this showing loaded them
   std::string loadError_;     // why the file on show could not be read
   bool marking_ = false;      // "Check all" ran in this showing: marks follow every change
   rules::Table devTable_;
