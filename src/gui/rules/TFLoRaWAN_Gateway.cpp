@@ -272,14 +272,12 @@ bool TFLoRaWAN_Gateway::Is_a_Master() const { return tq520::Is_a_Master(app_.fil
 
 void TFLoRaWAN_Gateway::FormShow() {
   loading_ = true;
-  // The steps of the last showing point into tables that go now.
-  undo_.clear();
   ModeMaster = Is_a_Master();
   layoutForMode();
   Load_Configuration();
   // The device table keeps its current row from one showing to the next.
   bound_ = ModeMaster ? keptDeviceRow_ : 1;
-  loadTables(loaded_);
+  loadTables(loaded_);  // a new undo history too
   Last_Grid = ModeMaster ? kDevices : kNoGrid;
   copied_.clear();
   problems_.clear();
@@ -338,7 +336,13 @@ void TFLoRaWAN_Gateway::Load_Configuration() {
   loadError_ = r.error;
 }
 
-void TFLoRaWAN_Gateway::loadTables(std::shared_ptr<const DeviceList> list) {
+void TFLoRaWAN_Gateway::loadTables(std::shared_ptr<const DeviceList> records) {
+  // The steps point into the tables that go now.
+  undo_.clear();
+  fillTables(std::move(records));
+}
+
+void TFLoRaWAN_Gateway::fillTables(std::shared_ptr<const DeviceList> list) {
   const DeviceList& records = *list;
   // The rule views show one of these until they are bound to the new tables.
   const std::vector<RulesSlot> old = rules_;
@@ -704,7 +708,7 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
   devModel_->recordStep(
       {1, kDeviceCount},
       [&] {
-        loadTables(after);
+        fillTables(after);
         *imported = rules_;
       },
       [this, before] {

@@ -51,9 +51,9 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
 
   void Load_Configuration();
   // Fills the device table and every device's rule tables from records (one reset of
-  // each view); the rule views are bound to the bound device's tables again.
-  // The tables read loaded rules through `records` until they are first shown or
-  // written; the records are never changed.
+  // each view) and begins a new undo history; the rule views are bound to the bound
+  // device's new tables. Rule tables read their rules through `records` until they are
+  // first shown or written; the records are never changed.
   void loadTables(std::shared_ptr<const DeviceList> records);
   // Binds the rule views to the rule tables of the bound device (one reset each).
   void Show_Rules_Data();
@@ -122,6 +122,9 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   static bool set_key_flags(rules::Table& t, int row);
   rules::CsvTable csvTable() const;
   void markRuleProblems();
+  // loadTables without touching the undo history: the caller keeps the replaced rule
+  // tables alive for the steps that point into them.
+  void fillTables(std::shared_ptr<const DeviceList> records);
 
   // The two rule tables of a device row. Until the device is first bound (or its
   // tables are written) its rules are read from the loaded record, so a showing fills
@@ -150,7 +153,8 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   static std::vector<TRuleLoRa> as_table_keeps(std::vector<TRuleLoRa> list, RuleKind kind);
 
   AppState& app_;
-  std::shared_ptr<const DeviceList> loaded_;  // the records as this showing loaded them
+  // The records as this showing loaded them.
+  std::shared_ptr<const DeviceList> loaded_ = std::make_shared<const DeviceList>();
   std::string loadError_;     // why the file on show could not be read
   bool marking_ = false;      // "Check all" ran in this showing: marks follow every change
   rules::Table devTable_;

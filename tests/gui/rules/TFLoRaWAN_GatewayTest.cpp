@@ -116,7 +116,7 @@ class LoRaWANDialog : public test::GuiTest {
   std::unique_ptr<TFLoRaWAN_Gateway> dlg_;
 };
 
-TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
+TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTyped) {
   write_file(file(), gateway(device("A", kABP, up_rule("1") + up_rule("2"), down_rule("9")) +
                              device("B", kABP, up_rule("5"))));
   show();
@@ -154,7 +154,7 @@ TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
   for (int c : {7, 8, 9}) type(G::kUplink, 2, c, c == 8 ? "1" : "0");
   type(G::kUplink, 3, 3, "0");  // a Start Test without a Port is a rule
   type(G::kUplink, 5, 2, "8");
-  enter(G::kDevices, 1);  // leaving the table takes it over; the click shows device A
+  enter(G::kDevices, 1);  // the click shows device A
   EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
   enter(G::kDevices, 2);
   EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
@@ -289,7 +289,7 @@ TEST_F(LoRaWANDialog, RowsCopiedInOneTableArePastedOnlyThere) {
   click("Btn_PasteRow");
   EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(cell(G::kUplink, 2, 2), "1");
-  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // taken over after the paste
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // the records follow the paste
   // A rule delete names its table and row.
   enter(G::kDownlink, 1);
   boxes.answer = true;
@@ -542,7 +542,7 @@ TEST_F(LoRaWANDialog, UndoOfAnotherDevicesRuleEditShowsThatDeviceFirst) {
   enter(G::kUplink, 1, 2);
   QApplication::clipboard()->setText("7\n8\n");
   QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // taken over at once
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // the records follow at once
   // Another device, then undo from its rule table.
   enter(G::kDevices, 1);
   QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Down);
@@ -791,6 +791,47 @@ TEST_F(LoRaWANDialog, ClosingWithoutAnEditAsksNothingWhenTheFileHoldsEmptyRules)
   QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Escape);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(dlg_->isVisible());
+}
+
+}  // namespace tq520
+
+namespace tq520 {
+
+// A rules import changes the rule tables of the devices it names, as one step: undo and
+// redo give every device its rules of before and after.
+TEST_F(LoRaWANDialog, RulesImportIsOneStepOverEveryDevicesRules) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, up_rule("5"))));
+  show();
+  enter(G::kUplink, 1);
+  const fs::path csv = dir_.file("uplink.csv");
+  ASSERT_TRUE(dlg_->exportCsv(QString::fromStdString(csv.string())));
+  enter(G::kDevices, 2);
+  enter(G::kUplink, 1);
+  boxes.answer = true;
+  click("Btn_DelRow");  // B's rule goes
+  const auto ports = [&] {
+    const DeviceList list = dlg_->devices();
+    std::string s;
+    for (int n : {1, 2})
+      for (const TRuleLoRa& r : list[n].UpLinkRules()) s += std::to_string(n) + ":" + r.Port() + " ";
+    return s;
+  };
+  EXPECT_EQ(ports(), "1:1 ");
+  enter(G::kDevices, 1);
+  enter(G::kUplink, 1);
+  EXPECT_TRUE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
+  EXPECT_EQ(ports(), "1:1 2:5 ");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");  // device A still on show
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ports(), "1:1 ");
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(ports(), "1:1 2:5 ");
+  // The rule delete before the import is undone on B's own tables.
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->boundDevice(), 2);
+  EXPECT_EQ(ports(), "1:1 2:5 ");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
 }
 
 }  // namespace tq520
