@@ -272,6 +272,12 @@ bool TFLoRaWAN_Gateway::Is_a_Master() const { return tq520::Is_a_Master(app_.fil
 
 void TFLoRaWAN_Gateway::FormShow() {
   loading_ = true;
+  // What the last showing held goes before the file is read again.
+  undo_.clear();
+  upModel_->bind(nullptr);
+  downModel_->bind(nullptr);
+  rules_.assign(rules_.size(), nullptr);
+  loaded_ = std::make_shared<const DeviceList>();
   ModeMaster = Is_a_Master();
   layoutForMode();
   Load_Configuration();
