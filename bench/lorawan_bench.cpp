@@ -3,10 +3,11 @@
 // (about 12000 rules, near what bank 2 can hold). Run with QT_QPA_PLATFORM=offscreen.
 //
 // Figures: ShowMaximalFile is a whole showing (file read, tables filled, first paint);
-// SwitchDevice one change of the current device between the two full devices (rules
-// taken over and shown, repaint); FillDeviceTable the device table filled from the
-// records; FileLoad/Check/Save the core without the window. The peak resident memory of
-// the process is reported as the counter PeakRSS_MB.
+// SwitchDevice one change of the current device between the two full devices (the rule
+// views bound to the other device's tables, repaint); FillDeviceTable the device table
+// and every device's rule tables filled from the records; FileLoad/Check/Save the core
+// without the window. The peak resident memory of the process is reported as the
+// counter PeakRSS_MB.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -141,8 +142,10 @@ void BM_FillDeviceTable(benchmark::State& st) {
   Fixture& f = fixture();
   f.dialog->show();
   QCoreApplication::processEvents();
+  auto list = std::make_shared<DeviceList>();
+  load_lorawan_gateway(f.dir / "LoRaWAN_Gateway.xml", true, *list);
   for (auto _ : st) {
-    f.dialog->Show_Data_Devices_Table();
+    f.dialog->loadTables(list);
     QCoreApplication::processEvents();
   }
   f.dialog->hide();

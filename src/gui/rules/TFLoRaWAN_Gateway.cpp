@@ -10,9 +10,11 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/params/ParGen.hpp"
 #include "core/rules/LoRaWANColumns.hpp"
+#include "core/rules/ListEnd.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
@@ -66,8 +68,9 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
     : QDialog(parent),
       app_(app),
       devTable_(lorawan_device_columns(), kDeviceCount),
-      upTable_(lorawan_uplink_columns(), static_cast<int>(kMaxRulesPerKind)),
-      downTable_(lorawan_downlink_columns(), static_cast<int>(kMaxRulesPerKind)) {
+      upEmpty_(lorawan_uplink_columns(), static_cast<int>(kMaxRulesPerKind)),
+      downEmpty_(lorawan_downlink_columns(), static_cast<int>(kMaxRulesPerKind)),
+      rules_(static_cast<std::size_t>(kDeviceCount)) {
   setObjectName(QStringLiteral("TFLoRaWAN_Gateway"));
   applyWindowLook(this);
   // Resizable and maximisable, but not minimisable.
@@ -176,8 +179,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
 }
 
 TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway() {
-  // Hiding the window while it is destroyed moves the focus: nothing may be taken over
-  // into records that are going away.
+  // Hiding the window while it is destroyed moves the focus: nothing may react to it.
   disconnect(focusWatch_);
   // The views would go after the tables they show (they are the window's children, the
   // tables its members), and hiding the window makes them ask for their titles: they go
@@ -192,8 +194,8 @@ void TFLoRaWAN_Gateway::buildTables() {
   upModel_ = new GridModel(app_.texts, this);
   downModel_ = new GridModel(app_.texts, this);
   devModel_->bind(&devTable_);
-  upModel_->bind(&upTable_);
-  downModel_->bind(&downTable_);
+  upModel_->bind(&rulesOf(bound_).up);
+  downModel_->bind(&rulesOf(bound_).down);
   ASG_LoRaWAN_Device_List->setGridModel(devModel_);
   ACG_LoRaWAN_Uplink->setGridModel(upModel_);
   ACG_LoRaWAN_Downlink->setGridModel(downModel_);
@@ -212,31 +214,22 @@ void TFLoRaWAN_Gateway::buildTables() {
   devModel_->setCellHook([](rules::Table& t, int row, int column) {
     if (column == kColActMethod) set_key_flags(t, row);
   });
-  // One undo history for the three tables, begun anew at every showing. The rule tables
-  // show the bound device's rules: a step of another device's rules shows that device
-  // first.
+  // One undo history for the three tables, begun anew at every showing. The rule views
+  // show the bound device's tables: a step of another device's rules makes that device
+  // current (which binds its tables) before it is undone or redone.
   for (GridModel* m : {devModel_, upModel_, downModel_}) m->setUndoStack(&undo_);
   for (GridModel* m : {upModel_, downModel_})
     m->setUndoContext([this] { return bound_; },
                       [this](int device) {
                         if (ModeMaster) ASG_LoRaWAN_Device_List->setCurrentPos({device, kColFirstText});
+                        if (bound_ != device) {  // not shown by the device table's row
+                          bound_ = device;
+                          Show_Rules_Data();
+                        }
                       });
-  // Pastes, clears, undo and redo are taken over into the records at once.
-  connect(devModel_, &GridModel::cellsEdited, this, [this] {
-    if (loading_) return;
-    Save_Device_List();
-    refreshProblems();
-  });
-  connect(upModel_, &GridModel::cellsEdited, this, [this] {
-    if (loading_) return;
-    Save_UpLink_Rules_List();
-    refreshProblems();
-  });
-  connect(downModel_, &GridModel::cellsEdited, this, [this] {
-    if (loading_) return;
-    Save_DownLink_Rules_List();
-    refreshProblems();
-  });
+  // After "Check all", every change is checked again.
+  for (GridModel* m : {devModel_, upModel_, downModel_})
+    connect(m, &GridModel::cellsEdited, this, [this] { refreshProblems(); });
   connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentRowChanged,
           this, [this](const QModelIndex& now) {
             if (now.isValid()) onDeviceRowChanged(now.row() + 1);
@@ -279,37 +272,42 @@ bool TFLoRaWAN_Gateway::Is_a_Master() const { return tq520::Is_a_Master(app_.fil
 
 void TFLoRaWAN_Gateway::FormShow() {
   loading_ = true;
-  devices_.reset();
+  // What the last showing held goes before the file is read again.
+  undo_.clear();
+  upModel_->bind(nullptr);
+  downModel_->bind(nullptr);
+  rules_.assign(rules_.size(), nullptr);
+  loaded_ = std::make_shared<const DeviceList>();
   ModeMaster = Is_a_Master();
   layoutForMode();
   Load_Configuration();
-  Show_Data_Devices_Table();
+  // The device table keeps its current row from one showing to the next.
+  bound_ = ModeMaster ? keptDeviceRow_ : 1;
+  loadTables(loaded_);  // a new undo history too
   Last_Grid = ModeMaster ? kDevices : kNoGrid;
   copied_.clear();
-  undo_.clear();
   problems_.clear();
   marking_ = false;
   nextProblem_ = 0;
   for (GridModel* m : {devModel_, upModel_, downModel_}) m->setProblems({});
-  if (ModeMaster) {
-    // The device table keeps its current row from one showing to the next.
-    ASG_LoRaWAN_Device_List->setCurrentPos({keptDeviceRow_, kColFirstText});
-    bound_ = keptDeviceRow_;
-  } else {
-    bound_ = 1;
-  }
-  Show_Rules_Data();
+  if (ModeMaster) ASG_LoRaWAN_Device_List->setCurrentPos({keptDeviceRow_, kColFirstText});
   loading_ = false;
-  // What Cancel compares with: a close asks before dropping anything that differs.
-  shown_ = devices_;
   if (ModeMaster) ASG_LoRaWAN_Device_List->setFocus(Qt::OtherFocusReason);
   if (damaged_) messageBoxes().error(this, damaged_file_message(app_.texts, loadError_, app_.files.loRaWANGateway()));
 }
 
-bool TFLoRaWAN_Gateway::changed() {
-  if (isVisible()) takeOverAll();
-  for (int n = 1; n <= kDeviceCount; ++n)
-    if (!(std::as_const(devices_)[n] == std::as_const(shown_)[n])) return true;
+bool TFLoRaWAN_Gateway::changed() const {
+  // What the showing loaded, as the tables held it: a rule list ends at its last rule
+  // holding data and at the table's capacity.
+  const DeviceList now = records();
+  // Only record 1 is on show in end-node mode; the others are kept as loaded.
+  const int shown = ModeMaster ? kDeviceCount : 1;
+  for (int n = 1; n <= shown; ++n) {
+    TDeviceLoRa was = (*loaded_)[n];
+    for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink})
+      was.rules(kind) = as_table_keeps(std::move(was.rules(kind)), kind);
+    if (!(now[n] == was)) return true;
+  }
   return false;
 }
 
@@ -336,16 +334,26 @@ void TFLoRaWAN_Gateway::layoutForMode() {
 void TFLoRaWAN_Gateway::Load_Configuration() {
   const LoRaWANSettings settings = read_lorawan_settings(app_.files.parGen());
   devTable_.changeDef(kColRX2).items = RX2_SL(settings.band);
-  const LoRaWANLoad r =
-      load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, devices_);
+  auto list = std::make_shared<DeviceList>();
+  const LoRaWANLoad r = load_lorawan_gateway(app_.files.loRaWANGateway(), ModeMaster, *list);
+  loaded_ = std::move(list);
   damaged_ = !r.ok && !r.missing;
   // Told once the tables are on show.
   loadError_ = r.error;
 }
 
-void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
+void TFLoRaWAN_Gateway::loadTables(std::shared_ptr<const DeviceList> records) {
+  // The steps point into the tables that go now.
+  undo_.clear();
+  fillTables(std::move(records));
+}
+
+void TFLoRaWAN_Gateway::fillTables(std::shared_ptr<const DeviceList> list) {
+  const DeviceList& records = *list;
+  // The rule views show one of these until they are bound to the new tables.
+  const std::vector<RulesSlot> old = rules_;
   for (int n = 1; n <= kDeviceCount; ++n) {
-    const TDeviceLoRa& d = devices_[n];
+    const TDeviceLoRa& d = records[n];
     rules::Cell& enable = devTable_.cell(n, kColEnable);
     enable.checked = d.Enable();
     enable.text.clear();
@@ -359,8 +367,105 @@ void TFLoRaWAN_Gateway::Show_Data_Devices_Table() {
     devTable_.cell(n, kColNetSessKey).readOnly = k.netSessKeyReadOnly;
     devTable_.cell(n, kColAppSessKey).readOnly = k.appSessKeyReadOnly;
     devTable_.cell(n, kColAppKey).readOnly = k.appKeyReadOnly;
+    // New tables: an undo step may still hold the ones they replace.
+    RulesSlot& slot = rules_[static_cast<std::size_t>(n - 1)];
+    slot.reset();
+    if (!d.UpLinkRules().empty() || !d.DownLinkRules().empty()) {
+      slot = newRules();
+      slot->loaded = std::shared_ptr<const TDeviceLoRa>(list, &d);
+    }
   }
   devModel_->reload();
+  Show_Rules_Data();
+}
+
+TFLoRaWAN_Gateway::RulesSlot TFLoRaWAN_Gateway::newRules() const {
+  // Copies of the empty tables share their column definitions; rows are made when
+  // written.
+  return std::make_shared<DeviceRules>(DeviceRules{upEmpty_, downEmpty_, nullptr});
+}
+
+TFLoRaWAN_Gateway::DeviceRules& TFLoRaWAN_Gateway::rulesOf(int device) {
+  RulesSlot& slot = rules_[static_cast<std::size_t>(std::clamp(device, 1, kDeviceCount) - 1)];
+  if (!slot) slot = newRules();
+  if (slot->loaded) {
+    rules_to_table(slot->loaded->UpLinkRules(), RuleKind::Uplink, slot->up);
+    rules_to_table(slot->loaded->DownLinkRules(), RuleKind::Downlink, slot->down);
+    slot->loaded.reset();
+  }
+  return *slot;
+}
+
+std::vector<TRuleLoRa> TFLoRaWAN_Gateway::as_table_keeps(std::vector<TRuleLoRa> list, RuleKind kind) {
+  if (list.size() > kMaxRulesPerKind) list.resize(kMaxRulesPerKind);
+  while (!list.empty() && rule_content(list.back(), kind) == RowContent::Empty) list.pop_back();
+  return list;
+}
+
+std::vector<TRuleLoRa> TFLoRaWAN_Gateway::rule_list(const RulesSlot& slot, RuleKind kind) {
+  if (!slot) return {};
+  const bool up = kind == RuleKind::Uplink;
+  if (slot->loaded) return as_table_keeps(slot->loaded->rules(kind), kind);
+  return rules_from_table(up ? slot->up : slot->down, kind);
+}
+
+void TFLoRaWAN_Gateway::rules_to_table(const std::vector<TRuleLoRa>& list, RuleKind kind,
+                                       rules::Table& t) {
+  const RuleColumns& columns = rule_columns(kind);
+  int row = 0;
+  for (const TRuleLoRa& rule : list) {
+    if (++row > t.rows()) break;
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
+      t.cell(row, c).text = rule_cell(rule, columns[static_cast<std::size_t>(c - 1)]);
+  }
+}
+
+std::vector<TRuleLoRa> TFLoRaWAN_Gateway::rules_from_table(const rules::Table& t, RuleKind kind) {
+  const RuleColumns& columns = rule_columns(kind);
+  // Every row up to the last one holding data becomes a rule, empty rows in between
+  // included, so rule numbers stay the table's row numbers; an empty rule is skipped by
+  // the check and by the writer, and a rule without its key is refused by the check,
+  // so nothing typed below an empty row is lost.
+  int last = t.rows();
+  while (last >= 1 && !row_holds_data(t, last)) --last;
+  std::vector<TRuleLoRa> list;
+  list.reserve(static_cast<std::size_t>(last));
+  for (int r = 1; r <= last; ++r) {
+    TRuleLoRa rule;
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
+      set_rule_cell(rule, columns[static_cast<std::size_t>(c - 1)], t.text(r, c));
+    list.push_back(std::move(rule));
+  }
+  return list;
+}
+
+DeviceList TFLoRaWAN_Gateway::records() const {
+  DeviceList out;
+  if (!ModeMaster) {
+    // Only the node's rules are on show; the rest stays as loaded, kept elements included.
+    out = *loaded_;
+    out[1].UpLinkRules() = rule_list(rules_[0], RuleKind::Uplink);
+    out[1].DownLinkRules() = rule_list(rules_[0], RuleKind::Downlink);
+    return out;
+  }
+  for (int n = 1; n <= kDeviceCount; ++n) {
+    const RulesSlot& slot = rules_[static_cast<std::size_t>(n - 1)];
+    std::vector<TRuleLoRa> up = rule_list(slot, RuleKind::Uplink);
+    std::vector<TRuleLoRa> down = rule_list(slot, RuleKind::Downlink);
+    const bool enable = devTable_.cell(n, kColEnable).checked;
+    bool texts = false;
+    for (std::size_t i = 0; i < kDeviceTextCount && !texts; ++i)
+      texts = !devTable_.text(n, kColFirstText + static_cast<int>(i)).empty();
+    // A row as a new device leaves its record unmade.
+    if (enable && !texts && up.empty() && down.empty()) continue;
+    TDeviceLoRa& d = out[n];
+    d.setEnable(enable);
+    for (std::size_t i = 0; i < kDeviceTextCount; ++i)
+      d.setText(static_cast<DeviceText>(i), devTable_.text(n, kColFirstText + static_cast<int>(i)));
+    d.UpLinkRules() = std::move(up);
+    d.DownLinkRules() = std::move(down);
+  }
+  return out;
 }
 
 bool TFLoRaWAN_Gateway::set_key_flags(rules::Table& t, int n) {
@@ -381,73 +486,16 @@ void TFLoRaWAN_Gateway::applyKeyEditability(int first, int last) {
     if (set_key_flags(devTable_, n)) devModel_->rowsChanged({n, n});
 }
 
-void TFLoRaWAN_Gateway::Clear_Rules_Tables() {
-  // Every row: Enable "Y", texts empty, the other check boxes "N" (the columns' initial texts).
-  upTable_.clear();
-  downTable_.clear();
-}
-
 void TFLoRaWAN_Gateway::Show_Rules_Data() {
-  Clear_Rules_Tables();
-  const TDeviceLoRa& d = devices_[bound_];
-  for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
-    rules::Table& t = kind == RuleKind::Uplink ? upTable_ : downTable_;
-    const RuleColumns& columns = rule_columns(kind);
-    int row = 0;
-    for (const TRuleLoRa& rule : d.rules(kind)) {
-      if (++row > t.rows()) break;
-      for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
-        t.cell(row, c).text = rule_cell(rule, columns[static_cast<std::size_t>(c - 1)]);
-    }
-  }
+  DeviceRules& r = rulesOf(bound_);
+  // One reset each, however many rules the device has.
+  if (upModel_->table() != &r.up) upModel_->bind(&r.up);
+  else upModel_->reload();
+  if (downModel_->table() != &r.down) downModel_->bind(&r.down);
+  else downModel_->reload();
   markRuleProblems();
-  // One reset per table, however many rules the device has.
-  upModel_->reload();
-  downModel_->reload();
   ACG_LoRaWAN_Uplink->setCurrentPos({1, 1});
   ACG_LoRaWAN_Downlink->setCurrentPos({1, 1});
-}
-
-// ---- taking tables over ------------------------------------------------------------------
-
-void TFLoRaWAN_Gateway::Save_Device_List() {
-  for (int n = 1; n <= kDeviceCount; ++n) {
-    TDeviceLoRa& d = devices_[n];
-    d.setEnable(devTable_.cell(n, kColEnable).checked);
-    for (std::size_t i = 0; i < kDeviceTextCount; ++i) {
-      const auto field = static_cast<DeviceText>(i);
-      const std::string& cell = devTable_.text(n, kColFirstText + static_cast<int>(i));
-      if (d.text(field) != cell) d.setText(field, cell);
-    }
-  }
-}
-
-void TFLoRaWAN_Gateway::saveRules(RuleKind kind) {
-  const rules::Table& t = kind == RuleKind::Uplink ? upTable_ : downTable_;
-  const RuleColumns& columns = rule_columns(kind);
-  std::vector<TRuleLoRa>& list = devices_[bound_].rules(kind);
-  list.clear();
-  // Every row up to the last one holding data becomes a rule, empty rows in between
-  // included, so rule numbers stay the table's row numbers while editing; an empty rule
-  // is skipped by the check and by the writer, and a rule without its key is refused by
-  // the check, so nothing typed below an empty row is lost.
-  int last = t.rows();
-  while (last >= 1 && !row_holds_data(t, last)) --last;
-  for (int r = 1; r <= last; ++r) {
-    TRuleLoRa rule;
-    for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
-      set_rule_cell(rule, columns[static_cast<std::size_t>(c - 1)], t.text(r, c));
-    list.push_back(std::move(rule));
-  }
-}
-
-void TFLoRaWAN_Gateway::Save_UpLink_Rules_List() { saveRules(RuleKind::Uplink); }
-void TFLoRaWAN_Gateway::Save_DownLink_Rules_List() { saveRules(RuleKind::Downlink); }
-
-void TFLoRaWAN_Gateway::takeOverAll() {
-  if (ModeMaster) Save_Device_List();
-  Save_UpLink_Rules_List();
-  Save_DownLink_Rules_List();
 }
 
 TFLoRaWAN_Gateway::Grid TFLoRaWAN_Gateway::gridOf(QWidget* w) const {
@@ -461,28 +509,15 @@ void TFLoRaWAN_Gateway::onFocusChanged(QWidget* old, QWidget* now) {
   if (!isVisible() || loading_) return;
   const Grid from = gridOf(old), to = gridOf(now);
   if (from == to) return;  // within one table (its cell editor and back)
-  if (from != kNoGrid) Grid_Exit(from);
   if (to != kNoGrid) Grid_Enter(to);
 }
 
 void TFLoRaWAN_Gateway::Grid_Enter(Grid g) { Last_Grid = g; }
 
-void TFLoRaWAN_Gateway::Grid_Exit(Grid g) {
-  switch (g) {
-    case kDevices: Save_Device_List(); break;
-    case kUplink: Save_UpLink_Rules_List(); break;
-    case kDownlink: Save_DownLink_Rules_List(); break;
-    default: break;
-  }
-}
-
 void TFLoRaWAN_Gateway::onDeviceRowChanged(int row) {
   if (loading_ || !ModeMaster) return;
   keptDeviceRow_ = row;
   if (row == bound_) return;
-  // The rules on show belong to the device being left.
-  Save_UpLink_Rules_List();
-  Save_DownLink_Rules_List();
   bound_ = row;
   Show_Rules_Data();
 }
@@ -490,7 +525,9 @@ void TFLoRaWAN_Gateway::onDeviceRowChanged(int row) {
 // ---- buttons -------------------------------------------------------------------------------
 
 rules::Table& TFLoRaWAN_Gateway::table(Grid g) {
-  return g == kDevices ? devTable_ : g == kUplink ? upTable_ : downTable_;
+  if (g == kDevices) return devTable_;
+  DeviceRules& r = rulesOf(bound_);
+  return g == kUplink ? r.up : r.down;
 }
 
 GridModel* TFLoRaWAN_Gateway::model(Grid g) const {
@@ -522,29 +559,34 @@ void TFLoRaWAN_Gateway::Btn_DelRowClick() {
     return;
   }
   if (g == kDevices) {
-    Save_UpLink_Rules_List();
-    Save_DownLink_Rules_List();
-    // One step: the table's row and the record with its rules; undo puts back the one
-    // record that went (the freed last row is a new device, its Enable box on).
-    const TDeviceLoRa removed = devices_[r];
-    devices_.deleteRecord(r);
+    // One step: the table's row and the row's rule tables; the freed last row is a new
+    // device (its Enable box on) without rules. Undo puts the same tables back, so the
+    // steps made on them before still find them; the last slot's tables go and come
+    // back the same way.
+    const auto index = static_cast<std::ptrdiff_t>(r - 1);
+    const RulesSlot gone = rules_[static_cast<std::size_t>(index)];
+    auto tail = std::make_shared<RulesSlot>();
+    auto moveUp = [this, index, tail] {
+      rules_.erase(rules_.begin() + index);
+      rules_.push_back(*tail);
+    };
+    moveUp();
     devModel_->deleteRow(
         r, true, true,
-        [this, r, removed] {
-          devices_.insertRecord(r);
-          devices_[r] = removed;
+        [this, index, gone, tail] {
+          *tail = rules_.back();
+          rules_.pop_back();
+          rules_.insert(rules_.begin() + index, gone);
           Show_Rules_Data();
         },
-        [this, r] {
-          devices_.deleteRecord(r);
+        [this, moveUp] {
+          moveUp();
           Show_Rules_Data();
         });
-    Save_Device_List();
     bound_ = currentRow(kDevices);
     Show_Rules_Data();
   } else {
     model(g)->deleteRow(r);
-    Grid_Exit(g);
   }
   refreshProblems();
   backToTable(g);
@@ -555,13 +597,10 @@ void TFLoRaWAN_Gateway::Btn_InsRowClick() {
   const Grid g = static_cast<Grid>(Last_Grid);
   const int r = currentRow(g);
   // A full table would lose its last row (a device with its rules, or a rule): refuse.
-  if (g == kDevices) {
-    Save_UpLink_Rules_List();
-    Save_DownLink_Rules_List();
-  }
-  const TDeviceLoRa& last = std::as_const(devices_)[kDeviceCount];
-  const bool full = g == kDevices ? last_row_in_use(devTable_) || !last.UpLinkRules().empty() ||
-                                        !last.DownLinkRules().empty()
+  const RulesSlot& lastRules = rules_.back();
+  const bool full = g == kDevices ? last_row_in_use(devTable_) ||
+                                        !rule_list(lastRules, RuleKind::Uplink).empty() ||
+                                        !rule_list(lastRules, RuleKind::Downlink).empty()
                                   : last_row_in_use(table(g));
   if (full) {
     messageBoxes().error(this, table_full_message(app_.texts, table(g).rows()));
@@ -569,25 +608,32 @@ void TFLoRaWAN_Gateway::Btn_InsRowClick() {
     return;
   }
   if (g == kDevices) {
-    const TDeviceLoRa lost = devices_[kDeviceCount];
-    devices_.insertRecord(r);
+    // One step: the new row gets no rules, the last row's rule tables fall off the end;
+    // undo and redo move the same tables back and forth.
+    const auto index = static_cast<std::ptrdiff_t>(r - 1);
+    const RulesSlot lost = rules_.back();
+    auto inserted = std::make_shared<RulesSlot>();
+    auto moveDown = [this, index, inserted] {
+      rules_.pop_back();
+      rules_.insert(rules_.begin() + index, *inserted);
+    };
+    moveDown();
     devModel_->insertRow(
         r, true, true,
-        [this, r, lost] {
-          devices_.deleteRecord(r);
-          devices_[kDeviceCount] = lost;
+        [this, index, lost, inserted] {
+          *inserted = rules_[static_cast<std::size_t>(index)];
+          rules_.erase(rules_.begin() + index);
+          rules_.push_back(lost);
           Show_Rules_Data();
         },
-        [this, r] {
-          devices_.insertRecord(r);
+        [this, moveDown] {
+          moveDown();
           Show_Rules_Data();
         });
-    Save_Device_List();
     bound_ = currentRow(kDevices);
     Show_Rules_Data();
   } else {
     model(g)->insertRow(r, true);
-    Grid_Exit(g);
   }
   refreshProblems();
   backToTable(g);
@@ -618,14 +664,13 @@ void TFLoRaWAN_Gateway::Btn_PasteRowClick() {
              messageBoxes().yesNo(this, qs(format_message(app_.texts, p.question)))) {
     if (!p.question.empty()) p = model(g)->pasteRow(r, copied_.copied(g), true, chk);
     // The device row keeps its own rules; only its 13 cells were replaced.
-    Grid_Exit(g);
     refreshProblems();
   }
   backToTable(g);
 }
 
 bool TFLoRaWAN_Gateway::Check_Data() {
-  const auto failure = tq520::Check_Data(devices_, ModeMaster);
+  const auto failure = tq520::Check_Data(records(), ModeMaster);
   if (!failure) return true;
   messageBoxes().error(this, qs(format_message(app_.texts, failure->message)));
   // The cell at fault becomes current (its device, tab, row and column).
@@ -634,16 +679,15 @@ bool TFLoRaWAN_Gateway::Check_Data() {
 }
 
 void TFLoRaWAN_Gateway::Btn_OKClick() {
-  // The tables are taken over first, the one with the focus included.
-  takeOverAll();
   if (!Check_Data()) return;
   Save_Configuration();
 }
 
 bool TFLoRaWAN_Gateway::Save_Configuration() {
   const std::filesystem::path file = app_.files.loRaWANGateway();
+  const DeviceList list = records();
   return save_and_accept(this, file, damaged_, [&](std::string* error) {
-    return save_lorawan_gateway(devices_, ModeMaster, file, error);
+    return save_lorawan_gateway(list, ModeMaster, file, error);
   });
 }
 
@@ -658,30 +702,31 @@ rules::CsvTable TFLoRaWAN_Gateway::csvTable() const {
 bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
   std::string bytes;
   if (!read_csv_file(this, file, bytes)) return false;
-  takeOverAll();
   const std::string band = read_lorawan_settings(app_.files.parGen()).band;
-  DeviceList after = devices_;
+  auto after = std::make_shared<DeviceList>(records());
   const rules::ImportResult r =
-      rules::import_lorawan_csv(bytes, csvTable(), append, after, ModeMaster, band, app_.texts);
-  // One step over the records and the device table: undo gives both back.
-  const DeviceList before = devices_;
+      rules::import_lorawan_csv(bytes, csvTable(), append, *after, ModeMaster, band, app_.texts);
+  // One step over the device table and the rule tables: the import fills new rule
+  // tables, and undo and redo swap the sets of tables.
+  const auto before = std::make_shared<const std::vector<RulesSlot>>(rules_);
+  auto imported = std::make_shared<std::vector<RulesSlot>>();
   loading_ = true;
   devModel_->recordStep(
       {1, kDeviceCount},
       [&] {
-        devices_ = after;
-        Show_Data_Devices_Table();
+        fillTables(after);
+        *imported = rules_;
       },
       [this, before] {
-        devices_ = before;
+        rules_ = *before;
         Show_Rules_Data();
       },
-      [this, after] {
-        devices_ = after;
+      [this, imported] {
+        rules_ = *imported;
         Show_Rules_Data();
       });
   loading_ = false;
-  Show_Rules_Data();
+  refreshProblems();
   const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
   else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),
@@ -690,8 +735,7 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
 }
 
 bool TFLoRaWAN_Gateway::exportCsv(const QString& file) {
-  takeOverAll();
-  return write_csv_file(this, file, rules::export_lorawan_csv(devices_, ModeMaster, csvTable()));
+  return write_csv_file(this, file, rules::export_lorawan_csv(records(), ModeMaster, csvTable()));
 }
 
 void TFLoRaWAN_Gateway::markRuleProblems() {
@@ -706,7 +750,7 @@ void TFLoRaWAN_Gateway::markRuleProblems() {
 }
 
 void TFLoRaWAN_Gateway::markProblems() {
-  problems_ = Check_Data_All(devices_, ModeMaster);
+  problems_ = Check_Data_All(records(), ModeMaster);
   std::map<std::pair<int, int>, QString> dev;
   for (const LoRaWANCheckFailure& f : problems_)
     if (f.grid == LoRaWANGrid::Devices) dev[{f.row, f.column}] = qs(format_message(app_.texts, f.message));
@@ -718,15 +762,11 @@ void TFLoRaWAN_Gateway::refreshProblems() {
   // After a "Check all" the marks follow the data: every change checks again, so a mark
   // goes with its device or rule through inserts, deletes and device switches, and a
   // fixed cell loses its mark at once.
-  // The records are up to date here: every edit and row operation takes its table over
-  // first. (Taking the rule tables over from here could write the rules on show into a
-  // device that a row operation has just moved into the bound row.)
   if (!marking_ || loading_) return;
   markProblems();
 }
 
 int TFLoRaWAN_Gateway::checkAll() {
-  takeOverAll();
   marking_ = true;
   markProblems();
   nextProblem_ = 0;

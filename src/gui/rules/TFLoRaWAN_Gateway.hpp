@@ -2,13 +2,17 @@
 // "LoRaWAN Gateway Access": the LoRaWAN end devices of the open configuration and the
 // uplink and downlink rules of each (LoRaWAN_Gateway.xml).
 //
-// Three tables over the shared grid model and view: the device table (one row per
-// device record) and, on two tabs, the rule tables, which always show the rules of one
-// bound device: the device in the device table's current row (gateway mode) or record 1
-// (end-node mode). A table is taken over into the records when it loses the focus,
-// after each row operation on it, before the bound device changes and on OK.
+// The tables are the one copy of the data while the dialog is open: the device table
+// holds one row per device, and every device row owns its uplink and downlink rule
+// tables, which move with the row on deletes and inserts. The two rule views, on two
+// tabs, are bound to the rule tables of one device: the device in the device table's
+// current row (gateway mode) or record 1 (end-node mode); a device switch rebinds them.
+// Device records are made from the tables only where they are needed (the checks, the
+// save, CSV import and export, Cancel's question), and a loaded file fills the tables
+// once.
 #include <QDialog>
 #include <memory>
+#include <vector>
 
 #include "core/app/AppState.hpp"
 #include "core/rules/LoRaWAN.hpp"
@@ -46,19 +50,25 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   bool Is_a_Master() const;
 
   void Load_Configuration();
-  void Show_Data_Devices_Table();
-  void Clear_Rules_Tables();
+  // Fills the device table and every device's rule tables from records (one reset of
+  // each view) and begins a new undo history; the rule views are bound to the bound
+  // device's new tables. Rule tables read their rules through `records` until they are
+  // first shown or written; the records are never changed.
+  void loadTables(std::shared_ptr<const DeviceList> records);
+  // Binds the rule views to the rule tables of the bound device (one reset each).
   void Show_Rules_Data();
-  void Save_Device_List();
-  void Save_UpLink_Rules_List();
-  void Save_DownLink_Rules_List();
+  // The device records as the tables hold them. In end-node mode the loaded records
+  // (with the device elements the window does not show) with record 1's rules from
+  // the tables.
+  DeviceList records() const;
   // The OK check; shows the first failure.
   bool Check_Data();
   // Writes the file and closes with OK; false (with a message) when it cannot be written.
   bool Save_Configuration();
 
   // For tests and benchmarks.
-  const DeviceList& devices() const { return devices_; }
+  DeviceList devices() const { return records(); }
+  // The device table, or the bound device's rule table.
   rules::Table& table(Grid g);
   GridModel* model(Grid g) const;
   GridView* view(Grid g) const;
@@ -87,9 +97,8 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
 
  // Cancel, Escape and the close box: asks before dropping edits.
   void reject() override;
-  // Whether the records differ from what the last showing loaded (the tables on show
-  // are taken over first).
-  bool changed();
+  // Whether the tables hold other records than the last showing loaded.
+  bool changed() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -102,35 +111,62 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   void buildTables();
   void layoutForMode();
   void Grid_Enter(Grid g);
-  void Grid_Exit(Grid g);
   Grid gridOf(QWidget* w) const;
   void onFocusChanged(QWidget* old, QWidget* now);
   void onDeviceRowChanged(int row);
   // Sets the key cells' read-only flags of device rows from their Activation Method;
   // announces the rows whose flags changed.
   void applyKeyEditability(int first, int last);
-  void saveRules(RuleKind kind);
   // Sets the key cells' read-only flags of one row from its Activation Method; true
   // when a flag changed.
   static bool set_key_flags(rules::Table& t, int row);
   rules::CsvTable csvTable() const;
   void markRuleProblems();
-  void takeOverAll();
+  // loadTables without touching the undo history: the caller keeps the replaced rule
+  // tables alive for the steps that point into them.
+  void fillTables(std::shared_ptr<const DeviceList> records);
+
+  // The two rule tables of a device row. Until the device is first bound (or its
+  // tables are written) its rules are read from the loaded record, so a showing fills
+  // only the tables it shows.
+  struct DeviceRules {
+    rules::Table up;
+    rules::Table down;
+    std::shared_ptr<const TDeviceLoRa> loaded;  // null once the tables are filled
+  };
+  // Slot n - 1 holds the rule tables of device row n; a null slot holds no rules yet.
+  // Undo steps keep pointers to the tables they changed, so a table object lives as
+  // long as its slot or a step holds it, and row operations move the slots, never the
+  // tables.
+  using RulesSlot = std::shared_ptr<DeviceRules>;
+  // The tables of a device row, made and filled when needed.
+  DeviceRules& rulesOf(int device);
+  RulesSlot newRules() const;
+  // A rule list of a device row as the records keep it.
+  static std::vector<TRuleLoRa> rule_list(const RulesSlot& slot, RuleKind kind);
+  // Rows 1 .. the last row holding data, empty rows in between included (the check and
+  // the writer skip empty rules).
+  static std::vector<TRuleLoRa> rules_from_table(const rules::Table& t, RuleKind kind);
+  static void rules_to_table(const std::vector<TRuleLoRa>& list, RuleKind kind, rules::Table& t);
+  // A rule list as a rule table keeps it: at most the table's rows, ending at its last
+  // rule holding data.
+  static std::vector<TRuleLoRa> as_table_keeps(std::vector<TRuleLoRa> list, RuleKind kind);
 
   AppState& app_;
-  DeviceList devices_;
-  DeviceList shown_;          // the records as this showing loaded them
+  // The records as this showing loaded them.
+  std::shared_ptr<const DeviceList> loaded_ = std::make_shared<const DeviceList>();
   std::string loadError_;     // why the file on show could not be read
   bool marking_ = false;      // "Check all" ran in this showing: marks follow every change
   rules::Table devTable_;
-  rules::Table upTable_;
-  rules::Table downTable_;
+  const rules::Table upEmpty_;    // an empty table of each kind: new rule tables are
+  const rules::Table downEmpty_;  // copies (sharing the column definitions)
+  std::vector<RulesSlot> rules_;  // kDeviceCount slots, one per device row
   rules::CopyFlags copied_{3};  // DoCopy_Dev, DoCopy_Up, DoCopy_Down
   int Last_Grid = kNoGrid;
   bool ModeMaster = true;
   int bound_ = 1;          // device whose rules the rule tables show
   int keptDeviceRow_ = 1;  // the device table's current row, kept between showings
-  bool loading_ = false;   // the tables are being filled: no take-over, no switch
+  bool loading_ = false;   // the tables are being filled: no re-check, no switch
   bool damaged_ = false;   // the file shown could not be read: keep a copy before saving
 
   rules::UndoStack undo_;                      // this showing's edits

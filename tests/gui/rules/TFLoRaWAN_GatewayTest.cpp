@@ -116,7 +116,7 @@ class LoRaWANDialog : public test::GuiTest {
   std::unique_ptr<TFLoRaWAN_Gateway> dlg_;
 };
 
-TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
+TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTyped) {
   write_file(file(), gateway(device("A", kABP, up_rule("1") + up_rule("2"), down_rule("9")) +
                              device("B", kABP, up_rule("5"))));
   show();
@@ -154,7 +154,7 @@ TEST_F(LoRaWANDialog, RuleTablesFollowTheCurrentDeviceAndKeepWhatWasTakenOver) {
   for (int c : {7, 8, 9}) type(G::kUplink, 2, c, c == 8 ? "1" : "0");
   type(G::kUplink, 3, 3, "0");  // a Start Test without a Port is a rule
   type(G::kUplink, 5, 2, "8");
-  enter(G::kDevices, 1);  // leaving the table takes it over; the click shows device A
+  enter(G::kDevices, 1);  // the click shows device A
   EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
   enter(G::kDevices, 2);
   EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
@@ -289,7 +289,7 @@ TEST_F(LoRaWANDialog, RowsCopiedInOneTableArePastedOnlyThere) {
   click("Btn_PasteRow");
   EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(cell(G::kUplink, 2, 2), "1");
-  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // taken over after the paste
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // the records follow the paste
   // A rule delete names its table and row.
   enter(G::kDownlink, 1);
   boxes.answer = true;
@@ -542,7 +542,7 @@ TEST_F(LoRaWANDialog, UndoOfAnotherDevicesRuleEditShowsThatDeviceFirst) {
   enter(G::kUplink, 1, 2);
   QApplication::clipboard()->setText("7\n8\n");
   QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // taken over at once
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 2u);  // the records follow at once
   // Another device, then undo from its rule table.
   enter(G::kDevices, 1);
   QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Down);
@@ -688,6 +688,150 @@ TEST_F(LoRaWANDialog, EndNodeOkKeepsTheDevicesItDoesNotShow) {
   EXPECT_EQ(boxes.errors(),
             std::vector<QString>{"Error Device 3, UpLink Rule 1!! Port must be between 0 and 65535"});
   EXPECT_TRUE(dlg_->isVisible());
+}
+
+}  // namespace tq520
+
+namespace tq520 {
+
+// The rule tables belong to their device rows: a device delete after "Check all" leaves
+// the next device its own rules, and undo and redo move the device with its rules.
+TEST_F(LoRaWANDialog, DeviceDeleteMovesTheRulesWithTheirDevice) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1") + up_rule("x"), down_rule("9")) +
+                             device("B", kABP, up_rule("5"), down_rule("6")) +
+                             device("C", kABP, up_rule("7"))));
+  show();
+  dlg_->checkAll();  // marks follow every change from now on
+  enter(G::kDevices, 1);
+  ASSERT_EQ(dlg_->boundDevice(), 1);
+  enter(G::kUplink, 1);
+  type(G::kUplink, 3, 2, "3");  // device A's rules on show, edited
+  enter(G::kDevices, 1);
+  boxes.answer = true;
+  click("Btn_DelRow");
+  // B is now row 1, with its own rules on show and in the records.
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "B");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "");
+  EXPECT_EQ(cell(G::kDownlink, 1, 2), "6");
+  const auto ports = [&](int n) {
+    std::string s;
+    const DeviceList list = dlg_->devices();
+    for (const TRuleLoRa& r : list[n].UpLinkRules()) s += r.Port() + ",";
+    return s;
+  };
+  EXPECT_EQ(ports(1), "5,");
+  EXPECT_EQ(ports(2), "7,");
+  EXPECT_TRUE(dlg_->model(G::kUplink)->problems().empty());  // A's mark went with A
+
+  // Undo brings A back with its rules (the edit included); redo takes them away again.
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kUplink, 2, 2), "x");
+  EXPECT_EQ(ports(1), "1,x,3,");
+  EXPECT_EQ(ports(2), "5,");
+  EXPECT_EQ(dlg_->devices()[1].DownLinkRules().at(0).Port(), "9");
+  EXPECT_EQ(dlg_->model(G::kUplink)->problems().count({2, 2}), 1u);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
+  EXPECT_EQ(ports(1), "5,");
+  EXPECT_EQ(ports(2), "7,");
+  // Undo of the delete and then of A's rule edit, made from device C's row: each step
+  // finds its tables.
+  enter(G::kDevices, 2);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->boundDevice(), 1);
+  EXPECT_EQ(ports(1), "1,x,");
+  EXPECT_EQ(ports(2), "5,");
+  EXPECT_EQ(ports(3), "7,");
+  click("Btn_OK");  // the bad Port of A stops OK
+  EXPECT_EQ(file_summary(), "A:1,x B:5 C:7");
+}
+
+// A device insert gives the new row no rules; undo takes it out and the rows below get
+// their rules back.
+TEST_F(LoRaWANDialog, DeviceInsertUndoGivesTheRowsBackTheirRules) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, up_rule("2"))));
+  show();
+  enter(G::kDevices, 1);
+  click("Btn_InsRow");
+  enter(G::kUplink, 1);
+  type(G::kUplink, 1, 2, "4");  // the new device's first rule
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().at(0).Port(), "4");
+  EXPECT_EQ(dlg_->devices()[2].UpLinkRules().at(0).Port(), "1");
+  enter(G::kDevices, 1);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);  // the rule
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);  // the insert
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");
+  EXPECT_EQ(dlg_->devices()[2].UpLinkRules().at(0).Port(), "2");
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Y, Qt::ControlModifier);
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->boundDevice(), 1);
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "4");
+  EXPECT_EQ(dlg_->devices()[2].UpLinkRules().at(0).Port(), "1");
+  EXPECT_EQ(dlg_->devices()[3].UpLinkRules().at(0).Port(), "2");
+}
+
+}  // namespace tq520
+
+namespace tq520 {
+
+// A file may hold empty rules after the last one holding data (the tables do not show
+// them as rules): closing without an edit asks nothing, on any device.
+TEST_F(LoRaWANDialog, ClosingWithoutAnEditAsksNothingWhenTheFileHoldsEmptyRules) {
+  const std::string empty_up =
+      "<Rule Enable=\"Y\" Port=\"\" StartTest=\"\" LenTest=\"\" HexTest=\"N\" ValueTest=\"\" "
+      "StartBit=\"\" NumberBits=\"\" PositionBit=\"\" Mnemonic=\"\"/>";
+  write_file(file(), gateway(device("A", kABP, up_rule("1") + empty_up) +
+                             device("B", kABP, empty_up)));
+  show();
+  boxes.answer = false;
+  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Escape);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(dlg_->isVisible());
+}
+
+}  // namespace tq520
+
+namespace tq520 {
+
+// A rules import changes the rule tables of the devices it names, as one step: undo and
+// redo give every device its rules of before and after.
+TEST_F(LoRaWANDialog, RulesImportIsOneStepOverEveryDevicesRules) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("B", kABP, up_rule("5"))));
+  show();
+  enter(G::kUplink, 1);
+  const fs::path csv = dir_.file("uplink.csv");
+  ASSERT_TRUE(dlg_->exportCsv(QString::fromStdString(csv.string())));
+  enter(G::kDevices, 2);
+  enter(G::kUplink, 1);
+  boxes.answer = true;
+  click("Btn_DelRow");  // B's rule goes
+  const auto ports = [&] {
+    const DeviceList list = dlg_->devices();
+    std::string s;
+    for (int n : {1, 2})
+      for (const TRuleLoRa& r : list[n].UpLinkRules()) s += std::to_string(n) + ":" + r.Port() + " ";
+    return s;
+  };
+  EXPECT_EQ(ports(), "1:1 ");
+  enter(G::kDevices, 1);
+  enter(G::kUplink, 1);
+  EXPECT_TRUE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
+  EXPECT_EQ(ports(), "1:1 2:5 ");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "1");  // device A still on show
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ports(), "1:1 ");
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(ports(), "1:1 2:5 ");
+  // The rule delete before the import is undone on B's own tables.
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(dlg_->view(G::kUplink), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(dlg_->boundDevice(), 2);
+  EXPECT_EQ(ports(), "1:1 2:5 ");
+  EXPECT_EQ(cell(G::kUplink, 1, 2), "5");
 }
 
 }  // namespace tq520
