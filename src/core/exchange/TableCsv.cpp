@@ -9,6 +9,7 @@
 #include "core/app/Message.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/MessageLine.hpp"
+#include "core/rules/ListEnd.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
 
@@ -240,25 +241,14 @@ std::string rule_failure_column(RuleKind kind, const LoRaWANCheckFailure& f) {
              : "";
 }
 
-bool device_empty(const TDeviceLoRa& d) {
-  for (std::size_t t = 0; t < kDeviceTextCount; ++t)
-    if (!trim_view(d.text(static_cast<DeviceText>(t))).empty()) return false;
-  return d.UpLinkRules().empty() && d.DownLinkRules().empty();
-}
-
 // The row after the last device row that holds anything: where appended rows go.
 int append_row(const DeviceList& devices) {
   int last = 0;
   for (int r = 1; r <= DeviceList::size(); ++r)
-    if (!device_empty(devices[r])) last = r;
+    if (device_content(devices[r]) != RowContent::Empty) last = r;
   return last + 1;
 }
 
-bool rule_empty(RuleKind kind, const TRuleLoRa& rule) {
-  for (const RuleColumn& c : rule_columns(kind))
-    if (!c.isFlag && !trim_view(rule_cell(rule, c)).empty()) return false;
-  return true;
-}
 
 ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool append,
                             DeviceList& devices, const TextTable& texts, ImportResult result) {
@@ -407,9 +397,7 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
       }
       d = owners->second.front();
     }
-    const bool noKey = trim_view(rule.Port()).empty() &&
-                       (kind == RuleKind::Downlink || trim_view(rule.StartTest()).empty());
-    if (noKey) {
+    if (rule_content(rule, kind) != RowContent::Keyed) {
       result.problems.push_back(
           {rec.line, "Port", say(texts, kind == RuleKind::Uplink ? kNoPortNorStart : kNoPort)});
       continue;
@@ -417,7 +405,7 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
     std::vector<TRuleLoRa>& list = work[d].rules(kind);
     // Appended rules follow the last rule that holds anything.
     if (append && !trimmed[d]) {
-      while (!list.empty() && rule_empty(kind, list.back())) list.pop_back();
+      while (!list.empty() && rule_content(list.back(), kind) == RowContent::Empty) list.pop_back();
       trimmed[d] = true;
     }
     if (list.size() >= kMaxRulesPerKind) {
@@ -540,18 +528,11 @@ rules::Table& modbus_table(ModbusTables& t, CsvTable table) {
   return table == CsvTable::ModbusRead ? t.read : t.write;
 }
 
-// Whether a request row holds nothing: every cell but the check boxes is blank.
-bool modbus_row_empty(const rules::Table& t, int r) {
-  for (int c = 1; c <= t.columns(); ++c)
-    if (!t.isCheck(c) && !trim_view(t.text(r, c)).empty()) return false;
-  return true;
-}
-
 // The row after the last one that holds anything: where appended rows go.
 int modbus_append_row(const rules::Table& t) {
   int last = 0;
   for (int r = 1; r <= t.rows(); ++r)
-    if (!modbus_row_empty(t, r)) last = r;
+    if (rules::row_holds_data(t, r)) last = r;
   return last + 1;
 }
 
@@ -578,7 +559,7 @@ TextRows export_modbus_csv(const ModbusTables& tables, CsvTable table) {
   const rules::Table& t = table == CsvTable::ModbusRead ? tables.read : tables.write;
   const std::vector<int> cols = modbus_table_columns(table);
   for (int r = 1; r <= t.rows(); ++r) {
-    if (modbus_row_empty(t, r)) continue;
+    if (!rules::row_holds_data(t, r)) continue;
     std::vector<std::string> row;
     for (int c : cols) row.push_back(t.text(r, c));
     rows.push_back(std::move(row));

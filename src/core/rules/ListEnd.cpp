@@ -10,11 +10,15 @@ namespace {
 bool blank(std::string_view s) { return trim_view(s).empty(); }
 }  // namespace
 
+bool row_holds_data(const Table& t, int row) {
+  for (int c = 1; c <= t.columns(); ++c)
+    if (!t.isCheck(c) && !blank(t.text(row, c))) return true;
+  return false;
+}
+
 RowContent row_content(const Table& t, int row, int keyColumn) {
   if (!blank(t.text(row, keyColumn))) return RowContent::Keyed;
-  for (int c = 1; c <= t.columns(); ++c)
-    if (!t.isCheck(c) && !blank(t.text(row, c))) return RowContent::MissingKey;
-  return RowContent::Empty;
+  return row_holds_data(t, row) ? RowContent::MissingKey : RowContent::Empty;
 }
 
 RowContent modbus_row_content(const Table& t, int row) {

@@ -22,6 +22,9 @@ namespace tq520::rules {
 
 enum class RowContent { Empty, Keyed, MissingKey };
 
+// Whether a data row holds data: a text or list cell (hidden ones included) that is not
+// blank; check cells never count.
+bool row_holds_data(const Table& t, int row);
 // A data row of a table whose key is the text of keyColumn: check cells are ignored,
 // every other data cell (hidden ones included) counts.
 RowContent row_content(const Table& t, int row, int keyColumn);

@@ -3,10 +3,10 @@
 #include <QDialog>
 
 #include "core/app/Message.hpp"
+#include "core/rules/ListEnd.hpp"
 #include "core/rules/Table.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
-#include "core/util/TextUtil.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 
@@ -47,13 +47,9 @@ QString damaged_file_message(const TextTable& texts, const std::string& reason,
          qs(texts.text(kTextDamagedNote)).replace(QStringLiteral("%s"), copy);
 }
 
-bool row_holds_data(const rules::Table& table, int row) {
-  for (int c = 1; c <= table.columns(); ++c)
-    if (!table.isCheck(c) && !trim_view(table.text(row, c)).empty()) return true;
-  return false;
+bool last_row_in_use(const rules::Table& table) {
+  return rules::row_holds_data(table, table.rows());
 }
-
-bool last_row_in_use(const rules::Table& table) { return row_holds_data(table, table.rows()); }
 
 bool same_contents(const rules::Table& a, const rules::Table& b) {
   if (a.rows() != b.rows() || a.columns() != b.columns()) return false;

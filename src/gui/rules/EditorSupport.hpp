@@ -35,10 +35,8 @@ bool save_and_accept(QDialog* dialog, const std::filesystem::path& file, bool& d
 QString damaged_file_message(const TextTable& texts, const std::string& reason,
                              const std::filesystem::path& file);
 
-// Whether a data row holds data: any text or list cell not blank (check boxes alone
-// are no data).
-bool row_holds_data(const rules::Table& table, int row);
-// Whether the last data row holds data: inserting a row would push it out of the table.
+// Whether the last data row holds data (rules::row_holds_data): inserting a row would
+// push it out of the table.
 bool last_row_in_use(const rules::Table& table);
 // Whether two tables of the same shape hold the same texts and check states.
 bool same_contents(const rules::Table& a, const rules::Table& b);

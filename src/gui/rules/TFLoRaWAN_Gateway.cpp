@@ -427,7 +427,7 @@ std::vector<TRuleLoRa> TFLoRaWAN_Gateway::rules_from_table(const rules::Table& t
   // the check and by the writer, and a rule without its key is refused by the check,
   // so nothing typed below an empty row is lost.
   int last = t.rows();
-  while (last >= 1 && !row_holds_data(t, last)) --last;
+  while (last >= 1 && !rules::row_holds_data(t, last)) --last;
   std::vector<TRuleLoRa> list;
   list.reserve(static_cast<std::size_t>(last));
   for (int r = 1; r <= last; ++r) {
