@@ -133,6 +133,9 @@ void GridModel::forgetProblems(rules::RowRange rows) {
   for (auto it = problems_.lower_bound({rows.first, 0});
        it != problems_.end() && it->first.first <= rows.last;)
     it = problems_.erase(it);
+  for (auto it = warnings_.lower_bound({rows.first, 0});
+       it != warnings_.end() && it->first <= rows.last;)
+    it = warnings_.erase(it);
 }
 
 void GridModel::recordStep(rules::RowRange rows, const std::function<void()>& op,
@@ -201,8 +204,10 @@ void GridModel::clearCells(const std::vector<rules::GridPos>& cells) {
   recordStep({first, last}, [&] { rules::clear_cells(*table_, cells, cellHook_); });
 }
 
-void GridModel::setProblems(std::map<std::pair<int, int>, QString> problems) {
+void GridModel::setProblems(std::map<std::pair<int, int>, QString> problems,
+                            std::set<std::pair<int, int>> warnings) {
   problems_ = std::move(problems);
+  warnings_ = std::move(warnings);
   if (table_) emit dataChanged(index(0, 0), index(table_->rows() - 1, table_->columns()),
                                {Qt::BackgroundRole, Qt::ToolTipRole});
 }
@@ -247,7 +252,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       return (def.checkState ? cell.checked : rules::check_text_on(cell.text)) ? Qt::Checked
                                                                                 : Qt::Unchecked;
     case Qt::BackgroundRole:
-      if (problems_.count({row, column})) return QColor(0xFF, 0x9C, 0x9C);
+      if (problems_.count({row, column}))
+        return warnings_.count({row, column}) ? QColor(0xFF, 0xD8, 0x70) : QColor(0xFF, 0x9C, 0x9C);
       if (cell.readOnly) return read_only_background(def.colour);
       return QColor::fromRgb(def.colour);
     // A read-only cell keeps and shows its text, greyed.

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "core/rules/BlockEdit.hpp"
@@ -98,8 +99,11 @@ class GridModel : public QAbstractTableModel {
   void clearCells(const std::vector<rules::GridPos>& cells);
 
   // Cells that failed a check, (data row, column) -> message: tinted, message as tooltip.
-  void setProblems(std::map<std::pair<int, int>, QString> problems);
+  // Cells among them in `warnings` are tinted amber instead of red: a warning stops no save.
+  void setProblems(std::map<std::pair<int, int>, QString> problems,
+                   std::set<std::pair<int, int>> warnings = {});
   const std::map<std::pair<int, int>, QString>& problems() const { return problems_; }
+  bool isWarning(int row, int column) const { return warnings_.count({row, column}) > 0; }
 
  signals:
   // Cells of these data rows were changed by a paste, a clear, an edit, undo or redo:
@@ -137,6 +141,7 @@ class GridModel : public QAbstractTableModel {
   std::function<void(int)> activate_;
   rules::CellSetHook cellHook_;
   std::map<std::pair<int, int>, QString> problems_;
+  std::set<std::pair<int, int>> warnings_;  // marks among problems_ that are warnings
   std::size_t undoCells_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <set>
 #include <algorithm>
 
 #include "core/params/ParGen.hpp"
@@ -752,9 +753,16 @@ void TFLoRaWAN_Gateway::markRuleProblems() {
 void TFLoRaWAN_Gateway::markProblems() {
   problems_ = Check_Data_All(records(), ModeMaster);
   std::map<std::pair<int, int>, QString> dev;
-  for (const LoRaWANCheckFailure& f : problems_)
-    if (f.grid == LoRaWANGrid::Devices) dev[{f.row, f.column}] = qs(format_message(app_.texts, f.message));
-  devModel_->setProblems(std::move(dev));
+  std::set<std::pair<int, int>> warnings;
+  for (const LoRaWANCheckFailure& f : problems_) {
+    if (f.grid != LoRaWANGrid::Devices) continue;
+    // A cell with an error and a warning (a repeated EUI that is also malformed) is an error.
+    const bool marked = dev.count({f.row, f.column}) > 0;
+    if (f.warning && !marked) warnings.insert({f.row, f.column});
+    if (!f.warning) warnings.erase({f.row, f.column});
+    if (!f.warning || !marked) dev[{f.row, f.column}] = qs(format_message(app_.texts, f.message));
+  }
+  devModel_->setProblems(std::move(dev), std::move(warnings));
   markRuleProblems();
 }
 

@@ -835,3 +835,25 @@ TEST_F(LoRaWANDialog, RulesImportIsOneStepOverEveryDevicesRules) {
 }
 
 }  // namespace tq520
+
+namespace tq520 {
+
+// A repeated Device EUI is marked by Check all as a warning (amber, not red) and stops no OK.
+TEST_F(LoRaWANDialog, RepeatedDeviceEuiIsAWarningMarkOnly) {
+  write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("A", kABP, up_rule("2"))));
+  show();
+  dlg_->checkAll();
+  GridModel* m = dlg_->model(G::kDevices);
+  ASSERT_EQ(m->problems().size(), 1u);
+  const auto [row, column] = m->problems().begin()->first;
+  EXPECT_EQ(row, 2);
+  EXPECT_TRUE(m->isWarning(row, column));
+  EXPECT_TRUE(m->problems().begin()->second.startsWith("Warning Device 2"));
+  EXPECT_EQ(m->index(row - 1, column).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xD8, 0x70));
+  boxes.shown.clear();
+  click("Btn_OK");
+  EXPECT_TRUE(boxes.errors().empty());
+  EXPECT_FALSE(dlg_->isVisible());
+}
+
+}  // namespace tq520
