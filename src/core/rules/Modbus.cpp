@@ -274,6 +274,12 @@ bool save_modbus_set_access(const ModbusTables& tables, const fs::path& file, st
 
 // ---- Check -----------------------------------------------------------------------------
 
+ModbusBits modbus_request_bits(std::int64_t position, std::int64_t points, std::int64_t bit,
+                               bool status) {
+  if (status) return {position * 8 + bit, position * 8 + bit + points - 1};
+  return {position * 8, (position + 2 * points) * 8 - 1};
+}
+
 bool Check_IP_Address(std::string_view text) {
   if (text.empty()) return true;
   std::string_view rest = text;
@@ -386,15 +392,13 @@ bool check_table(const rules::Table& t, int table, const Columns& col, const Che
       const std::int64_t position = number(r, col.position);
       if (position < 0 || position > kModbusDataBytes - 1)
         return fail(col.position, tx.position, kModbusDataBytes - 1);
-      std::int64_t last = 0;
+      std::int64_t bit = 0;
       if (status) {
         // A start bit outside 0 .. 7 (or not a number) would move the last byte anywhere.
-        const std::int64_t bit = number(r, col.bit);
+        bit = number(r, col.bit);
         if (bit < 0 || bit > 7) return fail(col.bit, tx.bit);
-        last = position + (points + bit - 1) / 8;
-      } else {
-        last = position + 2 * points - 1;
       }
+      const std::int64_t last = modbus_request_bits(position, points, bit, status).lastBit / 8;
       if (last >= kModbusDataBytes) return fail(col.position, tx.tooMany);
       return std::nullopt;
     }();

@@ -3,6 +3,7 @@
 // ModbusTCPM_SetAccess.xml (shared with the image compiler, which interprets the same
 // attributes by its own rules), the editor's reader and writer, and the OK check.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -106,6 +107,17 @@ bool save_modbus_set_access(const ModbusTables& tables, const std::filesystem::p
                             std::string* error = nullptr);
 
 // ---- The OK check ----------------------------------------------------------------------
+
+// The bits of the data memory a request touches, counted from position 0 bit 0: a
+// register request two bytes a point from its Position, a status request (Coil Status,
+// and for reads Input Status) one bit a point from bit `bit` of its Position. The check
+// refuses a request whose last byte (lastBit / 8) lies beyond the Modbus data.
+struct ModbusBits {
+  std::int64_t firstBit = 0;
+  std::int64_t lastBit = 0;
+};
+ModbusBits modbus_request_bits(std::int64_t position, std::int64_t points, std::int64_t bit,
+                               bool status);
 
 // True when the text is not a valid dotted address (four parts, each 0 .. 255).
 bool Check_IP_Address(std::string_view text);

@@ -1,0 +1,3 @@
+target_sources(tq520_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DataMap.cpp
+)
