@@ -1,0 +1,3 @@
+tq520_add_test(core_flow_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataMapTest.cpp
+  LIBS tq520_core)
