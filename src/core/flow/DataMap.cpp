@@ -292,8 +292,15 @@ DataMap build_data_map(std::vector<Footprint> footprints) {
     Segment s{bit, events[e].bit - 1, writers.sorted(), readers.sorted()};
     if (!s.readers.empty())
       for (int w : s.writers) read[static_cast<std::size_t>(w)] = true;
-    if (any_conflict(fp, s.writers))
-      conflicts.push_back(range_finding(FindingKind::Conflict, s.firstBit, s.lastBit, s.writers));
+    if (any_conflict(fp, s.writers)) {
+      // The same writers over adjacent stretches (split only where readers change) make
+      // one finding.
+      if (!conflicts.empty() && conflicts.back().lastBit + 1 == s.firstBit &&
+          conflicts.back().sources == s.writers)
+        conflicts.back().lastBit = s.lastBit;
+      else
+        conflicts.push_back(range_finding(FindingKind::Conflict, s.firstBit, s.lastBit, s.writers));
+    }
     if (s.writers.empty() && !s.readers.empty()) {
       // Unwritten bits in one stretch make one finding, naming every reader of them.
       if (!unwritten.empty() && unwritten.back().lastBit + 1 == s.firstBit) {
