@@ -36,24 +36,6 @@ std::string expected_bytes(const TRuleLoRa& rule) {
   return bytes;
 }
 
-// Rows that failed their own check, by (kind, device, row).
-struct FailedRows {
-  std::vector<std::vector<bool>> up, down;  // [device][rule]
-  bool failed(RuleKind kind, int device, int row) const {
-    const auto& lists = kind == RuleKind::Uplink ? up : down;
-    if (device < 1 || device >= static_cast<int>(lists.size())) return false;
-    const auto& l = lists[static_cast<std::size_t>(device)];
-    return row >= 1 && row < static_cast<int>(l.size()) && l[static_cast<std::size_t>(row)];
-  }
-  void mark(RuleKind kind, int device, int row) {
-    auto& lists = kind == RuleKind::Uplink ? up : down;
-    if (device >= static_cast<int>(lists.size())) lists.resize(static_cast<std::size_t>(device) + 1);
-    auto& l = lists[static_cast<std::size_t>(device)];
-    if (row >= static_cast<int>(l.size())) l.resize(static_cast<std::size_t>(row) + 1);
-    l[static_cast<std::size_t>(row)] = true;
-  }
-};
-
 // Removable in constant time, for the sweep's sets of active sources.
 class ActiveSet {
  public:
@@ -168,12 +150,8 @@ bool writers_conflict(const Footprint& a, const Footprint& b) {
 
 std::vector<Footprint> lorawan_footprints(const DeviceList& devices, bool gatewayMode,
                                           int fileDevices) {
-  FailedRows failed;
-  for (const LoRaWANCheckFailure& f : check_lorawan_rows(devices, gatewayMode, fileDevices)) {
-    if (f.warning || f.grid == LoRaWANGrid::Devices) continue;
-    failed.mark(f.grid == LoRaWANGrid::Uplink ? RuleKind::Uplink : RuleKind::Downlink, f.device,
-                f.row);
-  }
+  // Each rule is judged by its own check, as the file check judges it: a rule that holds
+  // no Port (or Start Test) fails there as missing its key, so only keyed rules count.
   std::vector<Footprint> out;
   const int last = std::min(fileDevices, DeviceList::size());
   for (int d = 1; d <= last; ++d) {
@@ -185,7 +163,9 @@ std::vector<Footprint> lorawan_footprints(const DeviceList& devices, bool gatewa
         const int row = static_cast<int>(i) + 1;
         const TRuleLoRa& rule = rules[i];
         if (!rule.Enable() || rule_content(rule, kind) != RowContent::Keyed) continue;
-        if (failed.failed(kind, d, row)) continue;
+        const bool fails = kind == RuleKind::Uplink ? check_uplink_rule(rule, d, row).has_value()
+                                                    : check_downlink_rule(rule, d, row).has_value();
+        if (fails) continue;
         Footprint f = rule_footprint(rule, kind);
         f.device = d;
         f.deviceEUI = dev.DeviceEUI();
@@ -266,14 +246,24 @@ DataMap build_data_map(std::vector<Footprint> footprints) {
     int source;
     bool enter;
   };
-  std::vector<Event> events;
-  events.reserve(2 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    events.push_back({fp[i].firstBit, static_cast<int>(i), true});
-    events.push_back({fp[i].lastBit + 1, static_cast<int>(i), false});
+  // Events ordered by bit with a counting sort: the bits lie in 0 .. kMemoryBits (a
+  // source's leaving may fall just after the memory's end), and this is the map's
+  // hottest step on a large project.
+  std::vector<int> start(static_cast<std::size_t>(kMemoryBits) + 2, 0);
+  const auto slot = [](std::int64_t bit) {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(bit, 0, kMemoryBits));
+  };
+  for (const Footprint& f : fp) {
+    ++start[slot(f.firstBit) + 1];
+    ++start[slot(f.lastBit + 1) + 1];
   }
-  std::sort(events.begin(), events.end(),
-            [](const Event& a, const Event& b) { return a.bit < b.bit; });
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<Event> events(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int src = static_cast<int>(i);
+    events[static_cast<std::size_t>(start[slot(fp[i].firstBit)]++)] = {fp[i].firstBit, src, true};
+    events[static_cast<std::size_t>(start[slot(fp[i].lastBit + 1)]++)] = {fp[i].lastBit + 1, src, false};
+  }
 
   ActiveSet writers(n), readers(n);
   std::vector<bool> read(n, false);

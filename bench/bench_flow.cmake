@@ -1,0 +1,4 @@
+# The data map of a maximal project: footprints, segments and findings from loaded records.
+add_executable(bench_flow ${CMAKE_CURRENT_LIST_DIR}/flow_bench.cpp)
+target_link_libraries(bench_flow PRIVATE tq520_core benchmark::benchmark)
+set_target_properties(bench_flow PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
