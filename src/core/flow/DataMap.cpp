@@ -319,10 +319,10 @@ DataMap build_data_map(std::vector<Footprint> footprints) {
 std::vector<Finding> duplicate_euis(const DeviceList& devices, bool gatewayMode, int fileDevices) {
   std::vector<Finding> out;
   std::unordered_map<std::string, int> first;
+  if (!gatewayMode) return out;  // an end node's identity comes from the parameter file
   const int last = std::min(fileDevices, DeviceList::size());
   for (int d = 1; d <= last; ++d) {
     const TDeviceLoRa& dev = devices[d];
-    if (gatewayMode && !dev.Enable()) continue;
     const std::string key = to_upper_ascii(trim_view(dev.DeviceEUI()));
     if (key.empty()) continue;
     const auto [it, added] = first.emplace(key, d);

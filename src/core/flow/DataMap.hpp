@@ -94,8 +94,9 @@ struct DataMap {
 // The segments and findings of the footprints; duplicate EUIs are not found here.
 DataMap build_data_map(std::vector<Footprint> footprints);
 
-// Devices taken by the compiler whose Device EUI, trimmed and upper-cased, repeats an
-// earlier one's: one finding for each.
+// The repeated Device EUIs the editor's full check warns about: in gateway mode, each
+// device (enabled or not: enabling it is one click) whose Device EUI, trimmed and
+// upper-cased, repeats an earlier device's; none in end-node mode.
 std::vector<Finding> duplicate_euis(const DeviceList& devices, bool gatewayMode, int fileDevices);
 
 // The map of a project folder: ParGen.xml for the mode, LoRaWAN_Gateway.xml and

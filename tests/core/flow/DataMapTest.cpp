@@ -321,17 +321,24 @@ TEST(DataMapFootprint, OnlyWhatTheCompilerTakes) {
   EXPECT_EQ(of_kind(m, FindingKind::Conflict).size(), 1u);
 }
 
-TEST(DataMapFindings, DuplicateEUIsOfTakenDevices) {
+// The same devices as the editor's full check warns about.
+TEST(DataMapFindings, DuplicateEUIs) {
   DeviceList list;
   list[1].setText(DeviceText::DeviceEUI, "70b3d57e00000001");
   list[2].setText(DeviceText::DeviceEUI, "70B3D57E00000001");
   list[2].setEnable(false);
   list[3].setText(DeviceText::DeviceEUI, " 70B3D57E00000001 ");
-  const auto found = duplicate_euis(list, true, 3);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].device, 3);
-  EXPECT_EQ(found[0].earlierDevice, 1);
-  EXPECT_EQ(duplicate_euis(list, false, 3).size(), 2u);
+  list[4].setText(DeviceText::DeviceEUI, "70B3D57E00000004");
+  const auto found = duplicate_euis(list, true, 4);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].device, 2);
+  EXPECT_EQ(found[1].device, 3);
+  EXPECT_EQ(found[1].earlierDevice, 1);
+  std::vector<int> warned;
+  for (const LoRaWANCheckFailure& f : check_lorawan_rows(list, true, 4))
+    if (f.warning) warned.push_back(f.device);
+  EXPECT_EQ(warned, (std::vector<int>{2, 3}));
+  EXPECT_TRUE(duplicate_euis(list, false, 4).empty());
 }
 
 TEST(DataMapProject, FileThatCannotBeReadIsAnError) {
