@@ -1,6 +1,5 @@
 #include "gui/rules/GridView.hpp"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -12,6 +11,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "core/app/Message.hpp"
 #include "core/exchange/Delimited.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/text/TextTable.hpp"
@@ -34,10 +34,6 @@ constexpr int kTextPasteLine = 3118;    // "Row %1, %2: \"%3\" (%4)"
 constexpr int kTextFind = 3119;
 constexpr int kTextNotFound = 3120;
 }  // namespace
-
-void keep_focus_on_grid(QAbstractButton* button) {
-  if (button) button->setFocusPolicy(Qt::NoFocus);
-}
 
 GridView::GridView(QWidget* parent) : QTableView(parent) {
   list_ = new ListDelegate(this);
@@ -295,7 +291,9 @@ void GridView::pasteClipboard() {
                                                    : qs(texts.text(kTextColumnN)).arg(p.column);
     report += QStringLiteral("\n") + qs(texts.text(kTextPasteLine))
                                          .arg(p.row)
-                                         .arg(column, qs(p.value), qs(p.reason));
+                                         .arg(column, qs(p.value),
+                                              qs(p.why.empty() ? p.reason
+                                                               : format_message(texts, p.why)));
   }
   if (change.problems.size() > kShown)
     report += QStringLiteral("\n") +

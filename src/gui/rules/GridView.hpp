@@ -31,7 +31,6 @@
 
 #include "core/rules/RowOperations.hpp"
 
-class QAbstractButton;
 class QLabel;
 class QLineEdit;
 
@@ -40,10 +39,6 @@ namespace tq520 {
 class CheckDelegate;
 class GridModel;
 class ListDelegate;
-
-// Makes a button beside a grid (Delete Row, Insert Row ...) leave the keyboard focus
-// where it is, so Ctrl+Z and the other keys of the grid work right after a click on it.
-void keep_focus_on_grid(QAbstractButton* button);
 
 class GridView : public QTableView {
   Q_OBJECT

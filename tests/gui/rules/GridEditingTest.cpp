@@ -333,25 +333,5 @@ TEST_F(GridEditingTest, TitlesFitInEveryLanguageAndTheLastColumnStretches) {
   EXPECT_EQ(v.columnViewportPosition(last) + v.columnWidth(last), v.viewport()->width());
 }
 
-TEST_F(GridEditingTest, CtrlZWorksRightAfterARowButton) {
-  rules::Table t = sample(5);
-  fill(t);
-  const std::vector<rules::Cell> original = all_cells(t);
-  GridModel m(texts);
-  m.bind(&t);
-  rules::UndoStack undo;
-  m.setUndoStack(&undo);
-  GridDialog d(m);
-  keep_focus_on_grid(d.button);
-  QObject::connect(d.button, &QPushButton::clicked, [&] { m.insertRow(d.view->currentPos().row, true); });
-  d.view->setFocus();
-  d.view->setCurrentPos({2, 2});
-  QTest::mouseClick(d.button, Qt::LeftButton);
-  EXPECT_EQ(t.text(2, 2), "");
-  EXPECT_EQ(QApplication::focusWidget(), d.view);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(all_cells(t), original);
-}
-
 }  // namespace
 }  // namespace tq520
