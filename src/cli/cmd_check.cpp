@@ -44,7 +44,11 @@ int run_check_all(const fs::path& projectDir) {
   if (!english) return 2;
   int code = 0;
   std::size_t problems = 0;
-  for (const CheckLine& line : check_project_all(projectDir, *english)) {
+  std::vector<CheckLine> lines = check_project_all(projectDir, *english);
+  // Then what no single row shows: sources writing the same bytes, reads of bytes that
+  // nothing writes.
+  for (CheckLine& l : data_map_lines(projectDir, *english)) lines.push_back(std::move(l));
+  for (const CheckLine& line : lines) {
     std::cout << line.line << "\n";
     code = std::max(code, line.code);
     problems += line.code == 1 ? 1 : 0;

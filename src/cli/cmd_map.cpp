@@ -11,11 +11,12 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "cli/Commands.hpp"
 #include "core/flow/DataMap.hpp"
+#include "core/flow/MapText.hpp"
+#include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -25,83 +26,24 @@ using namespace tq520::flow;
 
 namespace {
 
-// "byte 12", "bytes 12..15", or for a stretch that is not whole bytes "bits 12.3..13.1"
-// (byte.bit).
-std::string range_text(std::int64_t first, std::int64_t last) {
-  std::ostringstream s;
-  if (first % 8 == 0 && last % 8 == 7) {
-    if (first / 8 == last / 8)
-      s << "byte " << first / 8;
-    else
-      s << "bytes " << first / 8 << ".." << last / 8;
-  } else if (first == last) {
-    s << "bit " << first / 8 << "." << first % 8;
-  } else {
-    s << "bits " << first / 8 << "." << first % 8 << ".." << last / 8 << "." << last % 8;
-  }
-  return s.str();
-}
-
-// A source as the tables show it.
-std::string source_text(const Footprint& f) {
-  std::string s;
-  switch (f.kind) {
-    case SourceKind::Uplink:
-    case SourceKind::Downlink:
-      s = std::string(f.kind == SourceKind::Uplink ? "uplink" : "downlink") + " rule " +
-          std::to_string(f.row) + " of device " + std::to_string(f.device) + " (" +
-          escape_text(f.deviceEUI, Escaping::OneLine) + ")";
-      break;
-    case SourceKind::ModbusRead: s = "Modbus read row " + std::to_string(f.row); break;
-    case SourceKind::ModbusWrite: s = "Modbus write row " + std::to_string(f.row); break;
-  }
-  if (!f.mnemonic.empty()) s += " \"" + escape_text(f.mnemonic, Escaping::OneLine) + "\"";
-  return s;
-}
-
-std::string sources_text(const DataMap& map, const std::vector<int>& sources) {
-  std::string s;
-  for (int i : sources) {
-    if (!s.empty()) s += ", ";
-    s += source_text(map.footprints[static_cast<std::size_t>(i)]);
-  }
-  return s;
-}
-
-std::string finding_text(const DataMap& map, const Finding& f) {
-  const std::string range = range_text(f.firstBit, f.lastBit);
-  switch (f.kind) {
-    case FindingKind::Conflict:
-      return "conflict: " + range + " written by " + sources_text(map, f.sources);
-    case FindingKind::Unwritten:
-      return "unwritten: " + range + " read by " + sources_text(map, f.sources) +
-             " is written by nothing";
-    case FindingKind::Unread:
-      return "unread: " + range + " written by " + sources_text(map, f.sources) +
-             " is read by nothing";
-    case FindingKind::DuplicateEUI:
-      return "duplicate EUI: device " + std::to_string(f.device) + " repeats the Device EUI " +
-             escape_text(f.deviceEUI, Escaping::OneLine) + " of device " +
-             std::to_string(f.earlierDevice);
-  }
-  return {};
+const TextTable& english() {
+  static const TextTable texts = [] {
+    TextTable t;
+    Fill_English_Texts(t);
+    return t;
+  }();
+  return texts;
 }
 
 void print_text(const DataMap& map) {
-  std::size_t counts[4] = {};
-  for (const Finding& f : map.findings) {
-    std::cout << finding_text(map, f) << "\n";
-    ++counts[static_cast<int>(f.kind)];
-  }
-  std::cout << counts[0] << (counts[0] == 1 ? " conflict, " : " conflicts, ") << counts[1]
-            << (counts[1] == 1 ? " unwritten read, " : " unwritten reads, ") << counts[2]
-            << (counts[2] == 1 ? " unread write, " : " unread writes, ") << counts[3]
-            << (counts[3] == 1 ? " duplicate EUI\n" : " duplicate EUIs\n");
+  for (const Finding& f : map.findings) std::cout << finding_text(english(), map, f) << "\n";
+  std::cout << findings_summary(english(), map) << "\n";
   std::cout << "\nranges:\n";
   for (const Segment& s : map.segments) {
-    std::cout << range_text(s.firstBit, s.lastBit) << ": written by "
-              << (s.writers.empty() ? "nothing" : sources_text(map, s.writers)) << "; read by "
-              << (s.readers.empty() ? "nothing" : sources_text(map, s.readers)) << "\n";
+    std::cout << range_text(english(), s.firstBit, s.lastBit) << ": written by "
+              << (s.writers.empty() ? "nothing" : sources_text(english(), map, s.writers))
+              << "; read by "
+              << (s.readers.empty() ? "nothing" : sources_text(english(), map, s.readers)) << "\n";
   }
 }
 
@@ -153,7 +95,7 @@ void print_json(const DataMap& map) {
         std::cout << (k ? ", " : "") << f.sources[k];
       std::cout << "]";
     }
-    std::cout << ", \"text\": " << json_string(finding_text(map, f)) << "}";
+    std::cout << ", \"text\": " << json_string(finding_text(english(), map, f)) << "}";
   }
   std::cout << (map.findings.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }

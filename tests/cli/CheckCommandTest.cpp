@@ -41,6 +41,16 @@ class CheckCommand : public ::testing::Test {
   fs::path project;
 };
 
+// What check --all adds after the files' own lines: the data map's warnings (the example
+// has downlink rules and Modbus writes reading bytes that nothing writes).
+std::string map_lines(const fs::path& project) {
+  tq520::TextTable english;
+  tq520::Fill_English_Texts(english);
+  std::string lines;
+  for (const tq520::CheckLine& l : tq520::data_map_lines(project, english)) lines += l.line + "\n";
+  return lines;
+}
+
 const std::string kRowTail =
     R"( Port="502" Slave_ID="1" Address="0" NPoint="1" PollTime="1000" MaxError="0" Position="0" Bit="" Mnemonic=""/>)";
 
@@ -67,7 +77,8 @@ TEST_F(CheckCommand, JudgesTheRowsBelowAnEmptyRow) {
 
   const auto all = run_tq520({"check", "--all", project.string()});
   EXPECT_EQ(all.exitCode, 1);
-  EXPECT_EQ(all.out, "ModbusTCPM_SetAccess.xml:modbus-read:2:Type: " + typeLine + "\n1 problem\n");
+  EXPECT_EQ(all.out, "ModbusTCPM_SetAccess.xml:modbus-read:2:Type: " + typeLine + "\n" +
+                         map_lines(project) + "1 problem\n");
 
   // What the check refuses compiles into a request the device cannot send; compile says
   // so and still writes its images.
@@ -95,8 +106,8 @@ TEST_F(CheckCommand, RepeatedDeviceEUIIsAWarning) {
   EXPECT_EQ(all.exitCode, 0);
   EXPECT_EQ(all.out,
             "warning: LoRaWAN_Gateway.xml:devices:3:DeviceEUI: Warning Device 3!! Its Device EUI "
-            "repeats the Device EUI of Device 1\n"
-            "0 problems\n");
+            "repeats the Device EUI of Device 1\n" +
+                map_lines(project) + "0 problems\n");
   const auto check = run_tq520({"check", project.string()});
   EXPECT_EQ(check.exitCode, 0);
   EXPECT_EQ(check.out, "ParGen.xml: OK\nLoRaWAN_Gateway.xml: OK\nModbusTCPM_SetAccess.xml: OK\n");
@@ -122,7 +133,8 @@ TEST_F(CheckCommand, FirstProblemsAreTheLinesOfCheckAllWithoutWarnings) {
   tq520::Fill_English_Texts(english);
   std::string lines;
   for (const tq520::CheckLine& l : tq520::check_project_all(project, english)) lines += l.line + "\n";
-  EXPECT_EQ(run_tq520({"check", "--all", project.string()}).out, lines + "2 problems\n");
+  EXPECT_EQ(run_tq520({"check", "--all", project.string()}).out,
+            lines + map_lines(project) + "2 problems\n");
 
   const auto first = tq520::first_project_problems(project, english, 2);
   ASSERT_EQ(first.size(), 2u);

@@ -70,13 +70,22 @@ TEST_F(CsvCommand, CheckAllListsEveryFaultOnceInTableOrder) {
 
   const CmdRun r = tool("check --all " + project.string(), tmp.path());
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out,
-            "LoRaWAN_Gateway.xml:devices:1:JoinEUI: Error Device 1!! Join EUI must have 8 bytes (16 characters)\n"
-            "LoRaWAN_Gateway.xml:uplink:2:NumberBits: Error Device 1, UpLink Rule 2!! Number Bytes must be between 1 and 1536\n"
-            "LoRaWAN_Gateway.xml:devices:2:DiagTimeOut: Error Device 2!! Diag. TimeOut must be between 0 and 4294967295 milliseconds\n"
-            "ModbusTCPM_SetAccess.xml:modbus-read:1:Port: Error row 1!! [Modbus Read] Port must be between 0 and 65535\n"
-            "ModbusTCPM_SetAccess.xml:modbus-read:5:Slave_ID: Error row 5!! [Modbus Read] Slave ID must be between 1 and 247\n"
-            "5 problems\n");
+  const std::string problems =
+      "LoRaWAN_Gateway.xml:devices:1:JoinEUI: Error Device 1!! Join EUI must have 8 bytes (16 characters)\n"
+      "LoRaWAN_Gateway.xml:uplink:2:NumberBits: Error Device 1, UpLink Rule 2!! Number Bytes must be between 1 and 1536\n"
+      "LoRaWAN_Gateway.xml:devices:2:DiagTimeOut: Error Device 2!! Diag. TimeOut must be between 0 and 4294967295 milliseconds\n"
+      "ModbusTCPM_SetAccess.xml:modbus-read:1:Port: Error row 1!! [Modbus Read] Port must be between 0 and 65535\n"
+      "ModbusTCPM_SetAccess.xml:modbus-read:5:Slave_ID: Error row 5!! [Modbus Read] Slave ID must be between 1 and 247\n";
+  ASSERT_EQ(r.out.substr(0, problems.size()), problems) << r.out;
+  // Then only the data map's warnings (the example's downlink rules and Modbus writes read
+  // bytes that nothing writes), then the count.
+  std::istringstream rest(r.out.substr(problems.size()));
+  std::string line, last;
+  while (std::getline(rest, line)) {
+    if (!last.empty()) EXPECT_EQ(last.rfind("warning: ", 0), 0u) << last;
+    last = line;
+  }
+  EXPECT_EQ(last, "5 problems");
   // OK keeps its single first message.
   const CmdRun first = tool("check " + project.string(), tmp.path());
   EXPECT_NE(first.out.find("LoRaWAN_Gateway.xml: Error Device 1!! Join EUI"), std::string::npos);

@@ -90,8 +90,8 @@ TEST_F(MapCommand, CsvAndJsonOfASmallProject) {
     {"source": "modbus-write", "device": "", "device_row": 0, "row": 1, "access": "read", "first_bit": 164, "last_bit": 165, "mnemonic": "Pump"}
   ],
   "findings": [
-    {"kind": "unwritten", "first_bit": 164, "last_bit": 165, "sources": [3], "text": "unwritten: bits 20.4..20.5 read by Modbus write row 1 \"Pump\" is written by nothing"},
-    {"kind": "unread", "first_bit": 0, "last_bit": 31, "sources": [0], "text": "unread: bytes 0..3 written by uplink rule 1 of device 1 (70B3D57E00000001) \"Level, raw\" is read by nothing"}
+    {"kind": "unwritten", "first_bit": 164, "last_bit": 165, "sources": [3], "text": "Unwritten: bits 20.4..20.5 read by Modbus Write, row 1 \"Pump\", written by nothing"},
+    {"kind": "unread", "first_bit": 0, "last_bit": 31, "sources": [0], "text": "Unread: bytes 0..3 written by Device 1 (70B3D57E00000001), UpLink Rule 1 \"Level, raw\", read by nothing"}
   ]
 }
 )");
@@ -106,22 +106,32 @@ TEST_F(MapCommand, TextNamesConflictsAndUnwrittenBits) {
   save_modbus();
   const auto text = run_map(tmp.path(), "text");
   EXPECT_EQ(text.exitCode, 1) << text.err;
-  EXPECT_NE(text.out.find("conflict: bytes 2..3 written by uplink rule 1 of device 1 "
-                          "(70B3D57E00000001) \"Level, raw\", Modbus read row 1 \"PLC values\"\n"),
+  const std::string conflict =
+      "Conflict: bytes 2..3 written by Device 1 (70B3D57E00000001), UpLink Rule 1 \"Level, raw\", "
+      "Modbus Read, row 1 \"PLC values\"";
+  const std::string unwritten =
+      "Unwritten: byte 8 read by Device 1 (70B3D57E00000001), DownLink Rule 1 \"Set \"point\"\", "
+      "written by nothing";
+  EXPECT_NE(text.out.find(conflict + "\n" + unwritten + "\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Conflicts: 1   Unwritten reads: 1   Unread writes: 0   Duplicate EUIs: 0\n"),
             std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find("unwritten: byte 8 read by downlink rule 1 of device 1 "
-                          "(70B3D57E00000001) \"Set \"point\"\" is written by nothing\n"),
-            std::string::npos)
-      << text.out;
-  EXPECT_NE(text.out.find("1 conflict, 1 unwritten read, 0 unread writes, 0 duplicate EUIs\n"),
-            std::string::npos)
-      << text.out;
-  EXPECT_NE(text.out.find("\nbits 2.4..2.5: written by uplink rule 1 of device 1 (70B3D57E00000001) "
-                          "\"Level, raw\", Modbus read row 1 \"PLC values\"; read by Modbus write "
+  EXPECT_NE(text.out.find("\nbits 2.4..2.5: written by Device 1 (70B3D57E00000001), UpLink Rule 1 "
+                          "\"Level, raw\", Modbus Read, row 1 \"PLC values\"; read by Modbus Write, "
                           "row 1 \"Pump\"\n"),
             std::string::npos)
       << text.out;
+
+  // check --all lists both as warnings on their first source's position, after the
+  // files' own lines (the bare device of this project lacks its Join EUI).
+  const auto all = tq520::test::run_program(tq520::test::built_program("tq520"),
+                                            {"check", "--all", tmp.path().string()});
+  EXPECT_NE(all.out.find(":JoinEUI: Error Device 1!! Join EUI must have 8 bytes (16 characters)\n"
+                         "warning: LoRaWAN_Gateway.xml:uplink:1:PositionBit: " + conflict + "\n" +
+                         "warning: LoRaWAN_Gateway.xml:downlink:1:PositionBit: " + unwritten + "\n" +
+                         "1 problem\n"),
+            std::string::npos)
+      << all.out;
 }
 
 TEST_F(MapCommand, FileThatCannotBeReadExitsTwo) {

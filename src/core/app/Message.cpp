@@ -23,4 +23,19 @@ std::string format_message(const TextTable& table, const Message& m) {
   return format_message(table.text(m.index), m.args);
 }
 
+std::string fill_text(std::string_view text, std::initializer_list<std::string> values) {
+  std::string out;
+  auto next = values.begin();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's') &&
+        next != values.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace tq520

@@ -1,6 +1,8 @@
 #include "core/app/ProjectCheck.hpp"
 
 #include "core/app/Message.hpp"
+#include "core/flow/DataMap.hpp"
+#include "core/flow/MapText.hpp"
 #include "core/params/Checks.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
@@ -107,6 +109,27 @@ std::vector<CheckLine> check_project(const fs::path& projectDir, const TextTable
 
 std::vector<CheckLine> check_project_all(const fs::path& projectDir, const TextTable& texts) {
   return project_lines(projectDir, texts, true);
+}
+
+std::vector<CheckLine> data_map_lines(const fs::path& projectDir, const TextTable& texts) {
+  const flow::ProjectMap project = flow::map_project(projectDir);
+  std::vector<CheckLine> lines;
+  if (!project.error.empty()) return lines;
+  const flow::DataMap& map = project.map;
+  for (const flow::Finding& f : map.findings) {
+    if (f.kind != flow::FindingKind::Conflict && f.kind != flow::FindingKind::Unwritten) continue;
+    if (f.sources.empty()) continue;
+    const flow::Footprint& first = map.footprints[static_cast<std::size_t>(f.sources.front())];
+    const bool rule = first.kind == flow::SourceKind::Uplink || first.kind == flow::SourceKind::Downlink;
+    const std::string table = first.kind == flow::SourceKind::Uplink     ? "uplink"
+                              : first.kind == flow::SourceKind::Downlink ? "downlink"
+                              : first.kind == flow::SourceKind::ModbusRead ? "modbus-read"
+                                                                           : "modbus-write";
+    lines.push_back(problem_line(rule ? kLoRaWANFileName : kModbusFileName, table,
+                                 std::to_string(first.row), rule ? "PositionBit" : "Position",
+                                 flow::finding_text(texts, map, f), true));
+  }
+  return lines;
 }
 
 std::vector<CheckLine> first_project_problems(const fs::path& projectDir, const TextTable& texts,

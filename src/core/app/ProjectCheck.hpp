@@ -34,6 +34,13 @@ std::vector<CheckLine> check_project(const std::filesystem::path& projectDir,
 std::vector<CheckLine> check_project_all(const std::filesystem::path& projectDir,
                                          const TextTable& texts);
 
+// The data map's conflicts and unwritten reads as warning lines, each on the cell of its
+// first source (the position of a rule or request):
+//   warning: <file>:<table>:<row>:<column>: <finding>
+// Nothing when a file cannot be read (its own line says so).
+std::vector<CheckLine> data_map_lines(const std::filesystem::path& projectDir,
+                                      const TextTable& texts);
+
 // The first `count` lines of check_project_all that are no warnings: what a window shows
 // before it asks whether to compile anyway. Empty when the project is sound.
 std::vector<CheckLine> first_project_problems(const std::filesystem::path& projectDir,

@@ -41,24 +41,8 @@ constexpr int kEUIOnLine = 3079, kEUIInTable = 3080;
 // The texts of the reasons of cell_value_for that an import words with the value.
 constexpr int kNotAnItem = 3053, kNotACheck = 3054;
 
-// A text of the table with its placeholders (%d and %s alike) filled in order.
-std::string fill(std::string_view text, std::initializer_list<std::string> values) {
-  std::string out;
-  auto next = values.begin();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's') &&
-        next != values.end()) {
-      out += *next++;
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string say(const TextTable& texts, int index, std::initializer_list<std::string> values = {}) {
-  return fill(texts.text(index), values);
+  return fill_text(texts.text(index), values);
 }
 
 std::string number(std::size_t n) { return std::to_string(n); }

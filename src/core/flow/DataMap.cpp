@@ -337,8 +337,8 @@ std::vector<Finding> duplicate_euis(const DeviceList& devices, bool gatewayMode,
   return out;
 }
 
-ProjectMap map_project(const fs::path& projectDir) {
-  ProjectMap result;
+SavedFootprints saved_lorawan_footprints(const fs::path& projectDir) {
+  SavedFootprints result;
   const bool gatewayMode = Is_a_Master(projectDir / kParGenFileName);
   DeviceList devices;
   const LoRaWANLoad lora = load_lorawan_gateway(projectDir / kLoRaWANFileName, gatewayMode, devices);
@@ -346,20 +346,96 @@ ProjectMap map_project(const fs::path& projectDir) {
     result.error = lora.error;
     return result;
   }
+  result.footprints = lorawan_footprints(devices, gatewayMode, lora.devices);
+  result.duplicates = duplicate_euis(devices, gatewayMode, lora.devices);
+  return result;
+}
+
+SavedFootprints saved_modbus_footprints(const fs::path& projectDir) {
+  SavedFootprints result;
   ModbusTables tables;
   const ModbusLoad modbus = load_modbus_set_access(projectDir / kModbusFileName, tables);
   if (!modbus.ok && !modbus.missing) {
     result.error = modbus.error;
     return result;
   }
-  std::vector<Footprint> fp = lorawan_footprints(devices, gatewayMode, lora.devices);
-  std::vector<Footprint> requests = modbus_footprints(tables, modbus.readRows, modbus.writeRows);
-  fp.insert(fp.end(), std::make_move_iterator(requests.begin()),
-            std::make_move_iterator(requests.end()));
-  result.map = build_data_map(std::move(fp));
-  for (Finding& f : duplicate_euis(devices, gatewayMode, lora.devices))
-    result.map.findings.push_back(std::move(f));
+  result.footprints = modbus_footprints(tables, modbus.readRows, modbus.writeRows);
   return result;
+}
+
+DataMap join_data_map(std::vector<Footprint> lorawan, std::vector<Footprint> modbus,
+                      std::vector<Finding> duplicates) {
+  lorawan.insert(lorawan.end(), std::make_move_iterator(modbus.begin()),
+                 std::make_move_iterator(modbus.end()));
+  DataMap map = build_data_map(std::move(lorawan));
+  for (Finding& f : duplicates) map.findings.push_back(std::move(f));
+  return map;
+}
+
+ProjectMap map_project(const fs::path& projectDir) {
+  ProjectMap result;
+  SavedFootprints lora = saved_lorawan_footprints(projectDir);
+  if (!lora.error.empty()) {
+    result.error = lora.error;
+    return result;
+  }
+  SavedFootprints modbus = saved_modbus_footprints(projectDir);
+  if (!modbus.error.empty()) {
+    result.error = modbus.error;
+    return result;
+  }
+  result.map = join_data_map(std::move(lora.footprints), std::move(modbus.footprints),
+                             std::move(lora.duplicates));
+  return result;
+}
+
+std::vector<ByteUse> byte_uses(const DataMap& map) {
+  std::vector<ByteUse> bytes(kMemoryBytes);
+  const auto clamp_byte = [](std::int64_t bit) {
+    return static_cast<int>(std::clamp<std::int64_t>(bit / 8, 0, kMemoryBytes - 1));
+  };
+  for (std::size_t i = 0; i < map.footprints.size(); ++i) {
+    const Footprint& f = map.footprints[i];
+    if (f.lastBit < 0 || f.firstBit >= kMemoryBits) continue;
+    for (int b = clamp_byte(f.firstBit); b <= clamp_byte(f.lastBit); ++b) {
+      ByteUse& u = bytes[static_cast<std::size_t>(b)];
+      u.sources.push_back(static_cast<int>(i));
+      if (!writes(f.kind)) {
+        u.read = true;
+      } else {
+        const ByteFill by = f.kind == SourceKind::Uplink ? ByteFill::LoRaWAN : ByteFill::Modbus;
+        if (u.fill == ByteFill::Free || (u.fill == ByteFill::Modbus && by == ByteFill::LoRaWAN))
+          u.fill = by;
+      }
+    }
+  }
+  // The findings colour over the writers: a conflict over all, then unwritten bits.
+  for (FindingKind kind : {FindingKind::Unwritten, FindingKind::Conflict})
+    for (const Finding& f : map.findings) {
+      if (f.kind != kind) continue;
+      for (int b = clamp_byte(f.firstBit); b <= clamp_byte(f.lastBit); ++b)
+        bytes[static_cast<std::size_t>(b)].fill =
+            kind == FindingKind::Conflict ? ByteFill::Conflict : ByteFill::Unwritten;
+    }
+  return bytes;
+}
+
+std::vector<ConflictPart> conflict_parts(const DataMap& map) {
+  std::vector<ConflictPart> parts;
+  for (std::size_t k = 0; k < map.findings.size(); ++k) {
+    const Finding& f = map.findings[k];
+    if (f.kind != FindingKind::Conflict) continue;
+    // A writer takes part when it clashes with another writer of the bits: of three
+    // uplink rules of one device on Ports 1, 2 and 1, the one on Port 2 clashes with none.
+    for (int s : f.sources) {
+      const Footprint& a = map.footprints[static_cast<std::size_t>(s)];
+      const bool clashes = std::any_of(f.sources.begin(), f.sources.end(), [&](int t) {
+        return t != s && writers_conflict(a, map.footprints[static_cast<std::size_t>(t)]);
+      });
+      if (clashes) parts.push_back({s, static_cast<int>(k)});
+    }
+  }
+  return parts;
 }
 
 }  // namespace tq520::flow

@@ -99,6 +99,23 @@ DataMap build_data_map(std::vector<Footprint> footprints);
 // upper-cased, repeats an earlier device's; none in end-node mode.
 std::vector<Finding> duplicate_euis(const DeviceList& devices, bool gatewayMode, int fileDevices);
 
+// The footprints of one saved file of a project folder, loaded as its editor loads it
+// (a missing file holds nothing); error names a file that cannot be read. The LoRaWAN
+// side takes the mode from ParGen.xml and also gives its repeated Device EUIs. An editor
+// joins its own side, as it is on screen, to the other side as saved.
+struct SavedFootprints {
+  std::string error;
+  std::vector<Footprint> footprints;
+  std::vector<Finding> duplicates;
+};
+SavedFootprints saved_lorawan_footprints(const std::filesystem::path& projectDir);
+SavedFootprints saved_modbus_footprints(const std::filesystem::path& projectDir);
+
+// The map of LoRaWAN footprints (devices first) and Modbus footprints, with the
+// repeated Device EUIs at the end of the findings.
+DataMap join_data_map(std::vector<Footprint> lorawan, std::vector<Footprint> modbus,
+                      std::vector<Finding> duplicates = {});
+
 // The map of a project folder: ParGen.xml for the mode, LoRaWAN_Gateway.xml and
 // ModbusTCPM_SetAccess.xml loaded as the editors load them (a missing file holds
 // nothing). error names a file that cannot be read; the map is then empty.
@@ -107,5 +124,25 @@ struct ProjectMap {
   DataMap map;
 };
 ProjectMap map_project(const std::filesystem::path& projectDir);
+
+// What touches one byte of the memory, for the map's picture. The fill says what the
+// byte is coloured by, the worst first: a conflict, a read of bits nothing writes, else
+// who writes it; `read` whether anything reads it.
+enum class ByteFill { Free, LoRaWAN, Modbus, Unwritten, Conflict };
+struct ByteUse {
+  ByteFill fill = ByteFill::Free;
+  bool read = false;
+  std::vector<int> sources;  // footprints touching the byte, in order
+};
+inline constexpr int kMemoryBytes = 1536;
+std::vector<ByteUse> byte_uses(const DataMap& map);
+
+// Each source taking part in a conflict with the conflict (indices into the footprints
+// and the findings); a source in several conflicts is listed once per conflict.
+struct ConflictPart {
+  int footprint = 0;
+  int finding = 0;
+};
+std::vector<ConflictPart> conflict_parts(const DataMap& map);
 
 }  // namespace tq520::flow

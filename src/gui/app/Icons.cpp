@@ -46,6 +46,20 @@ QIcon drawIcon(IconKind kind, int size) {
       p.drawLine(QPointF(s * 0.5, s * 0.1), QPointF(s * 0.5, s * 0.5));
       break;
     }
+    case IconKind::DataMap: {
+      // A grid of four by four cells, three of them filled: the memory with its users.
+      p.setPen(Qt::NoPen);
+      const qreal cell = s * 0.2, gap = s * 0.04, left = s * 0.08;
+      const QColor fills[] = {QColor(74, 144, 217), QColor(93, 184, 93), QColor(217, 48, 37)};
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          const int k = r * 4 + c;
+          const QColor fill = k == 1 ? fills[0] : k == 6 ? fills[1] : k == 11 ? fills[2] : QColor(190, 196, 204);
+          p.setBrush(fill);
+          p.drawRect(QRectF(left + c * (cell + gap), left + r * (cell + gap), cell, cell));
+        }
+      break;
+    }
   }
   return QIcon(pm);
 }

@@ -6,7 +6,7 @@
 
 namespace tq520 {
 
-enum class IconKind { Info, Options, Close };
+enum class IconKind { Info, Options, Close, DataMap };
 
 QIcon drawIcon(IconKind kind, int size = 40);
 QPixmap drawLogo(int size = 81);

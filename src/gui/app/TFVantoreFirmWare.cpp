@@ -25,6 +25,7 @@
 #include "gui/rules/TFLoRaWAN_Gateway.hpp"
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/update/TFBoot.hpp"
+#include "gui/tools/TFDataMap.hpp"
 #include "gui/update/UpdateDevice.hpp"
 
 namespace tq520 {
@@ -64,6 +65,7 @@ TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, QWidge
   parGen_ = std::make_unique<TFParGen>(app_, this);
   loRaWAN_ = std::make_unique<TFLoRaWAN_Gateway>(app_, this);
   modbusSetAccess_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(app_, this);
+  dataMap_ = std::make_unique<TFDataMap>(app_, this);
 }
 
 TFVantoreFirmWare::~TFVantoreFirmWare() = default;
@@ -148,6 +150,12 @@ void TFVantoreFirmWare::layoutWindow() {
   Btn_LoRaWAN_Access = stepButton("Btn_LoRaWAN_Access", 80, kStepTop + 2 * kStepPitch);
   Btn_Modbus_Set_Access = stepButton("Btn_Modbus_Set_Access", 80, kStepTop + 3 * kStepPitch);
   Btn_CreateBin = stepButton("Btn_CreateBin", 80, kCreateBinTop);
+  // The Data Map stands beside steps 3 and 4, whose tables meet in the data memory.
+  Btn_Data_Map = makeButton(this, "Btn_Data_Map", 258, kStepTop + 2 * kStepPitch, 170,
+                            kStepPitch + 36);
+  Btn_Data_Map->setCursor(Qt::PointingHandCursor);
+  Btn_Data_Map->setIcon(drawIcon(IconKind::DataMap));
+  Btn_Data_Map->setIconSize(QSize(24, 24));
 
   L_Norvane = new ClickableLabel(this);
   L_Norvane->setObjectName(QStringLiteral("L_Norvane"));
@@ -170,7 +178,7 @@ void TFVantoreFirmWare::layoutWindow() {
                      "background: #c0c0c0; border: none;");
 
   for (QPushButton* b : {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen,
-                         Btn_LoRaWAN_Access, Btn_Modbus_Set_Access, Btn_CreateBin})
+                         Btn_LoRaWAN_Access, Btn_Modbus_Set_Access, Btn_CreateBin, Btn_Data_Map})
     connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
 }
 
@@ -185,7 +193,8 @@ void TFVantoreFirmWare::Set_Lang() {
     int caption, hint;
   } steps[] = {{Btn_New, 15, 22},          {Btn_Open, 16, 23},
                {Btn_Prm_Gen, 20, 24},      {Btn_LoRaWAN_Access, 21, 25},
-               {Btn_Modbus_Set_Access, 27, 28}, {Btn_CreateBin, 17, 26}};
+               {Btn_Modbus_Set_Access, 27, 28}, {Btn_CreateBin, 17, 26},
+               {Btn_Data_Map, 3263, 3264}};
   for (const auto& s : steps) {
     s.button->setText(qs(app_.text(s.caption)));
     s.button->setToolTip(qs(app_.text(s.hint)));
@@ -197,6 +206,7 @@ void TFVantoreFirmWare::setConfigurationLabels() {
   // The two lines stay inside the frame Shape2 draws around them: a longer name (or
   // text) is cut with an ellipsis and shown whole as the label's tooltip.
   const int room = Shape2->geometry().right() - 4 - L_Name_Conf->x();
+  Btn_Data_Map->setEnabled(app_.projectOpen());
   if (app_.projectOpen()) {
     setElidedLabelText(L_Name_Conf, qs(app_.text(11)), room);
     setElidedLabelText(L_Name_Conf_L2, qs(app_.settings.projectName), room);
@@ -211,7 +221,7 @@ void TFVantoreFirmWare::Change_Language() {
   Set_Lang();
   for (LangWindow* w : std::initializer_list<LangWindow*>{
            newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get(),
-           loRaWAN_.get(), modbusSetAccess_.get()})
+           loRaWAN_.get(), modbusSetAccess_.get(), dataMap_.get()})
     if (w) w->Set_Lang();
 }
 
@@ -235,22 +245,34 @@ void TFVantoreFirmWare::Btn_Click(QAbstractButton* button) {
   } else if (button == Btn_Prm_Gen) {
     parGen_->exec();
   } else if (button == Btn_LoRaWAN_Access) {
-    loRaWAN_->exec();
+    if (loRaWAN_->exec() == QDialog::Accepted) refreshDataMap();
   } else if (button == Btn_Modbus_Set_Access) {
-    modbusSetAccess_->exec();
+    if (modbusSetAccess_->exec() == QDialog::Accepted) refreshDataMap();
+  } else if (button == Btn_Data_Map) {
+    dataMap_->Load_Map();
+    dataMap_->show();
+    dataMap_->raise();
+    dataMap_->activateWindow();
   } else if (button == Btn_CreateBin) {
     Update_Device(app_, *boot_, this);
   }
 }
 
 void TFVantoreFirmWare::Create_New_Project() {
-  if (newProject_->exec() == QDialog::Accepted) setConfigurationLabels();
+  if (newProject_->exec() != QDialog::Accepted) return;
+  setConfigurationLabels();
+  refreshDataMap();
 }
 
 void TFVantoreFirmWare::Open_Project() {
   if (openConf_->exec() != QDialog::Accepted) return;
   tq520::Open_Project(app_, openConf_->Name_Conf);
   setConfigurationLabels();
+  refreshDataMap();
+}
+
+void TFVantoreFirmWare::refreshDataMap() {
+  if (dataMap_ && dataMap_->isVisible()) dataMap_->Load_Map();
 }
 
 bool TFVantoreFirmWare::Save_Setting(std::string* error) {

@@ -24,6 +24,7 @@ class TFNew_Project;
 class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
+class TFDataMap;
 
 // The main window: product, active configuration and the five steps. It owns the
 // process-wide state every other window reads and creates those windows after it.
@@ -63,6 +64,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   TFParGen& parGen() { return *parGen_; }
   TFLoRaWAN_Gateway& loRaWAN() { return *loRaWAN_; }
   TFModbus_TCP_Master_Set_Access& modbusSetAccess() { return *modbusSetAccess_; }
+  TFDataMap& dataMap() { return *dataMap_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -78,6 +80,8 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   void setConfigurationLabels();
   void placeUpdateLink();
   void warnSettingsNotSaved(const std::string& error);
+  // Draws the Data Map again when it is open: the saved files have changed.
+  void refreshDataMap();
 
   AppState app_;
   std::chrono::milliseconds laterInterval_ = kLaterUpdateChecks;
@@ -100,6 +104,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   QPushButton* Btn_LoRaWAN_Access = nullptr;
   QPushButton* Btn_Modbus_Set_Access = nullptr;
   QPushButton* Btn_CreateBin = nullptr;
+  QPushButton* Btn_Data_Map = nullptr;
   ClickableLabel* L_Norvane = nullptr;
   QFrame* Shape1 = nullptr;
 
@@ -111,6 +116,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   std::unique_ptr<TFParGen> parGen_;
   std::unique_ptr<TFLoRaWAN_Gateway> loRaWAN_;
   std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusSetAccess_;
+  std::unique_ptr<TFDataMap> dataMap_;
 };
 
 }  // namespace tq520

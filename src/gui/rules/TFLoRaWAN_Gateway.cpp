@@ -13,6 +13,7 @@
 #include <set>
 #include <algorithm>
 
+#include "core/flow/MapText.hpp"
 #include "core/params/ParGen.hpp"
 #include "core/rules/LoRaWANColumns.hpp"
 #include "core/rules/ListEnd.hpp"
@@ -288,6 +289,8 @@ void TFLoRaWAN_Gateway::FormShow() {
   Last_Grid = ModeMaster ? kDevices : kNoGrid;
   copied_.clear();
   problems_.clear();
+  conflicts_.clear();
+  savedModbus_.clear();
   marking_ = false;
   nextProblem_ = 0;
   for (GridModel* m : {devModel_, upModel_, downModel_}) m->setProblems({});
@@ -739,6 +742,13 @@ bool TFLoRaWAN_Gateway::exportCsv(const QString& file) {
   return write_csv_file(this, file, rules::export_lorawan_csv(records(), ModeMaster, csvTable()));
 }
 
+static int rule_position_column(RuleKind kind) {
+  const RuleColumns& columns = rule_columns(kind);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (std::string_view(columns[i].attribute) == "PositionBit") return static_cast<int>(i) + 1;
+  return 0;
+}
+
 void TFLoRaWAN_Gateway::markRuleProblems() {
   std::map<std::pair<int, int>, QString> up, down;
   for (const LoRaWANCheckFailure& f : problems_) {
@@ -746,12 +756,35 @@ void TFLoRaWAN_Gateway::markRuleProblems() {
     (f.grid == LoRaWANGrid::Uplink ? up : down)[{f.row, f.column}] =
         qs(format_message(app_.texts, f.message));
   }
-  upModel_->setProblems(std::move(up));
+  // A conflict marks the rule's Position Byte as a warning, unless the cell is in error.
+  std::set<std::pair<int, int>> warnings;
+  const int position = rule_position_column(RuleKind::Uplink);
+  for (const ConflictMark& c : conflicts_) {
+    if (c.device != bound_ || up.count({c.row, position})) continue;
+    up[{c.row, position}] = c.text;
+    warnings.insert({c.row, position});
+  }
+  upModel_->setProblems(std::move(up), std::move(warnings));
   downModel_->setProblems(std::move(down));
 }
 
+void TFLoRaWAN_Gateway::findConflicts(const DeviceList& list) {
+  conflicts_.clear();
+  const flow::DataMap map = flow::join_data_map(
+      flow::lorawan_footprints(list, ModeMaster, DeviceList::size()), savedModbus_);
+  for (const flow::ConflictPart& part : flow::conflict_parts(map)) {
+    const flow::Footprint& f = map.footprints[static_cast<std::size_t>(part.footprint)];
+    if (f.kind != flow::SourceKind::Uplink) continue;
+    conflicts_.push_back({f.device, f.row,
+                          qs(flow::finding_text(app_.texts, map,
+                                                map.findings[static_cast<std::size_t>(part.finding)]))});
+  }
+}
+
 void TFLoRaWAN_Gateway::markProblems() {
-  problems_ = Check_Data_All(records(), ModeMaster);
+  const DeviceList list = records();
+  problems_ = Check_Data_All(list, ModeMaster);
+  findConflicts(list);
   std::map<std::pair<int, int>, QString> dev;
   std::set<std::pair<int, int>> warnings;
   for (const LoRaWANCheckFailure& f : problems_) {
@@ -776,18 +809,31 @@ void TFLoRaWAN_Gateway::refreshProblems() {
 
 int TFLoRaWAN_Gateway::checkAll() {
   marking_ = true;
+  // The other side of the data memory as it is saved: the Modbus editor cannot be open
+  // beside this one, so it stays as read until the next "Check all".
+  savedModbus_ = flow::saved_modbus_footprints(app_.projectDir).footprints;
   markProblems();
   nextProblem_ = 0;
-  if (problems_.empty()) messageBoxes().information(this, qs(app_.text(3124)));
+  if (problems_.empty() && conflicts_.empty()) messageBoxes().information(this, qs(app_.text(3124)));
   else nextProblem();
-  return static_cast<int>(problems_.size());
+  return static_cast<int>(problems_.size() + conflicts_.size());
 }
 
 void TFLoRaWAN_Gateway::nextProblem() {
-  if (problems_.empty()) return;
-  const LoRaWANCheckFailure f = problems_[nextProblem_ % problems_.size()];
+  // The failed checks first, then the rules in conflict.
+  const std::size_t count = problems_.size() + conflicts_.size();
+  if (count == 0) return;
+  const std::size_t k = nextProblem_ % count;
   ++nextProblem_;
-  goTo(f);
+  if (k < problems_.size()) return goTo(problems_[k]);
+  const ConflictMark& c = conflicts_[k - problems_.size()];
+  LoRaWANCheckFailure at;
+  at.grid = LoRaWANGrid::Uplink;
+  at.device = c.device;
+  at.row = c.row;
+  at.column = rule_position_column(RuleKind::Uplink);
+  at.warning = true;
+  goTo(at);
 }
 
 void TFLoRaWAN_Gateway::goTo(const LoRaWANCheckFailure& f) {

@@ -19,6 +19,7 @@
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
 #include "core/exchange/TableCsv.hpp"
+#include "core/flow/DataMap.hpp"
 #include "core/rules/Table.hpp"
 #include "gui/app/LangWindow.hpp"
 
@@ -122,6 +123,7 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   static bool set_key_flags(rules::Table& t, int row);
   rules::CsvTable csvTable() const;
   void markRuleProblems();
+  void findConflicts(const DeviceList& list);  // the uplink rules in conflict, into conflicts_
   // loadTables without touching the undo history: the caller keeps the replaced rule
   // tables alive for the steps that point into them.
   void fillTables(std::shared_ptr<const DeviceList> records);
@@ -171,6 +173,14 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
 
   rules::UndoStack undo_;                      // this showing's edits
   std::vector<LoRaWANCheckFailure> problems_;  // of the last "Check all"
+  // Uplink rules that write bytes another source also writes, found by "Check all": the
+  // rules on screen against the Modbus requests as saved (read when "Check all" runs).
+  struct ConflictMark {
+    int device = 0, row = 0;
+    QString text;  // the conflict as the Data Map words it
+  };
+  std::vector<ConflictMark> conflicts_;
+  std::vector<flow::Footprint> savedModbus_;
   std::size_t nextProblem_ = 0;
 
   QMetaObject::Connection focusWatch_;

@@ -6,7 +6,9 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <set>
 
+#include "core/flow/MapText.hpp"
 #include "core/params/ParGen.hpp"
 #include "core/util/FileUtil.hpp"
 #include "gui/app/AppLook.hpp"
@@ -165,6 +167,8 @@ void TFModbus_TCP_Master_Set_Access::FormShow() {
   ACG_Modbus_Read->setFocus(Qt::OtherFocusReason);
   undo_.clear();
   problems_.clear();
+  conflicts_.clear();
+  savedLoRaWAN_.clear();
   marking_ = false;
   nextProblem_ = 0;
   for (GridModel* m : {readModel_, writeModel_}) m->setProblems({});
@@ -207,12 +211,33 @@ bool TFModbus_TCP_Master_Set_Access::exportCsv(const QString& file) {
   return write_csv_file(this, file, rules::export_modbus_csv(tables_, csvTable()));
 }
 
+void TFModbus_TCP_Master_Set_Access::findConflicts() {
+  conflicts_.clear();
+  const flow::DataMap map = flow::join_data_map(
+      savedLoRaWAN_, flow::modbus_footprints(tables_, kModbusTableRows, kModbusTableRows));
+  for (const flow::ConflictPart& part : flow::conflict_parts(map)) {
+    const flow::Footprint& f = map.footprints[static_cast<std::size_t>(part.footprint)];
+    if (f.kind != flow::SourceKind::ModbusRead) continue;
+    conflicts_.push_back({f.row, qs(flow::finding_text(
+                                     app_.texts, map,
+                                     map.findings[static_cast<std::size_t>(part.finding)]))});
+  }
+}
+
 void TFModbus_TCP_Master_Set_Access::markProblems() {
   problems_ = Controllo_dati_All(tables_);
+  findConflicts();
   std::map<std::pair<int, int>, QString> marks[2];
   for (const ModbusFailure& f : problems_)
     marks[f.table][{f.row, f.column}] = qs(rules::format_line(app_.texts, f.message));
-  readModel_->setProblems(std::move(marks[0]));
+  // A conflict marks the request's Position as a warning, unless the cell is in error.
+  std::set<std::pair<int, int>> warnings;
+  for (const ConflictMark& c : conflicts_) {
+    if (marks[0].count({c.row, modbus_read::Position})) continue;
+    marks[0][{c.row, modbus_read::Position}] = c.text;
+    warnings.insert({c.row, modbus_read::Position});
+  }
+  readModel_->setProblems(std::move(marks[0]), std::move(warnings));
   writeModel_->setProblems(std::move(marks[1]));
 }
 
@@ -224,18 +249,24 @@ void TFModbus_TCP_Master_Set_Access::refreshProblems() {
 
 int TFModbus_TCP_Master_Set_Access::checkAll() {
   marking_ = true;
+  // The other side of the data memory as it is saved: the LoRaWAN editor cannot be open
+  // beside this one, so it stays as read until the next "Check all".
+  savedLoRaWAN_ = flow::saved_lorawan_footprints(app_.projectDir).footprints;
   markProblems();
   nextProblem_ = 0;
-  if (problems_.empty()) messageBoxes().information(this, qs(app_.text(3125)));
+  if (problems_.empty() && conflicts_.empty()) messageBoxes().information(this, qs(app_.text(3125)));
   else nextProblem();
-  return static_cast<int>(problems_.size());
+  return static_cast<int>(problems_.size() + conflicts_.size());
 }
 
 void TFModbus_TCP_Master_Set_Access::nextProblem() {
-  if (problems_.empty()) return;
-  const ModbusFailure f = problems_[nextProblem_ % problems_.size()];
+  // The failed checks first, then the requests in conflict.
+  const std::size_t count = problems_.size() + conflicts_.size();
+  if (count == 0) return;
+  const std::size_t k = nextProblem_ % count;
   ++nextProblem_;
-  goTo(f);
+  if (k < problems_.size()) return goTo(problems_[k]);
+  goTo(ModbusFailure{{}, 0, conflicts_[k - problems_.size()].row, modbus_read::Position});
 }
 
 void TFModbus_TCP_Master_Set_Access::goTo(const ModbusFailure& f) {

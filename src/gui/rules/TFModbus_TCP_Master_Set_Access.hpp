@@ -9,6 +9,7 @@
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
 #include "core/exchange/TableCsv.hpp"
+#include "core/flow/DataMap.hpp"
 #include "gui/app/LangWindow.hpp"
 
 class QPushButton;
@@ -71,6 +72,7 @@ class TFModbus_TCP_Master_Set_Access : public QDialog, public LangWindow {
   void backToTable();                 // gives the focus back to the table on view
   void markProblems();                // checks both tables and marks the failures
   void refreshProblems();             // the same after a change, once marking
+  void findConflicts();               // the read requests in conflict, into conflicts_
   int currentTab() const;
   int currentRow() const;  // data row of the current cell, 1 when there is none
   GridModel* currentModel() const;
@@ -83,6 +85,14 @@ class TFModbus_TCP_Master_Set_Access : public QDialog, public LangWindow {
   bool damaged_ = false;        // the file shown could not be read: keep a copy before saving
   rules::UndoStack undo_;       // this showing's edits
   std::vector<ModbusFailure> problems_;  // of the last "Check all"
+  // Read requests that write bytes another source also writes, found by "Check all":
+  // the requests on screen against the LoRaWAN rules as saved (read when "Check all" runs).
+  struct ConflictMark {
+    int row = 0;
+    QString text;  // the conflict as the Data Map words it
+  };
+  std::vector<ConflictMark> conflicts_;
+  std::vector<flow::Footprint> savedLoRaWAN_;
   std::size_t nextProblem_ = 0;
   bool marking_ = false;  // "Check all" ran in this showing: marks follow every change
 

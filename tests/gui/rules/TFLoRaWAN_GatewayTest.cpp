@@ -722,7 +722,10 @@ TEST_F(LoRaWANDialog, DeviceDeleteMovesTheRulesWithTheirDevice) {
   };
   EXPECT_EQ(ports(1), "5,");
   EXPECT_EQ(ports(2), "7,");
-  EXPECT_TRUE(dlg_->model(G::kUplink)->problems().empty());  // A's mark went with A
+  // A's mark went with A; what is left is a warning: B's rule writes the bytes C's writes.
+  EXPECT_EQ(dlg_->model(G::kUplink)->problems().count({2, 2}), 0u);
+  for (const auto& [at, text] : dlg_->model(G::kUplink)->problems())
+    EXPECT_TRUE(dlg_->model(G::kUplink)->isWarning(at.first, at.second)) << text.toStdString();
 
   // Undo brings A back with its rules (the edit included); redo takes them away again.
   QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);

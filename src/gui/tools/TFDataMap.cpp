@@ -1,0 +1,210 @@
+#include "gui/tools/TFDataMap.hpp"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/app/AppState.hpp"
+#include "core/app/Message.hpp"
+#include "core/flow/MapText.hpp"
+#include "core/util/FileUtil.hpp"
+#include "gui/app/AppLook.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/tools/DataMapView.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
+
+namespace tq520 {
+
+namespace {
+
+constexpr int kDataMap = 3263, kFindings = 3271, kNoFindings = 3272, kSavePicture = 3273,
+              kReload = 3274, kClose = 3275, kNotSaved = 3280, kPngFiles = 3281,
+              kSvgFiles = 3282, kCannotDraw = 3283, kFromSavedFiles = 3284;
+
+// Finding rows keep the finding's index; the colour tells its kind at a glance.
+constexpr int kFindingRole = Qt::UserRole;
+
+QColor finding_colour(flow::FindingKind kind) {
+  switch (kind) {
+    case flow::FindingKind::Conflict: return QColor::fromRgb(flow::fill_colour(flow::ByteFill::Conflict));
+    case flow::FindingKind::Unwritten: return QColor(176, 104, 0);
+    case flow::FindingKind::DuplicateEUI: return QColor(150, 110, 0);
+    case flow::FindingKind::Unread: break;
+  }
+  return QColor(64, 64, 64);
+}
+
+}  // namespace
+
+TFDataMap::TFDataMap(AppState& app, QWidget* parent) : QDialog(parent), app_(app) {
+  setObjectName(QStringLiteral("TFDataMap"));
+  applyWindowLook(this);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(false);
+  centreAtEveryShowing(this);
+
+  view_ = new DataMapView(this);
+  L_Summary = new QLabel(this);
+  L_Summary->setObjectName(QStringLiteral("L_Summary"));
+  L_Summary->setWordWrap(true);
+  L_Findings = new QLabel(this);
+  L_Findings->setObjectName(QStringLiteral("L_Findings"));
+  L_Findings->setFont(appFont(11, true));
+  LB_Findings = new QListWidget(this);
+  LB_Findings->setObjectName(QStringLiteral("LB_Findings"));
+  LB_Findings->setWordWrap(true);
+  LB_Findings->setMinimumWidth(340);
+  LB_Findings->setUniformItemSizes(false);
+  L_Source = new QLabel(this);
+  L_Source->setObjectName(QStringLiteral("L_Source"));
+  L_Source->setWordWrap(true);
+  {
+    QPalette p = L_Source->palette();
+    p.setColor(QPalette::WindowText, kLabelGrey);
+    L_Source->setPalette(p);
+  }
+  Btn_Save = new QPushButton(this);
+  Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
+  Btn_Reload = new QPushButton(this);
+  Btn_Reload->setObjectName(QStringLiteral("Btn_Reload"));
+  Btn_Close = new QPushButton(this);
+  Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(L_Findings);
+  right->addWidget(LB_Findings, 1);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(view_, 0, Qt::AlignTop);
+  middle->addLayout(right, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(L_Source, 1);
+  buttons->addWidget(Btn_Save);
+  buttons->addWidget(Btn_Reload);
+  buttons->addWidget(Btn_Close);
+  auto* all = new QVBoxLayout(this);
+  all->addWidget(L_Summary);
+  all->addLayout(middle, 1);
+  all->addLayout(buttons);
+
+  connect(LB_Findings, &QListWidget::currentRowChanged, this, &TFDataMap::findingChosen);
+  connect(Btn_Save, &QPushButton::clicked, this, &TFDataMap::saveClicked);
+  connect(Btn_Reload, &QPushButton::clicked, this, &TFDataMap::Load_Map);
+  connect(Btn_Close, &QPushButton::clicked, this, &QDialog::close);
+  Set_Lang();
+  resize(view_->sizeHint().width() + 420, view_->sizeHint().height() + 110);
+}
+
+void TFDataMap::Set_Lang() {
+  setWindowTitle(app_.projectOpen() ? qs(app_.text(kDataMap)) + QStringLiteral(" - ") +
+                                          qs(app_.settings.projectName)
+                                    : qs(app_.text(kDataMap)));
+  L_Findings->setText(qs(app_.text(kFindings)));
+  L_Source->setText(qs(app_.text(kFromSavedFiles)));
+  Btn_Save->setText(qs(app_.text(kSavePicture)));
+  Btn_Reload->setText(qs(app_.text(kReload)));
+  Btn_Close->setText(qs(app_.text(kClose)));
+  // The findings, the hover texts and the legend are words of the language too.
+  if (isVisible()) Load_Map();
+}
+
+void TFDataMap::Load_Map() {
+  const int chosen = LB_Findings->currentRow();
+  map_ = {};
+  error_.clear();
+  if (app_.projectOpen()) {
+    flow::ProjectMap project = flow::map_project(app_.projectDir);
+    if (project.error.empty()) map_ = std::move(project.map);
+    else error_ = qs(fill_text(app_.text(kCannotDraw), {project.error}));
+  }
+  setWindowTitle(app_.projectOpen() ? qs(app_.text(kDataMap)) + QStringLiteral(" - ") +
+                                          qs(app_.settings.projectName)
+                                    : qs(app_.text(kDataMap)));
+  view_->setMap(&map_, &app_.texts);
+  {
+    QPalette p = L_Summary->palette();
+    p.setColor(QPalette::WindowText, error_.isEmpty() ? QColor(32, 32, 32)
+                                                      : finding_colour(flow::FindingKind::Conflict));
+    L_Summary->setPalette(p);
+  }
+  L_Summary->setText(error_.isEmpty() ? qs(flow::findings_summary(app_.texts, map_)) : error_);
+
+  const QSignalBlocker quiet(LB_Findings);
+  LB_Findings->clear();
+  for (std::size_t i = 0; i < map_.findings.size(); ++i) {
+    const flow::Finding& f = map_.findings[i];
+    auto* item = new QListWidgetItem(qs(flow::finding_text(app_.texts, map_, f)), LB_Findings);
+    item->setData(kFindingRole, static_cast<int>(i));
+    item->setForeground(finding_colour(f.kind));
+  }
+  if (map_.findings.empty() && error_.isEmpty()) {
+    auto* item = new QListWidgetItem(qs(app_.text(kNoFindings)), LB_Findings);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setData(kFindingRole, -1);
+  }
+  // After a reload the same place in the list stays chosen, when it is still there.
+  if (chosen >= 0 && chosen < LB_Findings->count()) {
+    LB_Findings->setCurrentRow(chosen);
+    findingChosen(chosen);
+  }
+}
+
+void TFDataMap::findingChosen(int row) {
+  QListWidgetItem* item = row >= 0 ? LB_Findings->item(row) : nullptr;
+  const int index = item ? item->data(kFindingRole).toInt() : -1;
+  if (index < 0 || index >= static_cast<int>(map_.findings.size())) return view_->clearSelection();
+  const flow::Finding& f = map_.findings[static_cast<std::size_t>(index)];
+  if (f.kind == flow::FindingKind::DuplicateEUI) return view_->clearSelection();
+  view_->select(f.firstBit, f.lastBit);
+}
+
+bool TFDataMap::savePicture(const QString& file, std::string* error) {
+  if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    const std::string title = ss(windowTitle());
+    return write_file_atomic(utf8_path(ss(file)), flow::map_svg(app_.texts, map_, title), error);
+  }
+  QImage image(view_->sizeHint(), QImage::Format_RGB32);
+  {
+    QPainter p(&image);
+    view_->paintMap(p);
+  }
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+      if (error) *error = "PNG";
+      return false;
+    }
+  }
+  return write_file_atomic(utf8_path(ss(file)), std::string_view(bytes.constData(), bytes.size()),
+                           error);
+}
+
+void TFDataMap::saveClicked() {
+  const QString png = qs(app_.text(kPngFiles)), svg = qs(app_.text(kSvgFiles));
+  QFileDialog dialog(this, qs(app_.text(kSavePicture)), {}, png + QStringLiteral(";;") + svg);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, svg](const QString& filter) {
+    dialog.setDefaultSuffix(filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  QString file = dialog.selectedFiles().constFirst();
+  // A name without either ending takes the one of the chosen kind.
+  if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) &&
+      !file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+    file += dialog.selectedNameFilter() == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+  std::string error;
+  if (!savePicture(file, &error))
+    messageBoxes().error(this, qs(fill_text(app_.text(kNotSaved), {error})));
+}
+
+}  // namespace tq520

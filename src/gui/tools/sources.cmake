@@ -1,0 +1,4 @@
+target_sources(tq520_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DataMapView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFDataMap.cpp
+)
