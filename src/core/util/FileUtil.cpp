@@ -1,5 +1,6 @@
 #include "core/util/FileUtil.hpp"
 
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -30,7 +31,12 @@ std::optional<std::string> read_whole_file(const fs::path& file, std::string* er
     if (fs::is_directory(file, ec)) return fail(path_utf8(file) + " is a folder");
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot open " + path_utf8(file));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: a character at a time through the stream buffer costs a tenth of the
+    // time a project takes to load.
+    std::string bytes;
+    std::array<char, 1 << 16> block;
+    while (in.read(block.data(), block.size()) || in.gcount() > 0)
+      bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return fail("cannot read " + path_utf8(file));
     return bytes;
   } catch (const std::exception&) {

@@ -59,9 +59,12 @@ TFDataMap::TFDataMap(AppState& app, QWidget* parent) : QDialog(parent), app_(app
   L_Findings->setFont(appFont(11, true));
   LB_Findings = new QListWidget(this);
   LB_Findings->setObjectName(QStringLiteral("LB_Findings"));
+  // Every finding two lines high (its whole text in the tooltip): a list of a thousand
+  // findings is laid out without measuring each.
   LB_Findings->setWordWrap(true);
   LB_Findings->setMinimumWidth(340);
-  LB_Findings->setUniformItemSizes(false);
+  LB_Findings->setUniformItemSizes(true);
+  LB_Findings->setTextElideMode(Qt::ElideRight);
   L_Source = new QLabel(this);
   L_Source->setObjectName(QStringLiteral("L_Source"));
   L_Source->setWordWrap(true);
@@ -137,14 +140,20 @@ void TFDataMap::Load_Map() {
 
   const QSignalBlocker quiet(LB_Findings);
   LB_Findings->clear();
+  const QSize rowSize(0, 2 * LB_Findings->fontMetrics().lineSpacing() + 6);
   for (std::size_t i = 0; i < map_.findings.size(); ++i) {
     const flow::Finding& f = map_.findings[i];
-    auto* item = new QListWidgetItem(qs(flow::finding_text(app_.texts, map_, f)), LB_Findings);
+    const QString text = qs(flow::finding_text(app_.texts, map_, f));
+    auto* item = new QListWidgetItem(text, LB_Findings);
+    item->setToolTip(text);
+    item->setSizeHint(rowSize);
     item->setData(kFindingRole, static_cast<int>(i));
     item->setForeground(finding_colour(f.kind));
   }
   if (map_.findings.empty() && error_.isEmpty()) {
     auto* item = new QListWidgetItem(qs(app_.text(kNoFindings)), LB_Findings);
+    item->setToolTip(item->text());
+    item->setSizeHint(rowSize);
     item->setFlags(Qt::ItemIsEnabled);
     item->setData(kFindingRole, -1);
   }

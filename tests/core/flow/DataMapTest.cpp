@@ -350,3 +350,48 @@ TEST(DataMapProject, FileThatCannotBeReadIsAnError) {
   EXPECT_TRUE(empty.error.empty());
   EXPECT_TRUE(empty.map.footprints.empty());
 }
+
+// Which writers of a conflict take part in it: a writer that clashes with none of the
+// others (an uplink rule on its own Port beside two of one Port) is left out.
+TEST(DataMapFindings, ConflictPartsAreTheWritersThatClash) {
+  Project p;
+  p.dev(1).UpLinkRules().push_back(uplink({.port = "1", .pos = "4"}));
+  p.dev(1).UpLinkRules().push_back(uplink({.port = "2", .pos = "4"}));
+  p.dev(1).UpLinkRules().push_back(uplink({.port = "1", .pos = "4"}));
+  const DataMap m = p.map();
+  std::vector<int> parts;
+  for (const ConflictPart& c : conflict_parts(m)) {
+    EXPECT_EQ(m.findings[static_cast<std::size_t>(c.finding)].kind, FindingKind::Conflict);
+    parts.push_back(c.footprint);
+  }
+  EXPECT_EQ(parts, (std::vector<int>{0, 2}));
+}
+
+// What colours each byte of the picture: the worst finding first, then who writes it;
+// a status request's bits colour the bytes they lie in.
+TEST(DataMapPicture, ByteUses) {
+  Project p;
+  p.dev(1).UpLinkRules().push_back(uplink({.pos = "0", .count = "2"}));  // bytes 0..1
+  p.dev(1).DownLinkRules().push_back(downlink("1", "2"));                // bytes 1..2
+  p.read("Holding Register", "10", "1");                                  // bytes 10..11
+  p.read("Coil Status", "20", "3", "7");                                  // bits 20.7 .. 21.1
+  p.read("Holding Register", "0", "1");                                   // bytes 0..1 again
+  const std::vector<ByteUse> uses = byte_uses(p.map());
+  ASSERT_EQ(uses.size(), 1536u);
+  struct Case {
+    int byte;
+    ByteFill fill;
+    bool read;
+  };
+  const Case cases[] = {{0, ByteFill::Conflict, false}, {1, ByteFill::Conflict, true},
+                        {2, ByteFill::Unwritten, true}, {10, ByteFill::Modbus, false},
+                        {20, ByteFill::Modbus, false},  {21, ByteFill::Modbus, false},
+                        {22, ByteFill::Free, false},    {1535, ByteFill::Free, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.byte);
+    EXPECT_EQ(uses[static_cast<std::size_t>(c.byte)].fill, c.fill);
+    EXPECT_EQ(uses[static_cast<std::size_t>(c.byte)].read, c.read);
+  }
+  EXPECT_EQ(uses[1].sources, (std::vector<int>{0, 1, 4}));
+  EXPECT_TRUE(uses[22].sources.empty());
+}

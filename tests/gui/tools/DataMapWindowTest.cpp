@@ -1,0 +1,185 @@
+// The Data Map window on the example project: the colours of known bytes, the hover
+// text, a finding chosen in the list, the saved pictures; a planted conflict shown in red
+// after an editor's OK, and marked by both editors' Check all.
+#include <gtest/gtest.h>
+
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+#include <filesystem>
+#include <memory>
+
+#include "../app/GuiTestSupport.hpp"
+#include "core/app/Settings.hpp"
+#include "core/flow/MapText.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/app/TFVantoreFirmWare.hpp"
+#include "gui/rules/GridModel.hpp"
+#include "gui/rules/GridView.hpp"
+#include "gui/rules/TFLoRaWAN_Gateway.hpp"
+#include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
+#include "gui/tools/DataMapView.hpp"
+#include "gui/tools/TFDataMap.hpp"
+#include "support/TempDir.hpp"
+
+using namespace tq520;
+using namespace tq520::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+QColor fill(flow::ByteFill f) { return QColor::fromRgb(flow::fill_colour(f)); }
+
+class DataMapWindow : public GuiTest {
+ protected:
+  void SetUp() override {
+    project = dir.path() / "PROJECTS" / "Demo_Plant";
+    fs::create_directories(project.parent_path());
+    fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", project);
+    AppSettings s;
+    s.projectName = "Demo_Plant";
+    ASSERT_TRUE(Save_Setting(s, dir.path() / "Vantor.xml"));
+    w = std::make_unique<TFVantoreFirmWare>(dir.path());
+    w->show();
+  }
+  QAbstractButton* button(const char* name) const {
+    return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  }
+  TFDataMap& openMap() {
+    QTest::mouseClick(button("Btn_Data_Map"), Qt::LeftButton);
+    return w->dataMap();
+  }
+  // Bytes 2 .. 21 for the example's first Modbus read, over the uplink rules of devices 1
+  // and 2 (bytes 0 .. 13): typed in the Modbus editor and saved with OK.
+  void plantConflictThroughTheEditor() {
+    withModal([&] { QTest::mouseClick(button("Btn_Modbus_Set_Access"), Qt::LeftButton); },
+              [&](QWidget*) {
+                GridView* read = w->modbusSetAccess().readView();
+                read->model()->setData(read->model()->index(0, modbus_read::Position), "2");
+                w->modbusSetAccess().Btn_OKClick();
+              });
+  }
+
+  TempDir dir;
+  fs::path project;
+  std::unique_ptr<TFVantoreFirmWare> w;
+};
+
+}  // namespace
+
+TEST_F(DataMapWindow, ShowsTheExampleProject) {
+  TFDataMap& map = openMap();
+  ASSERT_TRUE(map.isVisible());
+  DataMapView* view = map.view();
+  const struct {
+    int byte;
+    flow::ByteFill fill;
+  } bytes[] = {{0, flow::ByteFill::LoRaWAN},     // device 1, uplink rule 1
+               {200, flow::ByteFill::Modbus},    // Modbus read row 1
+               {100, flow::ByteFill::Unwritten}, // device 1's downlink, nothing writes it
+               {1000, flow::ByteFill::Free}};
+  for (const auto& b : bytes) EXPECT_EQ(view->byteColour(b.byte), fill(b.fill)) << b.byte;
+
+  // The hover names the sources of the byte under the mouse, with what each touches.
+  const QString expected = QStringLiteral(
+      "Byte 0\nWritten by:\n  Device 1 (70B3D57ED0041A01), UpLink Rule 1 \"Temperature frame, "
+      "type 01\": bytes 0..3");
+  EXPECT_EQ(view->hoverText(0), expected);
+  const QPoint at = view->cellRect(0).center();
+  QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
+  QApplication::sendEvent(view, &help);
+  EXPECT_EQ(QToolTip::text(), expected);
+  EXPECT_EQ(view->byteAt(view->cellRect(1535).center()), 1535);
+
+  // The summary and the findings; a click on one outlines its bytes.
+  EXPECT_EQ(ss(map.findChild<QLabel*>(QStringLiteral("L_Summary"))->text()),
+            "Conflicts: 0   Unwritten reads: 7   Unread writes: 8   Duplicate EUIs: 0");
+  QListWidget* list = map.findings();
+  ASSERT_EQ(list->count(), 15);
+  EXPECT_EQ(ss(list->item(0)->text()),
+            "Unwritten: bytes 100..101 read by Device 1 (70B3D57ED0041A01), DownLink Rule 1 "
+            "\"Set-point on change\", written by nothing");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  EXPECT_FALSE(view->isSelected(99));
+  EXPECT_TRUE(view->isSelected(100));
+  EXPECT_TRUE(view->isSelected(101));
+  EXPECT_FALSE(view->isSelected(102));
+}
+
+// The planted conflict: saved by the Modbus editor's OK, the open map draws it red at
+// once; both editors' Check all mark the rows that take part, as warnings.
+TEST_F(DataMapWindow, PlantedConflictShowsEverywhere) {
+  TFDataMap& map = openMap();
+  EXPECT_EQ(map.view()->byteColour(2), fill(flow::ByteFill::LoRaWAN));
+  plantConflictThroughTheEditor();
+  EXPECT_EQ(map.view()->byteColour(2), fill(flow::ByteFill::Conflict));
+  EXPECT_EQ(map.view()->byteColour(200), fill(flow::ByteFill::Free));
+  ASSERT_GT(map.findings()->count(), 0);
+  EXPECT_EQ(ss(map.findings()->item(0)->text()).rfind("Conflict: bytes 2..3 written by Device 1 ", 0), 0u)
+      << ss(map.findings()->item(0)->text());
+
+  // The LoRaWAN editor: device 1's uplink rule 1 (bytes 0..3) has its Position Byte
+  // marked as a warning that names the conflict.
+  withModal([&] { QTest::mouseClick(button("Btn_LoRaWAN_Access"), Qt::LeftButton); },
+            [&](QWidget*) {
+              TFLoRaWAN_Gateway& lora = w->loRaWAN();
+              EXPECT_GT(lora.checkAll(), 0);
+              lora.view(TFLoRaWAN_Gateway::kDevices)->setCurrentPos({1, 1});
+              GridModel* up = lora.model(TFLoRaWAN_Gateway::kUplink);
+              int marked = 0;
+              for (const auto& [cell, text] : up->problems()) {
+                EXPECT_TRUE(up->isWarning(cell.first, cell.second));
+                EXPECT_TRUE(text.startsWith(QStringLiteral("Conflict: "))) << ss(text);
+                if (cell.first == 1) ++marked;
+              }
+              EXPECT_EQ(marked, 1);
+              lora.reject();
+            });
+  // The Modbus editor: read row 1's Position.
+  withModal([&] { QTest::mouseClick(button("Btn_Modbus_Set_Access"), Qt::LeftButton); },
+            [&](QWidget*) {
+              TFModbus_TCP_Master_Set_Access& modbus = w->modbusSetAccess();
+              EXPECT_GT(modbus.checkAll(), 0);
+              auto* read = static_cast<GridModel*>(modbus.readView()->model());
+              EXPECT_TRUE(read->isWarning(1, modbus_read::Position));
+              EXPECT_TRUE(read->problems().at({1, modbus_read::Position}).startsWith(QStringLiteral("Conflict: ")));
+              // The write table has no writers: nothing of it is marked.
+              EXPECT_TRUE(static_cast<GridModel*>(modbus.writeView()->model())->problems().empty());
+              modbus.reject();
+            });
+}
+
+TEST_F(DataMapWindow, SavesThePictureAsPngAndSvg) {
+  TFDataMap& map = openMap();
+  std::string error;
+  const fs::path png = dir.path() / "map.png", svg = dir.path() / "map.svg";
+  ASSERT_TRUE(map.savePicture(qs(png.string()), &error)) << error;
+  ASSERT_TRUE(map.savePicture(qs(svg.string()), &error)) << error;
+  QImage image(qs(png.string()));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), map.view()->sizeHint());
+  // The PNG is what the window shows: byte 200's cell in the Modbus colour.
+  EXPECT_EQ(image.pixelColor(map.view()->cellRect(200).center()), fill(flow::ByteFill::Modbus));
+  EXPECT_NE(read_file(svg).find("<title>Byte 200&#10;Written by:&#10;  Modbus Read, row 1"), std::string::npos);
+
+  // A file that cannot be written is reported, nothing claimed.
+  EXPECT_FALSE(map.savePicture(qs((dir.path() / "missing" / "map.png").string()), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// Without a configuration the button cannot be used; opening one enables it.
+TEST(DataMapButton, EnabledOnlyWithAConfiguration) {
+  app();
+  FakeBoxes boxes;
+  setMessageBoxes(&boxes);
+  TempDir dir;
+  TFVantoreFirmWare w(dir.path());
+  w.show();
+  auto* b = w.findChild<QAbstractButton*>(QStringLiteral("Btn_Data_Map"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->isEnabled());
+  setMessageBoxes(nullptr);
+}

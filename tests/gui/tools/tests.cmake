@@ -1,0 +1,5 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
+tq520_add_test(gui_tools_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataMapWindowTest.cpp
+  LIBS tq520_gui Qt6::Test
+  GUI)
