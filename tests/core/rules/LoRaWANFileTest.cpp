@@ -373,7 +373,9 @@ TEST(LoRaWANFileCheck, EmptyElementsTheCompilerReads) {
     const LoRaWANFileCheck r = check_lorawan_file(dir.path());
     ASSERT_TRUE(r.readable) << c.name << ": " << r.error;
     EXPECT_EQ(r.failure ? r.failure->message.index : -1, c.index) << c.name;
-    if (r.failure) EXPECT_EQ(r.failure->message.args, c.args) << c.name;
+    if (r.failure) {
+      EXPECT_EQ(r.failure->message.args, c.args) << c.name;
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <sstream>
 
 #include "../app/GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
@@ -23,6 +25,8 @@
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/tools/DataMapView.hpp"
 #include "gui/tools/TFDataMap.hpp"
+#include "core/rules/LoRaWANFile.hpp"
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
 using namespace tq520;
@@ -182,4 +186,72 @@ TEST(DataMapButton, EnabledOnlyWithAConfiguration) {
   ASSERT_NE(b, nullptr);
   EXPECT_FALSE(b->isEnabled());
   setMessageBoxes(nullptr);
+}
+
+// The window and tq520 map say the same about generated projects: the window's findings,
+// in order, are the first lines of the command's text.
+TEST_F(DataMapWindow, AgreesWithTheCommandOnGeneratedProjects) {
+  std::mt19937 random(20261213);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::size_t conflicts = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    DeviceList devices;
+    for (int d = 1; d <= 6; ++d) {
+      devices[d].setText(DeviceText::DeviceEUI, "70B3D57E0000000" + std::to_string(pick(0, 4)));
+      devices[d].setEnable(pick(0, 5) > 0);
+      for (RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink})
+        for (int r = pick(0, 3); r > 0; --r) {
+          TRuleLoRa rule;
+          rule.setFlag(RuleFlag::Enable, pick(0, 4) > 0);
+          rule.setText(RuleText::Port, std::to_string(pick(1, 3)));
+          rule.setText(RuleText::StartBit, "0");
+          rule.setText(RuleText::NumBits, std::to_string(pick(1, 6)));
+          rule.setText(RuleText::PosBit, std::to_string(pick(0, 40)));
+          rule.setText(RuleText::Mnemonic, "m" + std::to_string(r));
+          devices[d].rules(kind).push_back(rule);
+        }
+    }
+    ASSERT_TRUE(save_lorawan_gateway(devices, true, project / kLoRaWANFileName));
+    ModbusTables modbus;
+    for (int r = 1; r <= 4; ++r) {
+      const bool coil = pick(0, 1) == 1;
+      const std::vector<std::pair<int, std::string>> read = {
+          {modbus_read::IP_Address, "127.0.0.1"}, {modbus_read::Port, "502"}, {modbus_read::Slave_ID, "1"},
+          {modbus_read::Type, coil ? "Coil Status" : "Holding Register"},
+          {modbus_read::Address, "0"}, {modbus_read::NPoint, std::to_string(pick(1, 9))},
+          {modbus_read::PollTime, "1000"}, {modbus_read::MaxError, "0"},
+          {modbus_read::Position, std::to_string(pick(0, 40))},
+          {modbus_read::Bit, coil ? std::to_string(pick(0, 7)) : ""}, {modbus_read::Mnemonic, "r"}};
+      for (const auto& [c, v] : read) modbus.read.setText(r, c, v);
+      const std::vector<std::pair<int, std::string>> write = {
+          {modbus_write::IP_Address, "127.0.0.1"}, {modbus_write::Port, "502"}, {modbus_write::Slave_ID, "1"},
+          {modbus_write::Type, "Holding Register"}, {modbus_write::Address, "0"},
+          {modbus_write::NPoint, std::to_string(pick(1, 4))}, {modbus_write::PollTime, "0"},
+          {modbus_write::OnChange, "Y"}, {modbus_write::MaxError, "0"},
+          {modbus_write::Position, std::to_string(pick(0, 40))}, {modbus_write::Mnemonic, "w"}};
+      for (const auto& [c, v] : write) modbus.write.setText(r, c, v);
+    }
+    ASSERT_TRUE(save_modbus_set_access(modbus, project / kModbusFileName));
+
+    TFDataMap& map = openMap();
+    const auto run = run_program(built_program("tq520"), {"map", project.string()});
+    ASSERT_NE(run.exitCode, 2) << run.out;
+    std::istringstream lines(run.out);
+    std::string line;
+    int row = 0;
+    for (; row < map.findings()->count() && std::getline(lines, line); ++row)
+      EXPECT_EQ(ss(map.findings()->item(row)->text()), line) << row;
+    if (map.map().findings.empty()) {
+      ASSERT_EQ(map.findings()->count(), 1);  // the line that says all is well
+      std::getline(lines, line);
+    } else {
+      ASSERT_TRUE(std::getline(lines, line));
+    }
+    EXPECT_EQ(ss(map.findChild<QLabel*>(QStringLiteral("L_Summary"))->text()), line);
+    EXPECT_EQ(run.exitCode, map.map().hasProblems() ? 1 : 0);
+    for (const flow::Finding& f : map.map().findings)
+      conflicts += f.kind == flow::FindingKind::Conflict ? 1 : 0;
+  }
+  EXPECT_GT(conflicts, 0u);  // the projects are crowded enough to hold some
 }
