@@ -775,9 +775,14 @@ void TFLoRaWAN_Gateway::findConflicts(const DeviceList& list) {
   for (const flow::ConflictPart& part : flow::conflict_parts(map)) {
     const flow::Footprint& f = map.footprints[static_cast<std::size_t>(part.footprint)];
     if (f.kind != flow::SourceKind::Uplink) continue;
-    conflicts_.push_back({f.device, f.row,
-                          qs(flow::finding_text(app_.texts, map,
-                                                map.findings[static_cast<std::size_t>(part.finding)]))});
+    const QString text = qs(
+        flow::finding_text(app_.texts, map, map.findings[static_cast<std::size_t>(part.finding)]));
+    // A rule in several conflicts is one mark naming them all, one a line.
+    auto same = std::find_if(conflicts_.begin(), conflicts_.end(), [&](const ConflictMark& c) {
+      return c.device == f.device && c.row == f.row;
+    });
+    if (same != conflicts_.end()) same->text += QStringLiteral("\n") + text;
+    else conflicts_.push_back({f.device, f.row, text});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QToolButton>
 #include <QPushButton>
 #include <QShowEvent>
@@ -218,9 +219,13 @@ void TFModbus_TCP_Master_Set_Access::findConflicts() {
   for (const flow::ConflictPart& part : flow::conflict_parts(map)) {
     const flow::Footprint& f = map.footprints[static_cast<std::size_t>(part.footprint)];
     if (f.kind != flow::SourceKind::ModbusRead) continue;
-    conflicts_.push_back({f.row, qs(flow::finding_text(
-                                     app_.texts, map,
-                                     map.findings[static_cast<std::size_t>(part.finding)]))});
+    const QString text = qs(
+        flow::finding_text(app_.texts, map, map.findings[static_cast<std::size_t>(part.finding)]));
+    // A request in several conflicts is one mark naming them all, one a line.
+    auto same = std::find_if(conflicts_.begin(), conflicts_.end(),
+                             [&](const ConflictMark& c) { return c.row == f.row; });
+    if (same != conflicts_.end()) same->text += QStringLiteral("\n") + text;
+    else conflicts_.push_back({f.row, text});
   }
 }
 

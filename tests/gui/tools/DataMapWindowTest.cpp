@@ -146,10 +146,16 @@ TEST_F(DataMapWindow, PlantedConflictShowsEverywhere) {
   withModal([&] { QTest::mouseClick(button("Btn_Modbus_Set_Access"), Qt::LeftButton); },
             [&](QWidget*) {
               TFModbus_TCP_Master_Set_Access& modbus = w->modbusSetAccess();
-              EXPECT_GT(modbus.checkAll(), 0);
+              // One read request, in three conflicts: one mark, one stop of F8.
+              EXPECT_EQ(modbus.checkAll(), 1);
               auto* read = static_cast<GridModel*>(modbus.readView()->model());
               EXPECT_TRUE(read->isWarning(1, modbus_read::Position));
-              EXPECT_TRUE(read->problems().at({1, modbus_read::Position}).startsWith(QStringLiteral("Conflict: ")));
+              // Its three conflicts, with the rules at bytes 0..3, 4..11 and 12..13.
+              const QStringList conflicts =
+                  read->problems().at({1, modbus_read::Position}).split(QLatin1Char('\n'));
+              ASSERT_EQ(conflicts.size(), 3);
+              for (const QString& c : conflicts) EXPECT_TRUE(c.startsWith(QStringLiteral("Conflict: "))) << ss(c);
+
               // The write table has no writers: nothing of it is marked.
               EXPECT_TRUE(static_cast<GridModel*>(modbus.writeView()->model())->problems().empty());
               modbus.reject();
