@@ -1,4 +1,34 @@
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Delimited.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableCsv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Spreadsheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableFiles.cpp
 )
+
+# Spreadsheet files: libxlsxwriter writes .xlsx, liborcus reads .xlsx and .ods. A native
+# build needs both; a cross build takes what its dependency prefix holds and says in the
+# programs what it lacks.
+find_package(PkgConfig REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  pkg_check_modules(XLSXWRITER IMPORTED_TARGET xlsxwriter)
+  pkg_check_modules(ORCUS liborcus-0.17 liborcus-spreadsheet-model-0.17)
+else()
+  pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+  pkg_check_modules(ORCUS REQUIRED liborcus-0.17 liborcus-spreadsheet-model-0.17)
+endif()
+if(XLSXWRITER_FOUND)
+  target_link_libraries(tq520_core PRIVATE PkgConfig::XLSXWRITER)
+  target_compile_definitions(tq520_core PRIVATE TQ520_HAVE_XLSXWRITER=1)
+endif()
+if(ORCUS_FOUND)
+  # The model's package names an include folder that Debian does not ship: only the
+  # folders that exist are used.
+  foreach(dir ${ORCUS_INCLUDE_DIRS})
+    if(EXISTS ${dir})
+      target_include_directories(tq520_core PRIVATE ${dir})
+    endif()
+  endforeach()
+  target_link_directories(tq520_core PRIVATE ${ORCUS_LIBRARY_DIRS})
+  target_link_libraries(tq520_core PRIVATE ${ORCUS_LIBRARIES})
+  target_compile_definitions(tq520_core PRIVATE TQ520_HAVE_ORCUS=1)
+endif()

@@ -704,12 +704,13 @@ rules::CsvTable TFLoRaWAN_Gateway::csvTable() const {
 }
 
 bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
-  std::string bytes;
-  if (!read_csv_file(this, file, bytes)) return false;
+  rules::TableText text;
+  if (!read_table_text(this, file, text)) return false;
   const std::string band = read_lorawan_settings(app_.files.parGen()).band;
   auto after = std::make_shared<DeviceList>(records());
-  const rules::ImportResult r =
-      rules::import_lorawan_csv(bytes, csvTable(), append, *after, ModeMaster, band, app_.texts);
+  rules::ImportResult r =
+      rules::import_lorawan_csv(text.csv, csvTable(), append, *after, ModeMaster, band, app_.texts);
+  rules::explain_numbers(text, csvTable(), r, app_.texts);
   // One step over the device table and the rule tables: the import fills new rule
   // tables, and undo and redo swap the sets of tables.
   const auto before = std::make_shared<const std::vector<RulesSlot>>(rules_);
@@ -739,7 +740,8 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
 }
 
 bool TFLoRaWAN_Gateway::exportCsv(const QString& file) {
-  return write_csv_file(this, file, rules::export_lorawan_csv(records(), ModeMaster, csvTable()));
+  return write_table_file(this, file, rules::export_lorawan_csv(records(), ModeMaster, csvTable()),
+                          csvTable());
 }
 
 static int rule_position_column(RuleKind kind) {

@@ -193,14 +193,15 @@ rules::CsvTable TFModbus_TCP_Master_Set_Access::csvTable() const {
 }
 
 bool TFModbus_TCP_Master_Set_Access::importCsv(const QString& file, bool append) {
-  std::string bytes;
-  if (!read_csv_file(this, file, bytes)) return false;
+  rules::TableText text;
+  if (!read_table_text(this, file, text)) return false;
   GridModel* m = currentModel();
   rules::ImportResult r;
   // The import is one step: undo puts the whole table back.
   m->recordStep({1, m->table()->rows()}, [&] {
-    r = rules::import_modbus_csv(bytes, csvTable(), append, tables_, app_.texts);
+    r = rules::import_modbus_csv(text.csv, csvTable(), append, tables_, app_.texts);
   });
+  rules::explain_numbers(text, csvTable(), r, app_.texts);
   const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
   else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),
@@ -209,7 +210,7 @@ bool TFModbus_TCP_Master_Set_Access::importCsv(const QString& file, bool append)
 }
 
 bool TFModbus_TCP_Master_Set_Access::exportCsv(const QString& file) {
-  return write_csv_file(this, file, rules::export_modbus_csv(tables_, csvTable()));
+  return write_table_file(this, file, rules::export_modbus_csv(tables_, csvTable()), csvTable());
 }
 
 void TFModbus_TCP_Master_Set_Access::findConflicts() {

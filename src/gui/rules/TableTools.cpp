@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "core/exchange/Spreadsheet.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
@@ -32,6 +33,8 @@ enum : int {
   kReplace = 3113,
   kCancel = 3114,
   kMore = 3115,
+  kTableFiles = 3551,
+  kWorkbooks = 3552,
 };
 
 const TextTable& builtin_texts() { return built_in_english_texts(); }
@@ -101,9 +104,10 @@ void TableToolsButton::showEvent(QShowEvent* event) {
 void TableToolsButton::importClicked() {
   QWidget* parent = parentWidget();
   const TextTable& t = texts();
-  const QString file = QFileDialog::getOpenFileName(
-      parent, caption(t, kImportTitle), {},
-      caption(t, kCsvOrTextFiles) + QStringLiteral(";;") + caption(t, kAllFiles));
+  // Spreadsheets are offered where this build can read them.
+  QString filters = caption(t, kCsvOrTextFiles) + QStringLiteral(";;") + caption(t, kAllFiles);
+  if (rules::spreadsheet_reading_available()) filters = caption(t, kTableFiles) + QStringLiteral(";;") + filters;
+  const QString file = QFileDialog::getOpenFileName(parent, caption(t, kImportTitle), {}, filters);
   if (file.isEmpty()) return;
   const ImportMode mode = ask_import_mode(parent, t);
   if (mode == ImportMode::Cancel || !actions_.importCsv) return;
@@ -112,12 +116,17 @@ void TableToolsButton::importClicked() {
 
 void TableToolsButton::exportClicked() {
   const TextTable& t = texts();
-  QFileDialog dialog(parentWidget(), caption(t, kExportTitle), {}, caption(t, kCsvFiles));
+  const QString csv = caption(t, kCsvFiles), workbooks = caption(t, kWorkbooks);
+  QFileDialog dialog(parentWidget(), caption(t, kExportTitle), {},
+                     rules::spreadsheet_writing_available() ? csv + QStringLiteral(";;") + workbooks : csv);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // The dialog adds the extension itself, so its question before overwriting a file
   // asks about the file that will be written.
   dialog.setDefaultSuffix(QStringLiteral("csv"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, workbooks](const QString& f) {
+    dialog.setDefaultSuffix(f == workbooks ? QStringLiteral("xlsx") : QStringLiteral("csv"));
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString file = with_csv_extension(dialog.selectedFiles().constFirst());
   if (!file.isEmpty() && actions_.exportCsv) actions_.exportCsv(file);
@@ -145,20 +154,19 @@ std::vector<std::string> import_report_lines(const rules::ImportResult& r,
   return lines;
 }
 
-bool read_csv_file(QWidget* parent, const QString& file, std::string& bytes) {
-  std::string error;
-  auto data = read_whole_file(utf8_path(ss(file)), &error);
-  if (!data) {
-    messageBoxes().error(parent, qs(error));
+bool read_table_text(QWidget* parent, const QString& file, rules::TableText& text) {
+  text = rules::read_table_file(utf8_path(ss(file)));
+  if (!text.ok()) {
+    messageBoxes().error(parent, qs(text.error));
     return false;
   }
-  bytes = std::move(*data);
   return true;
 }
 
-bool write_csv_file(QWidget* parent, const QString& file, const rules::TextRows& rows) {
+bool write_table_file(QWidget* parent, const QString& file, const rules::TextRows& rows,
+                      rules::CsvTable table) {
   std::string error;
-  if (!write_file_atomic(utf8_path(ss(file)), rules::write_csv(rows, ',', true), &error)) {
+  if (!rules::write_table_file(utf8_path(ss(file)), rows, table, &error)) {
     messageBoxes().error(parent, qs(error));
     return false;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/exchange/TableCsv.hpp"
+#include "core/exchange/TableFiles.hpp"
 
 class QAction;
 class QWidget;
@@ -74,9 +75,12 @@ void show_problem_report(QWidget* parent, const QString& title, const std::vecto
 std::vector<std::string> import_report_lines(const rules::ImportResult& r,
                                              const TextTable& texts);
 
-// Reads a file for an import; false (with a message shown) when it cannot be read.
-bool read_csv_file(QWidget* parent, const QString& file, std::string& bytes);
-// Writes an export with a byte-order mark, atomically; false with a message shown.
-bool write_csv_file(QWidget* parent, const QString& file, const rules::TextRows& rows);
+// Reads a file for an import (CSV, or a spreadsheet's first sheet as CSV); false (with a
+// message shown) when it cannot be read.
+bool read_table_text(QWidget* parent, const QString& file, rules::TableText& text);
+// Writes an export atomically, as .xlsx when the file's name ends so, else as CSV with a
+// byte-order mark; false with a message shown.
+bool write_table_file(QWidget* parent, const QString& file, const rules::TextRows& rows,
+                      rules::CsvTable table);
 
 }  // namespace tq520

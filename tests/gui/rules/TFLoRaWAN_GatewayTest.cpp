@@ -504,7 +504,9 @@ TEST_F(LoRaWANDialog, CsvImportShowsEveryProblemAndCheckAllMarksTheCells) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_NE(boxes.shown[0].text.find("line 2, column ActivationMethod: \"OTAA item?\" is not one of the list's items"),
             std::string::npos) << boxes.shown[0].text;
-  EXPECT_NE(boxes.shown[0].text.find("line 3, column JoinEUI: Error Device 2!! Join EUI must have 8 bytes (16 characters)"),
+  // A short Join EUI of decimal digits is what a spreadsheet leaves of an EUI of zeros.
+  EXPECT_NE(boxes.shown[0].text.find("line 3, column JoinEUI: the spreadsheet stored this as a number; "
+                                     "format the column as text"),
             std::string::npos) << boxes.shown[0].text;
   // The rows are in the table to be fixed in place; device A kept its rule.
   EXPECT_EQ(cell(G::kDevices, 2, 4), "C");
