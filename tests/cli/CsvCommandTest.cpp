@@ -1,6 +1,8 @@
 // tq520 export, import and check --all, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include "core/exchange/Spreadsheet.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,4 +162,36 @@ TEST_F(CsvCommand, EndNodeImportBindsEveryRuleToTheNode) {
   EXPECT_EQ(r.code, 0) << r.out;
   const CmdRun back = tool("export " + fresh.string() + " --table uplink", tmp.path());
   EXPECT_NE(back.out.find(",10,"), std::string::npos) << back.out;
+}
+
+// Spreadsheets from the command line: .xlsx chosen by the name or by --format, an .ods
+// file Calc wrote refused with its numbers named and the project left as it was.
+TEST_F(CsvCommand, SpreadsheetFiles) {
+  if (!tq520::rules::spreadsheet_reading_available() || !tq520::rules::spreadsheet_writing_available())
+    GTEST_SKIP() << "this build reads or writes no spreadsheet files";
+  const fs::path xlsx = tmp.path() / "devices.xlsx", named = tmp.path() / "devices.sheet";
+  EXPECT_EQ(tool("export " + project.string() + " --table devices -o " + xlsx.string(), tmp.path()).code, 0);
+  EXPECT_EQ(slurp(xlsx).substr(0, 2), "PK");
+  EXPECT_EQ(tool("export " + project.string() + " --table devices --format xlsx -o " + named.string(),
+                 tmp.path()).code,
+            0);
+  EXPECT_EQ(slurp(named).substr(0, 2), "PK");
+  const CmdRun toStdout = tool("export " + project.string() + " --table devices --format xlsx", tmp.path());
+  EXPECT_EQ(toStdout.code, 2);
+  EXPECT_NE(toStdout.out.find("give -o FILE"), std::string::npos) << toStdout.out;
+
+  const std::string before = slurp(project / "LoRaWAN_Gateway.xml");
+  const CmdRun ok = tool("import " + project.string() + " --table devices " + xlsx.string(), tmp.path());
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_EQ(slurp(project / "LoRaWAN_Gateway.xml"), before);
+
+  const fs::path ods = fs::path(TQ520_SOURCE_DIR) / "tests" / "core" / "exchange" / "spreadsheets" /
+                       "devices-calc-default.ods";
+  const CmdRun refused = tool("import " + project.string() + " --table devices " + ods.string(), tmp.path());
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.out.find("line 2, column JoinEUI: the spreadsheet stored this as a number; format the "
+                             "column as text\n"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(slurp(project / "LoRaWAN_Gateway.xml"), before);
 }

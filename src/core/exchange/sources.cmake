@@ -10,6 +10,14 @@ target_sources(tq520_core PRIVATE
 # programs what it lacks.
 find_package(PkgConfig REQUIRED)
 if(CMAKE_CROSSCOMPILING)
+  # pkg-config knows the host's libraries: a cross build looks in its prefix only.
+  set(_tq520_pc_dirs "")
+  foreach(prefix ${CMAKE_PREFIX_PATH})
+    list(APPEND _tq520_pc_dirs "${prefix}/lib/pkgconfig" "${prefix}/share/pkgconfig")
+  endforeach()
+  string(REPLACE ";" ":" _tq520_pc_dirs "${_tq520_pc_dirs}")
+  set(ENV{PKG_CONFIG_LIBDIR} "${_tq520_pc_dirs}")
+  set(ENV{PKG_CONFIG_PATH} "")
   pkg_check_modules(XLSXWRITER IMPORTED_TARGET xlsxwriter)
   pkg_check_modules(ORCUS liborcus-0.17 liborcus-spreadsheet-model-0.17)
 else()

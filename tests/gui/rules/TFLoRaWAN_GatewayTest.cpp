@@ -12,6 +12,7 @@
 #include "support/TempDir.hpp"
 #include "../app/GuiTestSupport.hpp"
 #include "core/app/AppState.hpp"
+#include "core/exchange/Spreadsheet.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "gui/rules/GridDelegates.hpp"
 #include "gui/rules/GridModel.hpp"
@@ -532,6 +533,27 @@ TEST_F(LoRaWANDialog, CsvImportShowsEveryProblemAndCheckAllMarksTheCells) {
   const fs::path out = dir_.file("out.csv");
   EXPECT_TRUE(dlg_->exportCsv(QString::fromStdString(out.string())));
   EXPECT_EQ(read_file(out).substr(0, 24), "\xEF\xBB\xBF" "Enable,DeviceEUI,Join");
+}
+
+// The Tables menu's files may be spreadsheets: an .xlsx export, and the device list Calc
+// wrote with its columns as text imported in one step.
+TEST_F(LoRaWANDialog, SpreadsheetImportAndExport) {
+  if (!rules::spreadsheet_reading_available() || !rules::spreadsheet_writing_available())
+    GTEST_SKIP() << "this build reads or writes no spreadsheet files";
+  write_file(file(), gateway(device("A", kABP, up_rule("1"))));
+  show();
+  enter(G::kDevices, 1);
+  const fs::path sheet = dir_.file("out.xlsx");
+  EXPECT_TRUE(dlg_->exportCsv(QString::fromStdString(sheet.string())));
+  EXPECT_EQ(read_file(sheet).substr(0, 2), "PK");
+  boxes.shown.clear();
+  const fs::path calc = fs::path(TQ520_SOURCE_DIR) / "tests" / "core" / "exchange" / "spreadsheets" /
+                        "devices-calc-text.xlsx";
+  EXPECT_TRUE(dlg_->importCsv(QString::fromStdString(calc.string()), false));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("4 rows imported"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_EQ(cell(G::kDevices, 1, 2), "70B3D57ED0041A01");
+  EXPECT_EQ(cell(G::kDevices, 1, 3), "0000000000000000");
 }
 
 }  // namespace tq520
