@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/Commands.hpp"
+#include "core/app/BuildVersion.hpp"
 #include "core/platform/Executable.hpp"
 
 namespace tq520::cli {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   // What tq520 prints (reports, a language file) is the same bytes on every system.
   tq520::use_binary_standard_streams();
   CLI::App app{"tq520: compile, check and inspect TQ520 configurations"};
+  app.set_version_flag("--version", std::string("tq520 ") + tq520::kPackageVersion);
   app.require_subcommand(1);
   app.footer(
       "Exit codes of check, inspect and map: 0 when the files are sound, 1 when problems were found, "
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     // Wrong arguments fail like every other failure: one line, non-zero exit.

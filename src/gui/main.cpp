@@ -1,20 +1,36 @@
 #include <QApplication>
+#include <QStandardPaths>
+#include <iostream>
+#include <string_view>
 
+#include "core/app/AppLayout.hpp"
 #include "core/app/AppState.hpp"
 #include "core/app/Project.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
 
 int main(int argc, char** argv) {
+  // Answered without a display: package tools and scripts ask it.
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--version") {
+      std::cout << "tq520-configurator " << tq520::kPackageVersion << "\n";
+      return 0;
+    }
   QApplication a(argc, argv);
   // The software code names the message boxes. It is the application name, not a display
   // name: the window system would append a display name to every window title, and the
   // titles are the product's own texts.
   QApplication::setApplicationName(QString::fromLatin1(tq520::kSoftwareCode));
-  // MASTER, PROJECTS, LANGUAGE and Vantor.xml live beside the executable.
+  // MASTER, PROJECTS, LANGUAGE and Vantor.xml live beside the executable, or, for an
+  // installed program, in the user's own folders.
   const std::filesystem::path exeDir =
       tq520::utf8_path(tq520::ss(QCoreApplication::applicationDirPath()));
-  tq520::TFVantoreFirmWare w(exeDir);
+  const auto standard = [](QStandardPaths::StandardLocation where) {
+    return tq520::utf8_path(tq520::ss(QStandardPaths::writableLocation(where))) / "tq520";
+  };
+  const tq520::UserFolders user{standard(QStandardPaths::GenericConfigLocation),
+                                standard(QStandardPaths::GenericDataLocation)};
+  tq520::TFVantoreFirmWare w(exeDir, tq520::decide_layout(exeDir, user));
   w.show();
   return a.exec();
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/app/AppLayout.hpp"
+#include "core/app/BuildVersion.hpp"
 #include "core/text/TextTable.hpp"
 
 namespace tq520 {
@@ -14,7 +16,6 @@ inline constexpr const char* kSoftwareDescription =
     "Modbus TCP Master / LoRaWAN Gateway - Converter";
 inline constexpr const char* kMainWindowTitle =
     "Norvane - Configurator SWTQ520 Modbus TCP Master / LoRaWAN Gateway ";
-inline constexpr const char* kSoftwareVersion = "1.000";
 inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
 
 struct AppSettings {
@@ -42,6 +43,7 @@ struct ProjectFilePaths {
 
 struct AppState {
   std::filesystem::path exeDir, masterDir, projectsDir, languageDir;
+  AppLayout layout;  // where the settings, the languages and the updater are
   std::filesystem::path projectDir;  // empty: no configuration open
   AppSettings settings;              // settings.projectName is ProjectName
   ProjectFilePaths files;

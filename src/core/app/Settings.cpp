@@ -9,16 +9,22 @@ namespace tq520 {
 namespace fs = std::filesystem;
 
 void Set_Folders(AppState& app, const fs::path& exeDir) {
+  Set_Folders(app, exeDir, portable_layout(exeDir));
+}
+
+void Set_Folders(AppState& app, const fs::path& exeDir, const AppLayout& layout) {
   app.exeDir = exeDir;
-  app.masterDir = exeDir / "MASTER";
-  app.projectsDir = exeDir / "PROJECTS";
-  app.languageDir = exeDir / "LANGUAGE";
+  app.layout = layout;
+  app.masterDir = layout.masterDir;
+  app.projectsDir = layout.projectsDir;
+  app.languageDir = layout.languageDir;
 }
 
 void Create_Folders(const AppState& app) {
-  for (const fs::path* dir : {&app.masterDir, &app.projectsDir, &app.languageDir}) {
+  for (const fs::path& dir : app.layout.ownFolders()) {
     std::error_code ec;
-    if (!fs::is_directory(*dir, ec)) fs::create_directory(*dir, ec);
+    // The per-user folders may not exist yet at all.
+    if (!fs::is_directory(dir, ec)) fs::create_directories(dir, ec);
   }
 }
 

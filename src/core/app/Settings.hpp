@@ -12,11 +12,14 @@ namespace tq520 {
 
 inline constexpr const char* kSettingsFileName = "Vantor.xml";
 
-// Sets ExeDir, MasterDir, ProjectsDir and LanguageDir from the executable's folder.
+// Sets ExeDir, MasterDir, ProjectsDir and LanguageDir from the executable's folder
+// (everything beside it), or from a layout decided by decide_layout.
 void Set_Folders(AppState& app, const std::filesystem::path& exeDir);
+void Set_Folders(AppState& app, const std::filesystem::path& exeDir, const AppLayout& layout);
 
-// Creates MASTER, PROJECTS and LANGUAGE when missing; a failure is ignored, later
-// file operations in them fail by themselves.
+// Creates the layout's own folders (MASTER, PROJECTS, LANGUAGE, and when installed the
+// user's data folder) when missing; a failure is ignored, later file operations in them
+// fail by themselves.
 void Create_Folders(const AppState& app);
 
 enum class SettingsSource {

@@ -10,10 +10,15 @@ std::filesystem::path updater_log_file(const std::filesystem::path& exeDir) {
 
 UpdaterOutcome updater_outcome(const StartProgramResult& result, const std::filesystem::path& exeDir,
                                std::chrono::milliseconds limit) {
+  return updater_outcome(result, updater_program(exeDir), exeDir, limit);
+}
+
+UpdaterOutcome updater_outcome(const StartProgramResult& result, const std::filesystem::path& program,
+                               const std::filesystem::path& folder, std::chrono::milliseconds limit) {
   UpdaterOutcome o;
   if (!result.started) {
     o.message = {kTextNotStarted, {}};
-    o.file = updater_program(exeDir);
+    o.file = program;
     o.failed = true;
   } else if (!result.ended) {
     // Whole seconds, rounded up, so a limit below one second does not read "0 s".
@@ -22,7 +27,7 @@ UpdaterOutcome updater_outcome(const StartProgramResult& result, const std::file
     o.failed = true;
   } else if (result.exitCode != 0) {
     o.message = {kTextUpdateFailed, {result.exitCode}};
-    o.file = updater_log_file(exeDir);
+    o.file = updater_log_file(folder);
     o.failed = true;
   } else {
     o.message = {kTextUpdateFinished, {}};

@@ -26,7 +26,11 @@ struct UpdaterOutcome {
   bool failed = false;         // anything but a finished update
 };
 
+// What the update dialog says after the updater in exeDir ran (or did not start).
 UpdaterOutcome updater_outcome(const StartProgramResult& result, const std::filesystem::path& exeDir,
                                std::chrono::milliseconds limit);
+// The same for an updater program whose parameter file and log are in folder.
+UpdaterOutcome updater_outcome(const StartProgramResult& result, const std::filesystem::path& program,
+                               const std::filesystem::path& folder, std::chrono::milliseconds limit);
 
 }  // namespace tq520::update

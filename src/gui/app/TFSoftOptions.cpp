@@ -155,7 +155,7 @@ void TFSoftOptions::showEvent(QShowEvent* e) {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-  SL_Languages = List_Language_Files(app_.languageDir);
+  SL_Languages = language_files(app_.layout);
   Show_Page = 1;
   Update_Lang_Page(1);
 }
@@ -181,8 +181,9 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
     setLabelText(L_L[j], qs(name));
     L_L[j]->show();
     QPixmap flag;
-    for (const auto& candidate : {app_.languageDir / utf8_path(name + ".bmp"),
-                                  app_.languageDir / "DefaultFlag.bmp"}) {
+    const std::filesystem::path folder = language_folder(app_.layout, name);
+    for (const auto& candidate : {folder / utf8_path(name + ".bmp"), folder / "DefaultFlag.bmp",
+                                  app_.layout.languageDir / "DefaultFlag.bmp"}) {
       const QString file = qs(path_utf8(candidate));
       if (QFile::exists(file) && flag.load(file)) break;
     }
@@ -209,7 +210,7 @@ void TFSoftOptions::LangClick(int entry) {
   Language_In_Use = name;
   // The texts change now; the setting itself only when the dialog is confirmed.
   std::string chosen = name;
-  Load_Language(app_.texts, app_.languageDir, chosen);
+  Load_Language(app_.texts, language_folder(app_.layout, chosen), chosen);
   app_.textsLanguage = chosen;
   if (changeLanguage_) changeLanguage_();
   else Set_Lang();

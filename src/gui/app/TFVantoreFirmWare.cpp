@@ -51,8 +51,13 @@ QFrame* makeShape(QWidget* parent, const char* name, const QRect& r, const char*
 }  // namespace
 
 TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, QWidget* parent)
+    : TFVantoreFirmWare(exeDir, portable_layout(exeDir), parent) {}
+
+TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, const AppLayout& layout,
+                                     QWidget* parent)
     : QWidget(parent) {
   app_.exeDir = exeDir;
+  app_.layout = layout;
   setPlacementMainWindow(this);
   FormCreate();
   // The other windows, in their fixed order, each taking its texts as it is created.
@@ -74,11 +79,11 @@ void TFVantoreFirmWare::FormCreate() {
   app_.texts.clear();
   layoutWindow();
 
-  Set_Folders(app_, app_.exeDir);
+  Set_Folders(app_, app_.exeDir, app_.layout);
   Create_Folders(app_);
   app_.settings.projectName.clear();
   app_.settings.updateReadBack = true;
-  Read_Settings(app_.exeDir / kSettingsFileName, app_.settings);
+  Read_Settings(app_.layout.settingsFile, app_.settings);
 
   Timer_Update = new QTimer(this);
   Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -91,7 +96,8 @@ void TFVantoreFirmWare::FormCreate() {
   setLabelText(L_SW_Code, QString::fromLatin1(kSoftwareCode));
   setLabelText(L_SW_Desc, QString::fromLatin1(kSoftwareDescription));
 
-  Load_Language(app_.texts, app_.languageDir, app_.settings.languageName);
+  Load_Language(app_.texts, language_folder(app_.layout, app_.settings.languageName),
+                app_.settings.languageName);
   app_.textsLanguage = app_.settings.languageName;
   useQtTranslations(app_.textsLanguage);
   Activate_Project_At_Start(app_);  // also rebuilds the configuration's file paths
@@ -276,7 +282,7 @@ void TFVantoreFirmWare::refreshDataMap() {
 }
 
 bool TFVantoreFirmWare::Save_Setting(std::string* error) {
-  return tq520::Save_Setting(app_.settings, app_.exeDir / kSettingsFileName, error);
+  return tq520::Save_Setting(app_.settings, app_.layout.settingsFile, error);
 }
 
 void TFVantoreFirmWare::warnSettingsNotSaved(const std::string& error) {

@@ -34,7 +34,10 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   static constexpr std::chrono::milliseconds kFirstUpdateCheck{60000};
   static constexpr std::chrono::milliseconds kLaterUpdateChecks{7200000};
 
+  // Everything beside the executable, or where layout says (decide_layout).
   explicit TFVantoreFirmWare(const std::filesystem::path& exeDir, QWidget* parent = nullptr);
+  TFVantoreFirmWare(const std::filesystem::path& exeDir, const AppLayout& layout,
+                    QWidget* parent = nullptr);
   ~TFVantoreFirmWare() override;
   void Set_Lang() override;
 

@@ -17,6 +17,7 @@
 #include "gui/app/ProgramRunner.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "core/update/UpdaterOutcome.hpp"
+#include "core/util/FileUtil.hpp"
 #include "gui/widgets/AddressEdit.hpp"
 #include "gui/app/AppLook.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
@@ -257,7 +258,7 @@ bool TFBoot::Btn_UpdateClick() {
   request.masterDir = app_.masterDir;
   request.projectDir = app_.projectDir;
   std::string error;
-  if (!update::Compile_XML_Parameter_New_Boot(request, app_.exeDir, &error)) {
+  if (!update::Compile_XML_Parameter_New_Boot(request, app_.layout.updaterFolder, &error)) {
     // Running the updater on an old parameter file would transfer the wrong things.
     messageBoxes().error(this, qs(error));
     return false;
@@ -269,11 +270,15 @@ bool TFBoot::Btn_UpdateClick() {
   setStatus({update::kTextUpdating, {}});
   Btn_Cancel->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const StartProgramResult result = Start_Program_Waiting(
-      update::updater_program(app_.exeDir), std::string(), false, updaterLimit_);
+  // An updater away from its parameter file (an installed one) is told where it is.
+  const std::filesystem::path program = app_.layout.updaterProgram;
+  if (program.parent_path() != app_.layout.updaterFolder)
+    qputenv("TQ520_UPDATER_FOLDER", QByteArray::fromStdString(path_utf8(app_.layout.updaterFolder)));
+  const StartProgramResult result = Start_Program_Waiting(program, std::string(), false, updaterLimit_);
   QApplication::restoreOverrideCursor();
   Btn_Cancel->setEnabled(true);
-  const update::UpdaterOutcome outcome = update::updater_outcome(result, app_.exeDir, updaterLimit_);
+  const update::UpdaterOutcome outcome =
+      update::updater_outcome(result, program, app_.layout.updaterFolder, updaterLimit_);
   setStatus(outcome.message, outcome.file, outcome.failed);
   return true;
 }

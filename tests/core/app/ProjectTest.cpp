@@ -90,7 +90,9 @@ TEST_F(ProjectFixture, StartOpensTheSettingsConfigurationOnlyInsideProjects) {
     Activate_Project_At_Start(app);
     EXPECT_EQ(app.projectOpen(), c.open) << c.name;
     EXPECT_EQ(app.settings.projectName, c.name);  // written back unchanged
-    if (c.open) EXPECT_EQ(app.projectDir, app.projectsDir / c.name);
+    if (c.open) {
+      EXPECT_EQ(app.projectDir, app.projectsDir / c.name);
+    }
   }
 }
 

@@ -4,6 +4,7 @@ tq520_add_test(core_app_tests
           ${CMAKE_CURRENT_LIST_DIR}/ProjectTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/VersionTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LanguageListTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/AppLayoutTest.cpp
   LIBS tq520_core)
 
 # Process start and the program's own file, with the child program of the tests; and

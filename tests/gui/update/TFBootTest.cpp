@@ -80,6 +80,7 @@ class TFBootTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     app.exeDir = root;
+    app.layout = portable_layout(root);
     app.masterDir = root / "MASTER";
     app.projectsDir = root / "PROJECTS";
     app.projectDir = app.projectsDir / "Plant A";
