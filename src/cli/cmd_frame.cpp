@@ -9,7 +9,6 @@
 // Exit code: 0 when every frame was matched to a device with a good MIC, 1 otherwise,
 // 2 when the project, the log or the memory file cannot be read, or a line is no frame.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include "core/frames/FrameTester.hpp"
 #include "core/frames/FrameText.hpp"
 #include "core/text/TextTable.hpp"
+#include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -33,13 +33,11 @@ std::string json_string(const std::string& v) {
   return "\"" + escape_text(v, Escaping::JsonString) + "\"";
 }
 
-bool read_file(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
+bool read_file(const std::string& name, std::string& out) {
+  auto bytes = read_whole_file(utf8_path(name));
+  if (!bytes) return false;
+  out = std::move(*bytes);
+  return true;
 }
 
 // The Device EUI of the frame: the join-request's own, else the matched device's.
