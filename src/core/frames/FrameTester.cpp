@@ -327,6 +327,7 @@ void FrameRun::traceData(FrameResult& r) {
 void FrameRun::applyUplinkRules(FrameResult& r, const TesterDevice& d) {
   const int length = static_cast<int>(r.payload.size());
   const int framePort = r.frame.fport.value_or(-1);
+  r.rules.reserve(d.uplink.size());
   for (const TesterRule& rule : d.uplink) {
     RuleResult res;
     res.row = rule.row;
@@ -366,6 +367,7 @@ void FrameRun::applyUplinkRules(FrameResult& r, const TesterDevice& d) {
 }
 
 void FrameRun::listDownlinks(FrameResult& r, const TesterDevice& d) const {
+  r.downlinks.reserve(d.downlink.size());
   for (const TesterRule& rule : d.downlink) {
     if (!rule.enabled || !rule.passesCheck) continue;
     DownlinkResult dl;
