@@ -15,17 +15,28 @@ namespace {
 namespace fs = std::filesystem;
 using tq520::test::frame_vector;
 
-const fs::path kExample = fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant";
-
 tq520::test::ProgramRun frame(std::vector<std::string> args) {
   args.insert(args.begin(), "frame");
   return tq520::test::run_program(tq520::test::built_program("tq520"), args);
 }
 
+// The example project and the log in a folder of the system's own temporary folder, so
+// their paths are the system's (an argument starting with '/' is an option on Windows).
+class FrameCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", project);
+    fs::copy_file(tq520::test::frame_vectors_dir() / "demo_plant.log", log);
+  }
+  tq520::test::TempDir tmp;
+  const fs::path project = tmp.path() / "Demo_Plant";
+  const fs::path log = tmp.path() / "demo_plant.log";
+};
+
 std::string phy(const std::string& name) { return frame_vector(name).at("phy"); }
 
-TEST(FrameCommand, AFrameOfTheExampleProjectInText) {
-  const auto run = frame({kExample.string(), phy("abp_up_two_rules")});
+TEST_F(FrameCommand, AFrameOfTheExampleProjectInText) {
+  const auto run = frame({project.string(), phy("abp_up_two_rules")});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   for (const char* want : {"Device: Device 1 (70B3D57ED0041A01)", "MIC: MIC OK",
                            "Payload (decrypted): 0111223344556677",
@@ -35,9 +46,8 @@ TEST(FrameCommand, AFrameOfTheExampleProjectInText) {
     EXPECT_NE(run.out.find(want), std::string::npos) << want << "\n" << run.out;
 }
 
-TEST(FrameCommand, TheLogAsJson) {
-  const auto run = frame({kExample.string(), "--format", "json", "--log",
-                          (tq520::test::frame_vectors_dir() / "demo_plant.log").string()});
+TEST_F(FrameCommand, TheLogAsJson) {
+  const auto run = frame({project.string(), "--format", "json", "--log", log.string()});
   EXPECT_EQ(run.exitCode, 1) << run.out;  // the last frame's key is wrong
   const std::string first =
       "[\n  {\"line\": 1, \"frame\": \"QNobASYABQACZUVwDVPEihmzrzOL\", \"type\": \"unconfirmed-up\", "
@@ -64,8 +74,7 @@ TEST(FrameCommand, TheLogAsJson) {
   EXPECT_EQ(run.out.substr(run.out.size() - 5), "]}\n]\n");
 }
 
-TEST(FrameCommand, ExitCodes) {
-  tq520::test::TempDir tmp;
+TEST_F(FrameCommand, ExitCodes) {
   const auto memory = tmp.write("memory.hex", std::string(200, '0') + "CAFE");
   const auto badMemory = tmp.write("bad.hex", "XYZ");
   const auto emptyLog = tmp.write("empty.log", "# nothing\n");
@@ -74,7 +83,7 @@ TEST(FrameCommand, ExitCodes) {
     int exit;
     const char* says;
   };
-  const std::string dir = kExample.string();
+  const std::string dir = project.string();
   const Case cases[] = {
       {{dir, phy("abp_up_two_rules"), phy("abp_confirmed_up_fopts")}, 0, "2 frames, 2 with MIC OK"},
       {{dir, phy("abp_up_wrong_key")}, 1, "MIC fails with the key of Device 4"},
