@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("tq520 ") + tq520::kPackageVersion);
   app.require_subcommand(1);
   app.footer(
-      "Exit codes of check, inspect and map: 0 when the files are sound, 1 when problems were found, "
+      "Exit codes of check, inspect, map and frame: 0 when the files are sound, 1 when problems were found, "
       "2 when a file cannot be read. Wrong arguments exit 2.");
   tq520::cli::register_texts(app);
   tq520::cli::register_compile(app);
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   tq520::cli::register_check(app);
   tq520::cli::register_csv(app);
   tq520::cli::register_map(app);
+  tq520::cli::register_frame(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -26,6 +26,7 @@
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/tools/TFDataMap.hpp"
+#include "gui/tools/TFFrameTester.hpp"
 #include "gui/update/UpdateDevice.hpp"
 
 namespace tq520 {
@@ -71,6 +72,7 @@ TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, const 
   loRaWAN_ = std::make_unique<TFLoRaWAN_Gateway>(app_, this);
   modbusSetAccess_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(app_, this);
   dataMap_ = std::make_unique<TFDataMap>(app_, this);
+  frameTester_ = std::make_unique<TFFrameTester>(app_, this);
 }
 
 TFVantoreFirmWare::~TFVantoreFirmWare() = default;
@@ -162,6 +164,10 @@ void TFVantoreFirmWare::layoutWindow() {
   Btn_Data_Map->setCursor(Qt::PointingHandCursor);
   Btn_Data_Map->setIcon(drawIcon(IconKind::DataMap));
   Btn_Data_Map->setIconSize(QSize(24, 24));
+  // The Frame Tester beside it: captured frames through the keys and the uplink rules.
+  Btn_Frame_Tester = makeButton(this, "Btn_Frame_Tester", 436, kStepTop + 2 * kStepPitch, 170,
+                                kStepPitch + 36);
+  Btn_Frame_Tester->setCursor(Qt::PointingHandCursor);
 
   L_Norvane = new ClickableLabel(this);
   L_Norvane->setObjectName(QStringLiteral("L_Norvane"));
@@ -184,7 +190,8 @@ void TFVantoreFirmWare::layoutWindow() {
                      "background: #c0c0c0; border: none;");
 
   for (QPushButton* b : {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen,
-                         Btn_LoRaWAN_Access, Btn_Modbus_Set_Access, Btn_CreateBin, Btn_Data_Map})
+                         Btn_LoRaWAN_Access, Btn_Modbus_Set_Access, Btn_CreateBin, Btn_Data_Map,
+                         Btn_Frame_Tester})
     connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
 }
 
@@ -200,7 +207,7 @@ void TFVantoreFirmWare::Set_Lang() {
   } steps[] = {{Btn_New, 15, 22},          {Btn_Open, 16, 23},
                {Btn_Prm_Gen, 20, 24},      {Btn_LoRaWAN_Access, 21, 25},
                {Btn_Modbus_Set_Access, 27, 28}, {Btn_CreateBin, 17, 26},
-               {Btn_Data_Map, 3263, 3264}};
+               {Btn_Data_Map, 3263, 3264}, {Btn_Frame_Tester, 3400, 3401}};
   for (const auto& s : steps) {
     s.button->setText(qs(app_.text(s.caption)));
     s.button->setToolTip(qs(app_.text(s.hint)));
@@ -213,6 +220,7 @@ void TFVantoreFirmWare::setConfigurationLabels() {
   // text) is cut with an ellipsis and shown whole as the label's tooltip.
   const int room = Shape2->geometry().right() - 4 - L_Name_Conf->x();
   Btn_Data_Map->setEnabled(app_.projectOpen());
+  Btn_Frame_Tester->setEnabled(app_.projectOpen());
   if (app_.projectOpen()) {
     setElidedLabelText(L_Name_Conf, qs(app_.text(11)), room);
     setElidedLabelText(L_Name_Conf_L2, qs(app_.settings.projectName), room);
@@ -227,7 +235,8 @@ void TFVantoreFirmWare::Change_Language() {
   Set_Lang();
   for (LangWindow* w : std::initializer_list<LangWindow*>{
            newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get(),
-           loRaWAN_.get(), modbusSetAccess_.get(), dataMap_.get()})
+           loRaWAN_.get(), modbusSetAccess_.get(), dataMap_.get(),
+           frameTester_.get()})
     if (w) w->Set_Lang();
 }
 
@@ -259,6 +268,11 @@ void TFVantoreFirmWare::Btn_Click(QAbstractButton* button) {
     dataMap_->show();
     dataMap_->raise();
     dataMap_->activateWindow();
+  } else if (button == Btn_Frame_Tester) {
+    frameTester_->Load_Project();
+    frameTester_->show();
+    frameTester_->raise();
+    frameTester_->activateWindow();
   } else if (button == Btn_CreateBin) {
     Update_Device(app_, *boot_, this);
   }
@@ -279,6 +293,7 @@ void TFVantoreFirmWare::Open_Project() {
 
 void TFVantoreFirmWare::refreshDataMap() {
   if (dataMap_ && dataMap_->isVisible()) dataMap_->Load_Map();
+  if (frameTester_ && frameTester_->isVisible()) frameTester_->Load_Project();
 }
 
 bool TFVantoreFirmWare::Save_Setting(std::string* error) {

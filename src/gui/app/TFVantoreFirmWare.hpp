@@ -25,6 +25,7 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFDataMap;
+class TFFrameTester;
 
 // The main window: product, active configuration and the five steps. It owns the
 // process-wide state every other window reads and creates those windows after it.
@@ -68,6 +69,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   TFLoRaWAN_Gateway& loRaWAN() { return *loRaWAN_; }
   TFModbus_TCP_Master_Set_Access& modbusSetAccess() { return *modbusSetAccess_; }
   TFDataMap& dataMap() { return *dataMap_; }
+  TFFrameTester& frameTester() { return *frameTester_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -108,6 +110,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   QPushButton* Btn_Modbus_Set_Access = nullptr;
   QPushButton* Btn_CreateBin = nullptr;
   QPushButton* Btn_Data_Map = nullptr;
+  QPushButton* Btn_Frame_Tester = nullptr;
   ClickableLabel* L_Norvane = nullptr;
   QFrame* Shape1 = nullptr;
 
@@ -120,6 +123,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   std::unique_ptr<TFLoRaWAN_Gateway> loRaWAN_;
   std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusSetAccess_;
   std::unique_ptr<TFDataMap> dataMap_;
+  std::unique_ptr<TFFrameTester> frameTester_;
 };
 
 }  // namespace tq520

@@ -1,5 +1,7 @@
 #include "gui/tools/DataMapView.hpp"
 
+#include <algorithm>
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -58,18 +60,24 @@ void DataMapView::setMap(const flow::DataMap* map, const TextTable* texts) {
 
 void DataMapView::select(std::int64_t firstBit, std::int64_t lastBit) {
   if (lastBit < firstBit) return clearSelection();
-  selFirst_ = firstBit / 8;
-  selLast_ = lastBit / 8;
+  selectBytes({{static_cast<int>(firstBit / 8), static_cast<int>(lastBit / 8)}});
+}
+
+void DataMapView::selectBytes(const std::vector<std::pair<int, int>>& ranges) {
+  selected_.assign(flow::kMemoryBytes, false);
+  for (const auto& [first, last] : ranges)
+    for (int b = std::max(first, 0); b <= last && b < flow::kMemoryBytes; ++b)
+      selected_[static_cast<std::size_t>(b)] = true;
   update();
 }
 
 void DataMapView::clearSelection() {
-  selFirst_ = selLast_ = -1;
+  selected_.assign(flow::kMemoryBytes, false);
   update();
 }
 
 bool DataMapView::isSelected(int position) const {
-  return position >= selFirst_ && position <= selLast_;
+  return position >= 0 && position < flow::kMemoryBytes && selected_[static_cast<std::size_t>(position)];
 }
 
 QColor DataMapView::byteColour(int position) const {
@@ -115,12 +123,10 @@ void DataMapView::paintMap(QPainter& p) const {
     const bool dot = u.read && u.fill != flow::ByteFill::Free && u.fill != flow::ByteFill::Unwritten;
     drawCell(p, cellRect(b), u.fill, dot);
   }
-  if (selFirst_ >= 0) {
-    // The selected bytes, outlined row by row so a range across rows reads as one.
-    p.setPen(QPen(QColor(0, 0, 0), 2));
-    for (std::int64_t b = selFirst_; b <= selLast_ && b < flow::kMemoryBytes; ++b)
-      p.drawRect(cellRect(static_cast<int>(b)).adjusted(1, 1, -1, -1));
-  }
+  // The selected bytes, each outlined, so a range across rows reads as one.
+  p.setPen(QPen(QColor(0, 0, 0), 2));
+  for (int b = 0; b < flow::kMemoryBytes; ++b)
+    if (selected_[static_cast<std::size_t>(b)]) p.drawRect(cellRect(b).adjusted(1, 1, -1, -1));
   if (!texts_) return;
   const struct {
     int text;

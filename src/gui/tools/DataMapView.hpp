@@ -23,6 +23,8 @@ class DataMapView : public QWidget {
   void setMap(const flow::DataMap* map, const TextTable* texts);
   // Outlines the bytes holding the bits firstBit .. lastBit; an empty range clears.
   void select(std::int64_t firstBit, std::int64_t lastBit);
+  // Outlines several stretches of bytes at once: first and last position of each.
+  void selectBytes(const std::vector<std::pair<int, int>>& ranges);
   void clearSelection();
   bool isSelected(int position) const;
 
@@ -45,7 +47,7 @@ class DataMapView : public QWidget {
   const flow::DataMap* map_ = nullptr;
   const TextTable* texts_ = nullptr;
   std::vector<flow::ByteUse> uses_;
-  std::int64_t selFirst_ = -1, selLast_ = -1;  // selected bytes
+  std::vector<bool> selected_ = std::vector<bool>(flow::kMemoryBytes);  // outlined bytes
 };
 
 }  // namespace tq520

@@ -1,0 +1,211 @@
+// tq520 frame PROJECT_DIR [--fcnt-high N] [--memory FILE] [--format text|json]
+//                         (FRAME... | --log FILE)
+// Tries captured LoRaWAN frames (hexadecimal or base64 PHYPayloads, or a packet
+// forwarder's JSON log) with the keys of the project's devices: which device sent each,
+// whether its MIC holds, the decrypted payload, which uplink rules apply and the bytes
+// they write into the data memory, and what each downlink rule would send from it.
+//   text: each frame's fields and rule results, then a summary line;
+//   json: an array, one object per frame.
+// Exit code: 0 when every frame was matched to a device with a good MIC, 1 otherwise,
+// 2 when the project, the log or the memory file cannot be read, or a line is no frame.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.hpp"
+#include "core/frames/FrameTester.hpp"
+#include "core/frames/FrameText.hpp"
+#include "core/text/TextTable.hpp"
+#include "core/util/FileUtil.hpp"
+#include "core/util/TextUtil.hpp"
+
+namespace tq520::cli {
+
+namespace fs = std::filesystem;
+using namespace tq520::frames;
+
+namespace {
+
+std::string json_string(const std::string& v) {
+  return "\"" + escape_text(v, Escaping::JsonString) + "\"";
+}
+
+bool read_file(const std::string& name, std::string& out) {
+  auto bytes = read_whole_file(utf8_path(name));
+  if (!bytes) return false;
+  out = std::move(*bytes);
+  return true;
+}
+
+// The Device EUI of the frame: the join-request's own, else the matched device's.
+std::string dev_eui_of(const TesterProject& project, const FrameResult& r) {
+  if (r.fault == FrameFault::None && r.inputFault == InputFault::None &&
+      r.frame.mtype == MType::JoinRequest)
+    return number_text(r.frame.devEUI, 8);
+  if (const TesterDevice* d = project.byRow(r.device); d && d->devEUI) return number_text(*d->devEUI, 8);
+  return "";
+}
+
+bool is_frame(const FrameResult& r) {
+  return r.inputFault == InputFault::None && r.fault == FrameFault::None;
+}
+
+void print_text(const TesterProject& project, const std::vector<FrameResult>& results) {
+  const TextTable& en = built_in_english_texts();
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const FrameResult& r = results[i];
+    std::cout << "frame " << i + 1 << ": " << r.text << "\n";
+    std::istringstream details(frame_details(en, project, r));
+    for (std::string line; std::getline(details, line);) std::cout << "  " << line << "\n";
+    std::cout << "\n";
+  }
+  std::cout << run_summary(en, results) << "\n";
+}
+
+void print_json(const TesterProject& project, const std::vector<FrameResult>& results) {
+  const TextTable& en = built_in_english_texts();
+  std::cout << "[";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const FrameResult& r = results[i];
+    const bool frame = is_frame(r);
+    const bool data = frame && is_data(r.frame.mtype);
+    std::cout << (i ? ",\n  " : "\n  ") << "{\"line\": " << r.line
+              << ", \"frame\": " << json_string(r.text)
+              << ", \"type\": " << (frame ? json_string(mtype_name(r.frame.mtype)) : "null")
+              << ", \"verdict\": " << json_string(frame ? verdict_name(r.verdict) : "not-a-frame")
+              << ", \"text\": " << json_string(verdict_text(en, project, r))
+              << ", \"mic_ok\": " << (r.good() ? "true" : "false")
+              << ", \"device\": " << (r.device ? std::to_string(r.device) : "null")
+              << ", \"dev_eui\": " << json_string(dev_eui_of(project, r))
+              << ", \"dev_addr\": "
+              << json_string(data || (r.accept && r.good()) ? number_text(r.frame.devAddr, 4) : "")
+              << ", \"tried\": [";
+    for (std::size_t k = 0; k < r.tried.size(); ++k) std::cout << (k ? ", " : "") << r.tried[k];
+    std::cout << "]";
+    if (data) {
+      std::cout << ", \"fcnt\": " << r.fcnt << ", \"fport\": "
+                << (r.frame.fport ? std::to_string(*r.frame.fport) : "null")
+                << ", \"fopts\": " << json_string(hex_text(r.frame.fopts))
+                << ", \"mac_commands\": " << json_string(mac_commands_text(r.fopts.empty() ? r.portZeroCommands : r.fopts));
+    } else {
+      std::cout << ", \"fcnt\": null, \"fport\": null";
+    }
+    std::cout << ", \"payload\": " << json_string(r.good() ? hex_text(r.payload) : "");
+    if (r.session) {
+      std::cout << ", \"nwk_s_key\": " << json_string(hex_text(r.session->nwkSKey))
+                << ", \"app_s_key\": " << json_string(hex_text(r.session->appSKey));
+    }
+    std::cout << ", \"rules\": [";
+    for (std::size_t k = 0; k < r.rules.size(); ++k) {
+      const RuleResult& rule = r.rules[k];
+      std::cout << (k ? ", " : "") << "{\"row\": " << rule.row
+                << ", \"applies\": " << (rule.applies() ? "true" : "false")
+                << ", \"reason\": " << json_string(reason_text(en, rule))
+                << ", \"code\": " << json_string(reason_name(rule.reason)) << "}";
+    }
+    std::cout << "], \"writes\": [";
+    for (std::size_t k = 0; k < r.writes.size(); ++k)
+      std::cout << (k ? ", " : "") << "{\"row\": " << r.writes[k].row
+                << ", \"position\": " << r.writes[k].position
+                << ", \"bytes\": " << json_string(hex_text(r.writes[k].bytes)) << "}";
+    std::cout << "], \"downlinks\": [";
+    for (std::size_t k = 0; k < r.downlinks.size(); ++k) {
+      const DownlinkResult& d = r.downlinks[k];
+      std::cout << (k ? ", " : "") << "{\"row\": " << d.row << ", \"fport\": " << d.port
+                << ", \"start_byte\": " << d.startByte << ", \"position\": " << d.position
+                << ", \"bytes\": " << json_string(hex_text(d.bytes))
+                << ", \"known\": " << (d.known ? "true" : "false") << "}";
+    }
+    std::cout << "]}";
+  }
+  std::cout << (results.empty() ? "]\n" : "\n]\n");
+}
+
+struct FrameOptions {
+  std::string dir;
+  std::vector<std::string> frames;
+  std::string log, memory, format = "text";
+  std::uint32_t fcntHigh = 0;
+};
+
+int run_frame(const FrameOptions& o) {
+  const TextTable& en = built_in_english_texts();
+  std::error_code ec;
+  if (!fs::is_directory(o.dir, ec)) {
+    std::cout << o.dir << ": error: not a folder\n";
+    return kCannotRead;
+  }
+  const LoadedTesterProject loaded = load_tester_project(o.dir);
+  if (loaded.endNode) {
+    std::cout << "error: " << en.text(3454) << "\n";
+    return kCannotRead;
+  }
+  if (!loaded.error.empty()) {
+    std::cout << "error: " << fill_text(en.text(3458), {loaded.error}) << "\n";
+    return kCannotRead;
+  }
+  std::optional<Memory> memory;
+  if (!o.memory.empty()) {
+    std::string text;
+    if (!read_file(o.memory, text)) {
+      std::cout << "error: " << fill_text(en.text(3451), {o.memory}) << "\n";
+      return kCannotRead;
+    }
+    memory = parse_memory_text(text);
+    if (!memory) {
+      std::cout << "error: " << fill_text(en.text(3451), {o.memory + ": not 1536 bytes or fewer as hexadecimal digits"}) << "\n";
+      return kCannotRead;
+    }
+  }
+  std::string input;
+  if (!o.log.empty()) {
+    if (!read_file(o.log, input)) {
+      std::cout << "error: " << fill_text(en.text(3450), {o.log}) << "\n";
+      return kCannotRead;
+    }
+  } else {
+    for (const std::string& f : o.frames) input += f + "\n";
+  }
+  const std::vector<InputFrame> frames = read_frame_input(input);
+  if (frames.empty()) {
+    std::cout << "error: no frames in the input\n";
+    return kCannotRead;
+  }
+  FrameRun run(loaded.project, o.fcntHigh, memory);
+  const std::vector<FrameResult> results = run.traceAll(frames);
+  if (o.format == "json")
+    print_json(loaded.project, results);
+  else
+    print_text(loaded.project, results);
+  for (const FrameResult& r : results)
+    if (r.inputFault != InputFault::None) return kCannotRead;
+  return all_good(results) ? kSound : kProblemsFound;
+}
+
+}  // namespace
+
+void register_frame(CLI::App& app) {
+  auto* cmd = app.add_subcommand(
+      "frame", "Try captured LoRaWAN frames with the keys and uplink rules of the project's devices");
+  auto o = std::make_shared<FrameOptions>();
+  cmd->add_option("PROJECT_DIR", o->dir, "The configuration's folder")->required();
+  auto* frames = cmd->add_option("FRAME", o->frames, "PHYPayloads as hexadecimal digits or base64");
+  auto* log = cmd->add_option("--log", o->log,
+                              "A file of frames, one a line, or a packet forwarder's JSON log");
+  frames->excludes(log);
+  cmd->add_option("--fcnt-high", o->fcntHigh, "The upper 16 bits of the frame counters (default 0)")
+      ->check(CLI::Range(0, 65535));
+  cmd->add_option("--memory", o->memory,
+                  "The data memory the downlink rules read: hexadecimal digits from position 0");
+  cmd->add_option("--format", o->format, "Output: text or a JSON array")
+      ->check(CLI::IsMember({"text", "json"}));
+  cmd->callback([o, cmd] {
+    if (o->frames.empty() && o->log.empty()) throw CLI::RequiredError("FRAME or --log");
+    exit_code() = run_frame(*o);
+  });
+}
+
+}  // namespace tq520::cli

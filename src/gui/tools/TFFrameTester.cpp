@@ -1,0 +1,255 @@
+#include "gui/tools/TFFrameTester.hpp"
+
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "core/app/AppState.hpp"
+#include "core/app/Message.hpp"
+#include "core/frames/FrameText.hpp"
+#include "core/util/FileUtil.hpp"
+#include "gui/app/AppLook.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/tools/DataMapView.hpp"
+#include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
+
+namespace tq520 {
+
+namespace {
+
+constexpr int kTitle = 3400, kSubtitle = 3401, kPaste = 3442, kOpenLog = 3443, kTest = 3444,
+              kMemoryFile = 3445, kClose = 3446, kFCntHigh = 3447, kLogUnreadable = 3450,
+              kMemoryUnreadable = 3451, kLogFiles = 3452, kAllFiles = 3453, kEndNode = 3454,
+              kMemoryCaption = 3457, kProjectUnreadable = 3458, kMemoryFiles = 3460,
+              kFrameWord = 3469, kFromSavedFiles = 3470;
+
+constexpr int kResultRole = Qt::UserRole;
+
+QColor verdict_colour(const frames::FrameResult& r) {
+  return r.good() ? QColor(0, 110, 40) : QColor(190, 20, 20);
+}
+
+}  // namespace
+
+TFFrameTester::TFFrameTester(AppState& app, QWidget* parent) : QDialog(parent), app_(app) {
+  setObjectName(QStringLiteral("TFFrameTester"));
+  applyWindowLook(this);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(false);
+  centreAtEveryShowing(this);
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+  L_Input = new QLabel(this);
+  L_Input->setObjectName(QStringLiteral("L_Input"));
+  E_Frames = new QPlainTextEdit(this);
+  E_Frames->setObjectName(QStringLiteral("E_Frames"));
+  E_Frames->setFont(fixed);
+  E_Frames->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Btn_Open_Log = new QPushButton(this);
+  Btn_Open_Log->setObjectName(QStringLiteral("Btn_Open_Log"));
+  Btn_Memory = new QPushButton(this);
+  Btn_Memory->setObjectName(QStringLiteral("Btn_Memory"));
+  L_FCnt_High = new QLabel(this);
+  L_FCnt_High->setObjectName(QStringLiteral("L_FCnt_High"));
+  E_FCnt_High = new QSpinBox(this);
+  E_FCnt_High->setObjectName(QStringLiteral("E_FCnt_High"));
+  E_FCnt_High->setRange(0, 65535);
+  Btn_Test = new QPushButton(this);
+  Btn_Test->setObjectName(QStringLiteral("Btn_Test"));
+  Btn_Test->setDefault(true);
+  L_Summary = new QLabel(this);
+  L_Summary->setObjectName(QStringLiteral("L_Summary"));
+  L_Summary->setWordWrap(true);
+  LB_Frames = new QListWidget(this);
+  LB_Frames->setObjectName(QStringLiteral("LB_Frames"));
+  LB_Frames->setUniformItemSizes(true);
+  LB_Frames->setTextElideMode(Qt::ElideRight);
+  LB_Frames->setMinimumWidth(300);
+  E_Details = new QPlainTextEdit(this);
+  E_Details->setObjectName(QStringLiteral("E_Details"));
+  E_Details->setReadOnly(true);
+  E_Details->setFont(fixed);
+  E_Details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  L_Memory = new QLabel(this);
+  L_Memory->setObjectName(QStringLiteral("L_Memory"));
+  L_Memory->setFont(appFont(11, true));
+  view_ = new DataMapView(this);
+  L_Source = new QLabel(this);
+  L_Source->setObjectName(QStringLiteral("L_Source"));
+  L_Source->setWordWrap(true);
+  {
+    QPalette p = L_Source->palette();
+    p.setColor(QPalette::WindowText, kLabelGrey);
+    L_Source->setPalette(p);
+  }
+  Btn_Close = new QPushButton(this);
+  Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
+
+  auto* controls = new QHBoxLayout;
+  controls->addWidget(Btn_Open_Log);
+  controls->addWidget(Btn_Memory);
+  controls->addStretch(1);
+  controls->addWidget(L_FCnt_High);
+  controls->addWidget(E_FCnt_High);
+  controls->addWidget(Btn_Test);
+  auto* left = new QVBoxLayout;
+  left->addWidget(L_Input);
+  left->addWidget(E_Frames, 1);
+  left->addLayout(controls);
+  left->addWidget(L_Summary);
+  left->addWidget(LB_Frames, 1);
+  left->addWidget(E_Details, 2);
+  auto* right = new QVBoxLayout;
+  right->addWidget(L_Memory);
+  right->addWidget(view_, 0, Qt::AlignTop);
+  right->addStretch(1);
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(left, 1);
+  middle->addLayout(right, 0);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(L_Source, 1);
+  bottom->addWidget(Btn_Close);
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(middle, 1);
+  all->addLayout(bottom);
+
+  connect(Btn_Test, &QPushButton::clicked, this, &TFFrameTester::Test_Frames);
+  connect(Btn_Open_Log, &QPushButton::clicked, this, &TFFrameTester::openLogClicked);
+  connect(Btn_Memory, &QPushButton::clicked, this, &TFFrameTester::openMemoryClicked);
+  connect(Btn_Close, &QPushButton::clicked, this, &QDialog::close);
+  connect(LB_Frames, &QListWidget::currentRowChanged, this, &TFFrameTester::frameChosen);
+  Set_Lang();
+  resize(view_->sizeHint().width() + 560, std::max(view_->sizeHint().height() + 260, 720));
+}
+
+void TFFrameTester::Set_Lang() {
+  setWindowTitle(app_.projectOpen() ? qs(app_.text(kTitle)) + QStringLiteral(" - ") +
+                                          qs(app_.settings.projectName)
+                                    : qs(app_.text(kTitle)));
+  setToolTip({});
+  L_Input->setText(qs(app_.text(kPaste)));
+  L_Input->setToolTip(qs(app_.text(kSubtitle)));
+  Btn_Open_Log->setText(qs(app_.text(kOpenLog)));
+  Btn_Memory->setText(qs(app_.text(kMemoryFile)));
+  L_FCnt_High->setText(qs(app_.text(kFCntHigh)));
+  Btn_Test->setText(qs(app_.text(kTest)));
+  L_Memory->setText(qs(app_.text(kMemoryCaption)));
+  L_Source->setText(qs(app_.text(kFromSavedFiles)));
+  Btn_Close->setText(qs(app_.text(kClose)));
+  // The verdicts and details are words of the language too.
+  if (isVisible()) Test_Frames();
+}
+
+void TFFrameTester::Load_Project() {
+  project_ = {};
+  projectError_.clear();
+  map_ = {};
+  if (app_.projectOpen()) {
+    const frames::LoadedTesterProject loaded = frames::load_tester_project(app_.projectDir);
+    if (loaded.endNode)
+      projectError_ = qs(app_.text(kEndNode));
+    else if (!loaded.error.empty())
+      projectError_ = qs(fill_text(app_.text(kProjectUnreadable), {loaded.error}));
+    else
+      project_ = loaded.project;
+    flow::ProjectMap map = flow::map_project(app_.projectDir);
+    if (map.error.empty()) map_ = std::move(map.map);
+  }
+  Set_Lang();
+  view_->setMap(&map_, &app_.texts);
+  Test_Frames();
+}
+
+void TFFrameTester::Test_Frames() {
+  const int chosen = LB_Frames->currentRow();
+  const std::vector<frames::InputFrame> input = frames::read_frame_input(ss(E_Frames->toPlainText()));
+  frames::FrameRun run(project_, static_cast<std::uint32_t>(E_FCnt_High->value()), memory_);
+  results_ = run.traceAll(input);
+
+  const QSignalBlocker quiet(LB_Frames);
+  LB_Frames->clear();
+  for (std::size_t i = 0; i < results_.size(); ++i) {
+    const frames::FrameResult& r = results_[i];
+    QString text = qs(app_.text(kFrameWord)) + QStringLiteral(" %1").arg(i + 1);
+    if (r.inputFault == frames::InputFault::None && r.fault == frames::FrameFault::None) {
+      text += QStringLiteral(": ") + qs(frames::mtype_text(app_.texts, r.frame.mtype));
+      if (r.device) text += QStringLiteral(", ") + qs(frames::device_text(app_.texts, project_, r.device));
+    }
+    text += QStringLiteral(" - ") + qs(frames::verdict_text(app_.texts, project_, r));
+    auto* item = new QListWidgetItem(text, LB_Frames);
+    item->setToolTip(text);
+    item->setForeground(verdict_colour(r));
+    item->setData(kResultRole, static_cast<int>(i));
+  }
+  {
+    QPalette p = L_Summary->palette();
+    p.setColor(QPalette::WindowText, projectError_.isEmpty() ? QColor(32, 32, 32) : QColor(190, 20, 20));
+    L_Summary->setPalette(p);
+  }
+  L_Summary->setText(projectError_.isEmpty() ? qs(frames::run_summary(app_.texts, results_)) : projectError_);
+  const int row = chosen >= 0 && chosen < LB_Frames->count() ? chosen : (LB_Frames->count() ? 0 : -1);
+  LB_Frames->setCurrentRow(row);
+  frameChosen(row);
+}
+
+void TFFrameTester::frameChosen(int row) {
+  if (row < 0 || row >= static_cast<int>(results_.size())) {
+    E_Details->clear();
+    view_->clearSelection();
+    return;
+  }
+  const frames::FrameResult& r = results_[static_cast<std::size_t>(row)];
+  E_Details->setPlainText(qs(frames::frame_details(app_.texts, project_, r)));
+  std::vector<std::pair<int, int>> ranges;
+  for (const frames::Write& w : r.writes)
+    ranges.emplace_back(w.position, w.position + static_cast<int>(w.bytes.size()) - 1);
+  view_->selectBytes(ranges);
+}
+
+bool TFFrameTester::openLog(const QString& file) {
+  std::string error;
+  const std::optional<std::string> bytes = read_whole_file(utf8_path(ss(file)), &error);
+  if (!bytes) {
+    messageBoxes().error(this, qs(fill_text(app_.text(kLogUnreadable), {error})));
+    return false;
+  }
+  E_Frames->setPlainText(qs(*bytes));
+  Test_Frames();
+  return true;
+}
+
+bool TFFrameTester::openMemory(const QString& file) {
+  std::optional<frames::Memory> memory;
+  if (const auto bytes = read_whole_file(utf8_path(ss(file)))) memory = frames::parse_memory_text(*bytes);
+  if (!memory) {
+    messageBoxes().error(this, qs(fill_text(app_.text(kMemoryUnreadable), {ss(file)})));
+    return false;
+  }
+  memory_ = memory;
+  Test_Frames();
+  return true;
+}
+
+void TFFrameTester::openLogClicked() {
+  const QString file = QFileDialog::getOpenFileName(
+      this, qs(app_.text(kOpenLog)), {},
+      qs(app_.text(kLogFiles)) + QStringLiteral(";;") + qs(app_.text(kAllFiles)));
+  if (!file.isEmpty()) openLog(file);
+}
+
+void TFFrameTester::openMemoryClicked() {
+  const QString file = QFileDialog::getOpenFileName(
+      this, qs(app_.text(kMemoryFile)), {},
+      qs(app_.text(kMemoryFiles)) + QStringLiteral(";;") + qs(app_.text(kAllFiles)));
+  if (!file.isEmpty()) openMemory(file);
+}
+
+}  // namespace tq520

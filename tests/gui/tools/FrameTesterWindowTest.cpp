@@ -1,0 +1,116 @@
+// The Frame Tester window on the example project: a packet forwarder log of frames made
+// by an independent implementation, their verdicts in the list, the chosen frame's
+// details and the bytes it wrote outlined in the data memory's picture.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "../app/GuiTestSupport.hpp"
+#include "core/app/Settings.hpp"
+#include "core/frames/Vectors.hpp"
+#include "gui/app/QtText.hpp"
+#include "gui/app/TFVantoreFirmWare.hpp"
+#include "gui/tools/DataMapView.hpp"
+#include "gui/tools/TFFrameTester.hpp"
+#include "support/TempDir.hpp"
+
+using namespace tq520;
+using namespace tq520::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FrameTesterWindow : public GuiTest {
+ protected:
+  void SetUp() override {
+    project = dir.path() / "PROJECTS" / "Demo_Plant";
+    fs::create_directories(project.parent_path());
+    fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", project);
+    AppSettings s;
+    s.projectName = "Demo_Plant";
+    ASSERT_TRUE(Save_Setting(s, dir.path() / "Vantor.xml"));
+    w = std::make_unique<TFVantoreFirmWare>(dir.path());
+    w->show();
+  }
+  TFFrameTester& openTester() {
+    auto* b = w->findChild<QAbstractButton*>(QStringLiteral("Btn_Frame_Tester"));
+    EXPECT_TRUE(b && b->isEnabled());
+    QTest::mouseClick(b, Qt::LeftButton);
+    return w->frameTester();
+  }
+  std::vector<int> outlined(const TFFrameTester& t) const {
+    std::vector<int> out;
+    for (int b = 0; b < 1536; ++b)
+      if (t.view()->isSelected(b)) out.push_back(b);
+    return out;
+  }
+
+  TempDir dir;
+  fs::path project;
+  std::unique_ptr<TFVantoreFirmWare> w;
+};
+
+TEST_F(FrameTesterWindow, ALogOfTheExampleProject) {
+  TFFrameTester& t = openTester();
+  ASSERT_TRUE(t.isVisible());
+  ASSERT_TRUE(t.openLog(qs((frame_vectors_dir() / "demo_plant.log").string())));
+  QListWidget* list = t.frameList();
+  ASSERT_EQ(list->count(), 6);
+  EXPECT_EQ(ss(list->item(0)->text()),
+            "Frame 1: Unconfirmed data up, Device 1 (70B3D57ED0041A01) - MIC OK");
+  EXPECT_EQ(ss(list->item(2)->text()), "Frame 3: Join-accept, Device 2 (70B3D57ED0041A02) - MIC OK");
+  EXPECT_EQ(ss(list->item(5)->text()),
+            "Frame 6: Unconfirmed data up - MIC fails with the key of Device 4 (70B3D57ED0041A04): "
+            "the key is wrong or the frame was altered");
+  EXPECT_NE(list->item(0)->foreground().color(), list->item(5)->foreground().color());
+  EXPECT_EQ(ss(t.findChild<QLabel*>(QStringLiteral("L_Summary"))->text()), "6 frames, 5 with MIC OK");
+
+  // The first frame is chosen: its fields, its payload and the twelve bytes it wrote.
+  EXPECT_EQ(list->currentRow(), 0);
+  const std::string details = ss(t.details()->toPlainText());
+  for (const char* want : {"Device: Device 1 (70B3D57ED0041A01)", "MIC: MIC OK",
+                           "Payload (decrypted): 0111223344556677",
+                           "UpLink Rule 2: applies; writes 0111223344556677 to bytes 4..11"})
+    EXPECT_NE(details.find(want), std::string::npos) << want << "\n" << details;
+  std::vector<int> first(12);
+  for (int i = 0; i < 12; ++i) first[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(outlined(t), first);
+
+  // The OTAA device's frame, decrypted with the keys of the join before it.
+  list->setCurrentRow(3);
+  EXPECT_NE(ss(t.details()->toPlainText()).find("Payload (decrypted): 4F4B1234"), std::string::npos);
+  EXPECT_EQ(outlined(t), (std::vector<int>{12, 13}));
+  // A frame that failed writes nothing.
+  list->setCurrentRow(5);
+  EXPECT_TRUE(outlined(t).empty());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(FrameTesterWindow, PastedFramesAndTheFrameCounter) {
+  TFFrameTester& t = openTester();
+  t.input()->setPlainText(qs(frame_vector("abp_up_fcnt_high").at("phy") + "\nnot a frame!\n"));
+  QTest::mouseClick(t.findChild<QPushButton*>(QStringLiteral("Btn_Test")), Qt::LeftButton);
+  ASSERT_EQ(t.frameList()->count(), 2);
+  EXPECT_FALSE(t.results()[0].good());
+  EXPECT_EQ(ss(t.frameList()->item(1)->text()), "Frame 2 - Not a frame: neither hexadecimal digits nor base64");
+  t.fcntHigh()->setValue(1);
+  QTest::mouseClick(t.findChild<QPushButton*>(QStringLiteral("Btn_Test")), Qt::LeftButton);
+  EXPECT_TRUE(t.results()[0].good());
+  EXPECT_EQ(t.results()[0].fcnt, 65541u);
+}
+
+TEST_F(FrameTesterWindow, AnUnreadableLogIsSaid) {
+  TFFrameTester& t = openTester();
+  EXPECT_FALSE(t.openLog(qs((dir.path() / "missing.log").string())));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "error");
+  EXPECT_NE(boxes.shown[0].text.find("The log cannot be read"), std::string::npos);
+}
+
+}  // namespace
