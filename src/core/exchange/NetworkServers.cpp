@@ -285,7 +285,7 @@ std::string write_tts_csv(const DeviceList& devices, std::string_view band) {
                     d.DeviceName(), d.Mnemonic(), otaa ? key_hex(d.AppKey()) : "",
                     otaa ? "" : key_hex(d.DevAdd()), otaa ? "" : key_hex(d.AppSessKey()),
                     otaa ? "" : key_hex(d.NetSessKey()), otaa ? "true" : "false",
-                    trim(d.ClassLoRa()) == "C" ? "true" : "false",
+                    d.ClassLoRa() == "C" ? "true" : "false",
                     rx2 ? std::to_string(*rx2) : ""});
   }
   return write_csv(rows, ';');
@@ -420,7 +420,7 @@ std::string write_tts_json(const DeviceList& devices, std::string_view band) {
            ", \"join_eui\": " + json_quote(key_hex(d.JoinEUI())) + "},\n";
     if (!d.DeviceName().empty()) out += "  \"name\": " + json_quote(d.DeviceName()) + ",\n";
     if (!d.Mnemonic().empty()) out += "  \"description\": " + json_quote(d.Mnemonic()) + ",\n";
-    if (trim(d.ClassLoRa()) == "C") out += "  \"supports_class_c\": true,\n";
+    if (d.ClassLoRa() == "C") out += "  \"supports_class_c\": true,\n";
     if (const auto rx2 = rx2_index(d.RX2Datarate(), band))
       out += "  \"mac_settings\": {\"rx2_data_rate_index\": " + std::to_string(*rx2) + "},\n";
     if (otaa) {
@@ -641,7 +641,10 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
       device.setEnable(old->Enable());
       device.UpLinkRules() = old->UpLinkRules();
       device.DownLinkRules() = old->DownLinkRules();
-      if (!s.carriesClass) device.setText(DeviceText::ClassLoRa, old->ClassLoRa());
+      // The compiler takes exactly "C" as class C and any other text as class A: the
+      // table keeps its own text when the list says the same class.
+      if (!s.carriesClass || (device.ClassLoRa() == "C") == (old->ClassLoRa() == "C"))
+        device.setText(DeviceText::ClassLoRa, old->ClassLoRa());
       if (!s.carriesRx2) device.setText(DeviceText::RX2Datarate, old->RX2Datarate());
       if (is_otaa(device.ActMethod()) && trim_view(device.DevAdd()).empty())
         device.setText(DeviceText::DevAdd, old->DevAdd());

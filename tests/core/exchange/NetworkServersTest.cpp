@@ -277,7 +277,7 @@ TEST(NetworkServers, ExportThenImportGivesTheSameTable) {
   d[2].setText(DeviceText::NetSessKey, "A1B2C3D4E5F60718293A4B5C6D7E8F90");
   d[2].setText(DeviceText::AppSessKey, "1F2E3D4C5B6A79880011223344556677");
   d[2].setText(DeviceText::DevAdd, "26011BDA");
-  d[2].setText(DeviceText::ClassLoRa, "A");
+  d[2].setText(DeviceText::ClassLoRa, "");  // class A, as "A" is
   d[2].setText(DeviceText::DiagTimeOut, "0");
   d[3] = d[2];
   d[3].setText(DeviceText::DeviceEUI, "70B3D57ED0041A03");
