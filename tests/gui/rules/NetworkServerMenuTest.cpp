@@ -54,20 +54,27 @@ class ServerMenu : public test::GuiTest {
   // Starts trigger and hands every modal dialog that opens meanwhile to answer, once
   // each, until trigger returns.
   void answerModals(const std::function<void()>& trigger, const std::function<void(QWidget*)>& answer) {
-    bool done = false;
-    QPointer<QWidget> last;
-    std::function<void()> poll = [&] {
-      if (done) return;
-      QWidget* m = QApplication::activeModalWidget();
-      if (m && m != last && m->isVisible()) {
-        last = m;
-        answer(m);
-      }
-      QTimer::singleShot(5, poll);
+    // The state outlives this call: a poll may still be queued when trigger returns.
+    struct State {
+      bool done = false;
+      QPointer<QWidget> last;
+      std::function<void(QWidget*)> answer;
     };
-    QTimer::singleShot(0, poll);
+    auto state = std::make_shared<State>();
+    state->answer = answer;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [state, weak = std::weak_ptr<std::function<void()>>(poll)] {
+      if (state->done) return;
+      QWidget* m = QApplication::activeModalWidget();
+      if (m && m != state->last && m->isVisible()) {
+        state->last = m;
+        state->answer(m);
+      }
+      if (auto next = weak.lock()) QTimer::singleShot(5, *next);
+    };
+    QTimer::singleShot(0, *poll);
     trigger();
-    done = true;
+    state->done = true;
   }
 
   test::TempDir dir_;
