@@ -3,6 +3,7 @@
 // export -> import through The Things Stack's two forms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
