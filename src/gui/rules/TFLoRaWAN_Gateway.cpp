@@ -785,6 +785,10 @@ bool TFLoRaWAN_Gateway::importServer(const QString& file, const rules::ServerImp
 }
 
 bool TFLoRaWAN_Gateway::exportServer(const QString& file, rules::ServerFormat format) {
+  if (!ModeMaster) {  // the node's identity is in ParGen.xml, not in the device table
+    messageBoxes().error(this, qs(app_.text(3074)));
+    return false;
+  }
   const std::string band = read_lorawan_settings(app_.files.parGen()).band;
   std::string error;
   if (!write_file_atomic(utf8_path(ss(file)), rules::export_server_devices(records(), format, band), &error)) {
