@@ -8,8 +8,8 @@
 namespace tq520::rules {
 
 const JsonValue* JsonValue::find(std::string_view name) const {
-  for (const auto& [key, value] : members)
-    if (key == name) return &value;
+  for (const JsonMember& m : members)
+    if (m.first == name) return &m.second;
   return nullptr;
 }
 
@@ -122,7 +122,7 @@ class Reader {
       ++pos_;
       JsonValue member;
       if (!value(member, depth + 1)) return false;
-      v.members.emplace_back(std::move(name), std::move(member));
+      v.members.push_back({std::move(name), std::move(member)});
       if (!next('}')) return false;
       if (closed_) return true;
     }

@@ -9,10 +9,11 @@
 // name it.
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tq520::rules {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -20,7 +21,7 @@ struct JsonValue {
   bool boolean = false;
   std::string text;  // a string's text, or a number's as written
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
   int line = 0;
 
   bool isObject() const { return kind == Kind::Object; }
@@ -29,6 +30,12 @@ struct JsonValue {
   const JsonValue* find(std::string_view name) const;
   // The member at the end of a dotted path ("session.keys.app_s_key.key"), or nullptr.
   const JsonValue* path(std::string_view dotted) const;
+};
+
+// A member of an object: its name and its value.
+struct JsonMember {
+  std::string first;
+  JsonValue second;
 };
 
 enum class JsonFault { None, BadCharacter, UnexpectedEnd, BadString, BadNumber, TooDeep, NotUtf8 };
