@@ -1,7 +1,7 @@
 # The fuzz targets and their seed inputs. Included by the fuzz build (libFuzzer) and by
 # the tests, which replay the seeds and every kept finding (fuzz/regressions/<target>)
 # through the same entry points without libFuzzer.
-set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file clipboard csv)
+set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file clipboard csv device_lists)
 
 # Builds the seed folder of every target in dir from the project's own files: the
 # example project, the shipped language files and the golden images.
@@ -37,6 +37,17 @@ function(tq520_fuzz_make_seeds dir)
   file(WRITE ${dir}/csv/devices "dEnable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;ApplicationKey\r\nY;70B3D57ED0041A01;0000000000000000;\"Tank; north\";Over-the-Air Activation [OTAA];000102030405060708090A0B0C0D0E0F\r\n")
   file(WRITE ${dir}/csv/uplink "eDeviceEUI,Enable,Port,StartTest,LenTest,HexTest,ValueTest,StartBit,NumberBits,PositionBit,Mnemonic\n70B3D57ED0041A01,Y,4,1,2,Y,0A0B,3,2,50,level\n")
   file(WRITE ${dir}/csv/modbus-read "bEnable,IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit,Swap,SwapWord,Mnemonic\r\nY,192.168.10.50,502,1,Holding Register,0,10,1000,0,200,,N,N,PLC\r\n")
+  # Device lists of the network servers; an input starts with its choice byte (0: The
+  # Things Stack CSV, 1: its JSON, 2: ChirpStack JSON; see the target).
+  set(lists ${src}/tests/core/exchange/servers)
+  foreach(pair "0:tts_semicolon.csv" "0:tts_comma.csv" "1:tts_stream.json" "1:tts_array.json"
+               "2:chirpstack_camel.json" "2:chirpstack_snake.json")
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 choice)
+    list(GET parts 1 name)
+    file(READ ${lists}/${name} content)
+    file(WRITE ${dir}/device_lists/${name} "${choice}${content}")
+  endforeach()
   # One input holds both banks, bank 1 first.
   set(golden ${src}/tests/core/image/golden/Demo_Plant)
   execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${golden}/bank1.bin ${golden}/bank2.bin

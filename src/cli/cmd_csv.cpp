@@ -5,20 +5,32 @@
 // (replacing it unless --append), runs the editor's checks on every imported row and
 // writes the project file only when there is no problem at all; otherwise it prints
 // every problem with its CSV line and column and leaves the project as it was.
-// Exit code: 0 done, 1 problems found (nothing written), 2 a file cannot be read or written.
+// With --from (or when the file is a network server's device list), import reads the
+// device list of The Things Stack (CSV or JSON) or ChirpStack (JSON) into the device
+// table instead, with --diag-timeout and --first-dev-addr for what the servers do not
+// carry; export --to writes the device table as The Things Stack imports it.
+// Exit code: 0 done, 1 problems found (nothing written), 2 a file cannot be read or written
+// (or an option is wrong).
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/Commands.hpp"
+#include "core/app/Message.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
+#include "core/exchange/NetworkServers.hpp"
 #include "core/exchange/TableCsv.hpp"
 #include "core/exchange/Spreadsheet.hpp"
 #include "core/exchange/TableFiles.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
 
@@ -35,7 +47,25 @@ struct CsvOptions {
   std::string file;
   std::string format;  // export: "csv" or "xlsx"; empty: by the file's extension
   bool append = false;
+  std::string from;          // a network server's format, for the device table
+  std::string to;            // the same, for an export
+  std::string diagTimeOut;   // text as given; empty when not given
+  std::string firstDevAddr;  // the same
 };
+
+constexpr int kUnknownFormat = 3517, kNotWritable = 3518, kNoDevicesInEndNode = 3074,
+              kBadFirstAddress = 3540, kBadDiagTimeOut = 3541, kNotAServerList = 3502;
+
+std::string english(int index, std::initializer_list<std::string> values = {}) {
+  return fill_text(english_text(index), values);
+}
+
+// The format named by --from or --to; a message on stderr when there is no such format.
+std::optional<rules::ServerFormat> format_option(const std::string& name) {
+  const auto f = rules::server_format_from_name(name);
+  if (!f) std::cerr << "error: " << english(kUnknownFormat, {name}) << "\n";
+  return f;
+}
 
 // The project's LoRaWAN records as the dialog loads them; false with a message on stderr.
 bool load_lorawan(const fs::path& dir, DeviceList& devices, LoRaWANSettings& settings) {
@@ -66,10 +96,50 @@ bool project_folder(const fs::path& dir) {
   return false;
 }
 
+// Writes the text to the file (atomically) or, without one, to the standard output.
+int write_output(const CsvOptions& o, const std::string& text, std::size_t count, const char* what) {
+  if (o.file.empty()) {
+    std::cout << text;
+    return std::cout.good() ? 0 : 2;
+  }
+  std::string error;
+  if (!write_file_atomic(utf8_path(o.file), text, &error)) {
+    std::cerr << "error: " << error << "\n";
+    return 2;
+  }
+  std::cout << o.file << ": " << count << " " << what << "\n";
+  return 0;
+}
+
+int run_server_export(const CsvOptions& o, const fs::path& dir) {
+  const auto format = format_option(o.to);
+  if (!format) return 2;
+  if (!rules::server_format_writable(*format)) {
+    std::cerr << "error: " << english(kNotWritable, {o.to}) << "\n";
+    return 2;
+  }
+  DeviceList devices;
+  LoRaWANSettings settings;
+  if (!load_lorawan(dir, devices, settings)) return 2;
+  if (!settings.gatewayMode) {
+    std::cerr << "error: " << english(kNoDevicesInEndNode) << "\n";
+    return 2;
+  }
+  std::size_t count = 0;
+  for (int r = 1; r <= DeviceList::size(); ++r) count += std::as_const(devices)[r].isDevice() ? 1 : 0;
+  return write_output(o, rules::export_server_devices(devices, *format, settings.band), count,
+                      (std::string("devices exported for ") + o.to).c_str());
+}
+
 int run_export(const CsvOptions& o) {
   const auto table = rules::csv_table_from_name(o.table);
   const fs::path dir = utf8_path(o.projectDir);
   if (!project_folder(dir)) return 2;
+  if (!o.to.empty() && *table != CsvTable::Devices) {
+    std::cerr << "error: --to writes the device table only (--table devices)\n";
+    return 2;
+  }
+  if (!o.to.empty()) return run_server_export(o, dir);
   rules::TextRows rows;
   if (rules::is_lorawan_table(*table)) {
     DeviceList devices;
@@ -113,10 +183,71 @@ int report(const CsvOptions& o, const rules::ImportResult& r) {
   return 1;
 }
 
+// --diag-timeout and --first-dev-addr as the import takes them; false with a message.
+bool server_options(const CsvOptions& o, rules::ServerImportOptions& options) {
+  options.append = o.append;
+  if (!o.diagTimeOut.empty()) {
+    const auto ms = parse_int64(o.diagTimeOut);
+    if (!ms || *ms < 0 || *ms > 4294967295LL) {
+      std::cerr << "error: --diag-timeout: " << english(kBadDiagTimeOut) << "\n";
+      return false;
+    }
+    options.diagTimeOut = *ms;
+  }
+  if (!o.firstDevAddr.empty()) {
+    const std::string_view hex = trim_view(o.firstDevAddr);
+    const bool ok = hex.size() == 8 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+    if (!ok) {
+      std::cerr << "error: --first-dev-addr: " << english(kBadFirstAddress) << "\n";
+      return false;
+    }
+    options.firstDevAddr = static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16));
+  }
+  return true;
+}
+
+int run_server_import(const CsvOptions& o, const fs::path& dir, const std::string& bytes,
+                      rules::ServerFormat format, const TextTable& texts) {
+  rules::ServerImportOptions options;
+  if (!server_options(o, options)) return 2;
+  DeviceList devices;
+  LoRaWANSettings settings;
+  if (!load_lorawan(dir, devices, settings)) return 2;
+  if (!settings.gatewayMode) {
+    std::cerr << "error: " << english(kNoDevicesInEndNode) << "\n";
+    return 2;
+  }
+  const rules::ServerImportResult r =
+      rules::import_server_devices(bytes, format, options, devices, settings.band, texts);
+  if (!r.ok()) {
+    for (const rules::ImportProblem& p : r.problems)
+      std::cout << o.file << ": " << rules::format_server_problem(p, r.objects, texts) << "\n";
+    std::cout << r.problems.size() << (r.problems.size() == 1 ? " problem" : " problems")
+              << "; the project was not changed\n";
+    return 1;
+  }
+  std::string error;
+  if (!save_lorawan_gateway(devices, settings.gatewayMode, dir / kLoRaWANFileName, &error)) {
+    std::cerr << "error: " << error << "\n";
+    return 2;
+  }
+  std::cout << kLoRaWANFileName << ": " << r.imported << " devices imported from "
+            << rules::server_format_name(format) << "\n";
+  for (const rules::ImportProblem& p : r.notes)
+    std::cout << o.file << ": " << rules::format_server_problem(p, r.objects, texts) << "\n";
+  return 0;
+}
+
 int run_import(const CsvOptions& o) {
   const auto table = rules::csv_table_from_name(o.table);
   const fs::path dir = utf8_path(o.projectDir);
   if (!project_folder(dir)) return 2;
+  if (!o.from.empty() && *table != CsvTable::Devices) {
+    std::cerr << "error: --from reads the device table only (--table devices)\n";
+    return 2;
+  }
+  std::optional<rules::ServerFormat> format;
+  if (!o.from.empty() && !(format = format_option(o.from))) return 2;
   std::string error;
   const rules::TableText text = rules::read_table_file(utf8_path(o.file));
   if (!text.ok()) {
@@ -126,6 +257,14 @@ int run_import(const CsvOptions& o) {
   const std::string* bytes = &text.csv;
   TextTable english;
   Fill_English_Texts(english);
+  // Without --from a network server's list is known by its content; the table's own
+  // CSV names its columns otherwise.
+  if (!format && *table == CsvTable::Devices) format = rules::detect_server_format(*bytes);
+  if (format) return run_server_import(o, dir, *bytes, *format, english);
+  if (!o.diagTimeOut.empty() || !o.firstDevAddr.empty()) {
+    std::cerr << "error: " << english_text(kNotAServerList) << "\n";
+    return 2;
+  }
   if (rules::is_lorawan_table(*table)) {
     DeviceList devices;
     LoRaWANSettings settings;
@@ -171,6 +310,7 @@ void register_csv(CLI::App& app) {
                   "The file to write, .xlsx for a spreadsheet (default: CSV on standard output)");
   exp->add_option("--format", o->format, "csv or xlsx (default: by the file's extension)")
       ->check(CLI::IsMember({"csv", "xlsx"}));
+  exp->add_option("--to", o->to, "Write the device table for a network server: tts-csv or tts-json");
   exp->callback([o] { exit_code() = run_export(*o); });
 
   auto* imp = app.add_subcommand(
@@ -180,6 +320,14 @@ void register_csv(CLI::App& app) {
   add_table_option(imp, o);
   imp->add_option("FILE", o->file, "The CSV, .xlsx or .ods file to read (a sheet: its first)")->required();
   imp->add_flag("--append", o->append, "Add the rows after the table's last row instead of replacing it");
+  imp->add_option("--from", o->from,
+                  "The file is a network server's device list: tts-csv, tts-json or chirpstack-json "
+                  "(found from the content when left out)");
+  imp->add_option("--diag-timeout", o->diagTimeOut,
+                  "Diag. TimeOut (ms) of the imported devices (default: a device already in the table "
+                  "keeps its own, a new one gets 0)");
+  imp->add_option("--first-dev-addr", o->firstDevAddr,
+                  "First Device Address (8 hex digits) for devices that have not joined yet (default 00000001)");
   imp->callback([o] { exit_code() = run_import(*o); });
 }
 

@@ -1,5 +1,7 @@
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Delimited.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Json.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkServers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableCsv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spreadsheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableFiles.cpp

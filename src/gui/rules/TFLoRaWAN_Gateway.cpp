@@ -170,7 +170,9 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(AppState& app, QWidget* parent)
   buttons->addWidget(make_table_tools(
       this, {[this](const QString& f, bool append) { importCsv(f, append); },
              [this](const QString& f) { exportCsv(f); }, [this] { checkAll(); },
-             [this] { nextProblem(); }, &app_.texts}));
+             [this] { nextProblem(); }, &app_.texts,
+             [this](const QString& f, const rules::ServerImportOptions& o) { importServer(f, o); },
+             [this](const QString& f, rules::ServerFormat format) { exportServer(f, format); }}));
   top->addWidget(bar);
 
   buildTables();
@@ -742,6 +744,60 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
 bool TFLoRaWAN_Gateway::exportCsv(const QString& file) {
   return write_table_file(this, file, rules::export_lorawan_csv(records(), ModeMaster, csvTable()),
                           csvTable());
+}
+
+bool TFLoRaWAN_Gateway::importServer(const QString& file, const rules::ServerImportOptions& options) {
+  if (!ModeMaster) {
+    messageBoxes().error(this, qs(app_.text(3074)));
+    return false;
+  }
+  std::string bytes;
+  if (!read_csv_file(this, file, bytes)) return false;
+  const auto format = rules::detect_server_format(bytes);
+  if (!format) {
+    messageBoxes().error(this, qs(app_.text(3502)));
+    return false;
+  }
+  const std::string band = read_lorawan_settings(app_.files.parGen()).band;
+  auto after = std::make_shared<DeviceList>(records());
+  const rules::ServerImportResult r =
+      rules::import_server_devices(bytes, *format, options, *after, band, app_.texts);
+  // As the CSV import: one step over the device table and the rule tables.
+  const auto before = std::make_shared<const std::vector<RulesSlot>>(rules_);
+  auto imported = std::make_shared<std::vector<RulesSlot>>();
+  loading_ = true;
+  devModel_->recordStep(
+      {1, kDeviceCount},
+      [&] {
+        fillTables(after);
+        *imported = rules_;
+      },
+      [this, before] {
+        rules_ = *before;
+        Show_Rules_Data();
+      },
+      [this, imported] {
+        rules_ = *imported;
+        Show_Rules_Data();
+      });
+  loading_ = false;
+  refreshProblems();
+  show_server_report(this, qs(app_.text(3539)).arg(r.imported).arg(file), r, app_.texts);
+  return r.ok();
+}
+
+bool TFLoRaWAN_Gateway::exportServer(const QString& file, rules::ServerFormat format) {
+  if (!ModeMaster) {  // the node's identity is in ParGen.xml, not in the device table
+    messageBoxes().error(this, qs(app_.text(3074)));
+    return false;
+  }
+  const std::string band = read_lorawan_settings(app_.files.parGen()).band;
+  std::string error;
+  if (!write_file_atomic(utf8_path(ss(file)), rules::export_server_devices(records(), format, band), &error)) {
+    messageBoxes().error(this, qs(error));
+    return false;
+  }
+  return true;
 }
 
 static int rule_position_column(RuleKind kind) {

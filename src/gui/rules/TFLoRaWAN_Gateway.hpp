@@ -18,6 +18,7 @@
 #include "core/rules/LoRaWAN.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/RowOperations.hpp"
+#include "core/exchange/NetworkServers.hpp"
 #include "core/exchange/TableCsv.hpp"
 #include "core/flow/DataMap.hpp"
 #include "core/rules/Table.hpp"
@@ -87,6 +88,11 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   // failing cell with its message and goes to the first; nextProblem steps on (F8).
   bool importCsv(const QString& file, bool append);
   bool exportCsv(const QString& file);
+  // The device lists of the network servers: an import into the device table (its
+  // format found from the content; one undoable step, the report shown) and an export
+  // of the device table in one of The Things Stack's two forms.
+  bool importServer(const QString& file, const rules::ServerImportOptions& options);
+  bool exportServer(const QString& file, rules::ServerFormat format);
   int checkAll();
   void nextProblem();
 

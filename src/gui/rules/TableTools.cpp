@@ -1,13 +1,19 @@
 #include "gui/rules/TableTools.hpp"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "core/exchange/Spreadsheet.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
+#include "core/util/TextUtil.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/QtText.hpp"
 
@@ -35,7 +41,24 @@ enum : int {
   kMore = 3115,
   kTableFiles = 3551,
   kWorkbooks = 3552,
+  kProblems = 3123,
+  kServerImportItem = 3530,
+  kServerExportItem = 3531,
+  kServerImportTitle = 3532,
+  kServerExportTitle = 3533,
+  kDeviceLists = 3534,
+  kTtsCsvFiles = 3535,
+  kTtsJsonFiles = 3536,
+  kDiagTimeOutLabel = 3537,
+  kFirstAddressLabel = 3538,
+  kBadFirstAddress = 3540,
+  kBadDiagTimeOut = 3541,
+  kNotes = 3542,
+  kOk = 3543,
+  kCancelButton = 3544,
 };
+
+constexpr std::size_t kShownLines = 40;
 
 const TextTable& builtin_texts() { return built_in_english_texts(); }
 
@@ -54,6 +77,99 @@ ImportMode ask_import_mode(QWidget* parent, const TextTable& texts) {
   }
 }
 
+ServerValuesDialog::ServerValuesDialog(QWidget* parent, const TextTable& texts)
+    : QDialog(parent), texts_(texts) {
+  setObjectName(QStringLiteral("TFServerValues"));
+  setWindowTitle(caption(texts, kServerImportTitle));
+  auto* form = new QFormLayout(this);
+  diag_ = new QLineEdit(this);
+  diag_->setObjectName(QStringLiteral("E_Diag_TimeOut"));
+  first_ = new QLineEdit(QStringLiteral("00000001"), this);
+  first_->setObjectName(QStringLiteral("E_First_Dev_Addr"));
+  first_->setMaxLength(8);
+  auto* diagLabel = new QLabel(caption(texts, kDiagTimeOutLabel), this);
+  diagLabel->setWordWrap(true);
+  auto* firstLabel = new QLabel(caption(texts, kFirstAddressLabel), this);
+  firstLabel->setWordWrap(true);
+  form->addRow(diagLabel, diag_);
+  form->addRow(firstLabel, first_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(caption(texts, kOk));
+  buttons->button(QDialogButtonBox::Cancel)->setText(caption(texts, kCancelButton));
+  connect(buttons, &QDialogButtonBox::accepted, this, &ServerValuesDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  form->addRow(buttons);
+}
+
+std::optional<rules::ServerImportOptions> ServerValuesDialog::values(int* failure) const {
+  rules::ServerImportOptions o;
+  const std::string diag = ss(diag_->text());
+  if (!trim_view(diag).empty()) {
+    const auto ms = parse_int64(diag);
+    if (!ms || *ms < 0 || *ms > 4294967295LL) {
+      if (failure) *failure = kBadDiagTimeOut;
+      return std::nullopt;
+    }
+    o.diagTimeOut = *ms;
+  }
+  const std::string first(trim_view(ss(first_->text())));
+  if (first.size() != 8 || first.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    if (failure) *failure = kBadFirstAddress;
+    return std::nullopt;
+  }
+  o.firstDevAddr = static_cast<std::uint32_t>(std::stoul(first, nullptr, 16));
+  return o;
+}
+
+void ServerValuesDialog::accept() {
+  int failure = 0;
+  if (!values(&failure)) {
+    messageBoxes().error(this, caption(texts_, failure));
+    (failure == kBadDiagTimeOut ? diag_ : first_)->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
+bool ask_server_values(QWidget* parent, const TextTable& texts, rules::ServerImportOptions& options) {
+  ServerValuesDialog dialog(parent, texts);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const auto v = dialog.values();
+  if (!v) return false;
+  const bool append = options.append;
+  options = *v;
+  options.append = append;
+  return true;
+}
+
+rules::ServerFormat server_export_format(const QString& file, bool jsonFilter) {
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix == QStringLiteral("json")) return rules::ServerFormat::TtsJson;
+  if (suffix == QStringLiteral("csv")) return rules::ServerFormat::TtsCsv;
+  return jsonFilter ? rules::ServerFormat::TtsJson : rules::ServerFormat::TtsCsv;
+}
+
+void show_server_report(QWidget* parent, const QString& title, const rules::ServerImportResult& r,
+                        const TextTable& texts) {
+  QString report = title;
+  std::size_t shown = 0, total = r.problems.size() + r.notes.size();
+  const auto section = [&](int heading, const std::vector<rules::ImportProblem>& items) {
+    if (items.empty() || shown >= kShownLines) return;
+    report += QStringLiteral("\n") + caption(texts, heading);
+    for (const rules::ImportProblem& p : items) {
+      if (shown >= kShownLines) break;
+      report += QStringLiteral("\n") + qs(rules::format_server_problem(p, r.objects, texts));
+      ++shown;
+    }
+  };
+  section(kProblems, r.problems);
+  section(kNotes, r.notes);
+  if (total > shown)
+    report += QStringLiteral("\n") + caption(texts, kMore).arg(static_cast<qulonglong>(total - shown));
+  if (r.ok()) messageBoxes().information(parent, report);
+  else messageBoxes().warning(parent, report);
+}
+
 QString with_csv_extension(const QString& file) {
   if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty()) return file;
   return file.endsWith(QLatin1Char('.')) ? file + QStringLiteral("csv") : file + QStringLiteral(".csv");
@@ -67,6 +183,17 @@ TableToolsButton::TableToolsButton(QWidget* parent, TableToolActions actions)
   auto* menu = new QMenu(this);
   import_ = menu->addAction(QString());
   export_ = menu->addAction(QString());
+  if (actions_.importServer || actions_.exportServer) {
+    menu->addSeparator();
+    importServer_ = menu->addAction(QString());
+    exportServer_ = menu->addAction(QString());
+    importServer_->setObjectName(QStringLiteral("Act_Import_Server"));
+    exportServer_->setObjectName(QStringLiteral("Act_Export_Server"));
+    importServer_->setEnabled(static_cast<bool>(actions_.importServer));
+    exportServer_->setEnabled(static_cast<bool>(actions_.exportServer));
+    connect(importServer_, &QAction::triggered, this, &TableToolsButton::importServerClicked);
+    connect(exportServer_, &QAction::triggered, this, &TableToolsButton::exportServerClicked);
+  }
   menu->addSeparator();
   checkAll_ = menu->addAction(QString());
   next_ = menu->addAction(QString());
@@ -92,6 +219,8 @@ void TableToolsButton::retext() {
   setToolTip(caption(t, kTablesHint));
   import_->setText(caption(t, kImportItem));
   export_->setText(caption(t, kExportItem));
+  if (importServer_) importServer_->setText(caption(t, kServerImportItem));
+  if (exportServer_) exportServer_->setText(caption(t, kServerExportItem));
   checkAll_->setText(caption(t, kCheckAll));
   next_->setText(caption(t, kNextProblem));
 }
@@ -130,6 +259,39 @@ void TableToolsButton::exportClicked() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString file = with_csv_extension(dialog.selectedFiles().constFirst());
   if (!file.isEmpty() && actions_.exportCsv) actions_.exportCsv(file);
+}
+
+void TableToolsButton::importServerClicked() {
+  QWidget* parent = parentWidget();
+  const TextTable& t = texts();
+  const QString file = QFileDialog::getOpenFileName(
+      parent, caption(t, kServerImportTitle), {},
+      caption(t, kDeviceLists) + QStringLiteral(";;") + caption(t, kAllFiles));
+  if (file.isEmpty()) return;
+  const ImportMode mode = ask_import_mode(parent, t);
+  if (mode == ImportMode::Cancel || !actions_.importServer) return;
+  rules::ServerImportOptions options;
+  options.append = mode == ImportMode::Append;
+  if (!ask_server_values(parent, t, options)) return;
+  actions_.importServer(file, options);
+}
+
+void TableToolsButton::exportServerClicked() {
+  const TextTable& t = texts();
+  const QString csvFilter = caption(t, kTtsCsvFiles), jsonFilter = caption(t, kTtsJsonFiles);
+  QFileDialog dialog(parentWidget(), caption(t, kServerExportTitle), {},
+                     csvFilter + QStringLiteral(";;") + jsonFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  // The extension follows the chosen form, so a name without one gets the right one.
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, jsonFilter](const QString& f) {
+    dialog.setDefaultSuffix(f == jsonFilter ? QStringLiteral("json") : QStringLiteral("csv"));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString file = dialog.selectedFiles().constFirst();
+  const bool json = dialog.selectedNameFilter() == jsonFilter;
+  if (!file.isEmpty() && actions_.exportServer) actions_.exportServer(file, server_export_format(file, json));
 }
 
 TableToolsButton* make_table_tools(QWidget* parent, TableToolActions actions) {

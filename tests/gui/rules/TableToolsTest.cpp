@@ -76,6 +76,9 @@ class TableToolsTest : public test::GuiTest {
 TEST_F(TableToolsTest, ExportAddsCsvAndImportAsksAddReplaceOrCancel) {
   ASSERT_NE(tools_, nullptr);
   EXPECT_EQ(tools_->text(), "Tables");
+  // The network servers' device lists are the LoRaWAN editor's only.
+  EXPECT_EQ(tools_->importServerAction(), nullptr);
+  EXPECT_EQ(tools_->exportServerAction(), nullptr);
   rules::Table& t = dlg_->tables().read;
   ASSERT_EQ(t.text(1, rd::IP_Address), "192.168.1.125");
 

@@ -10,5 +10,6 @@ tq520_add_test(gui_rules_tests
 tq520_add_test(gui_rules_lorawan_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TFLoRaWAN_GatewayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NetworkServerMenuTest.cpp
   LIBS tq520_gui Qt6::Test
   GUI)

@@ -1,0 +1,59 @@
+// The network servers' device lists: the JSON reader on any bytes (a string it reads
+// must read back the same from its quoted form), then the import of each format into a
+// table that already holds a device; the first input byte chooses the format, the band
+// and appending. A list that imports cleanly must come back the same through both of
+// The Things Stack's forms.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "core/exchange/Json.hpp"
+#include "core/exchange/NetworkServers.hpp"
+#include "core/text/TextTable.hpp"
+
+namespace {
+
+void strings_read_back(const tq520::rules::JsonValue& v) {
+  using tq520::rules::JsonValue;
+  if (v.kind == JsonValue::Kind::String) {
+    const auto again = tq520::rules::parse_json_stream(tq520::rules::json_quote(v.text));
+    if (!again.ok() || again.values.size() != 1 || again.values[0].text != v.text) __builtin_trap();
+  }
+  for (const JsonValue& item : v.items) strings_read_back(item);
+  for (const auto& member : v.members) strings_read_back(member.second);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tq520::rules;
+  if (size == 0) return 0;
+  const std::uint8_t choice = data[0];
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  for (const JsonValue& v : parse_json_stream(bytes).values) strings_read_back(v);
+
+  const tq520::TextTable& english = tq520::built_in_english_texts();
+  const ServerFormat formats[] = {ServerFormat::TtsCsv, ServerFormat::TtsJson, ServerFormat::ChirpStackJson};
+  const ServerFormat format = formats[choice % 3];
+  const std::string_view band = (choice & 4) ? "US915" : "EU868";
+  ServerImportOptions options;
+  options.append = (choice & 8) != 0;
+  options.firstDevAddr = (choice & 16) ? 0xFFFFFFF0u : 1u;
+  static tq520::DeviceList devices;
+  devices.reset();
+  devices[1].setText(tq520::DeviceText::DeviceEUI, "70B3D57ED0041A01");
+  devices[1].setText(tq520::DeviceText::DevAdd, "00000002");
+  (void)detect_server_format(bytes);
+  const ServerImportResult r = import_server_devices(bytes, format, options, devices, band, english);
+  if (!r.ok()) return 0;
+  for (const ServerFormat out : {ServerFormat::TtsCsv, ServerFormat::TtsJson}) {
+    static tq520::DeviceList again;
+    again = devices;
+    const ServerImportResult back =
+        import_server_devices(export_server_devices(devices, out, band), out, {}, again, band, english);
+    for (int row = 1; row <= tq520::DeviceList::size(); ++row)
+      if (!(std::as_const(again)[row] == std::as_const(devices)[row]) || !back.ok()) __builtin_trap();
+  }
+  return 0;
+}
