@@ -751,8 +751,9 @@ bool TFLoRaWAN_Gateway::importServer(const QString& file, const rules::ServerImp
     messageBoxes().error(this, qs(app_.text(3074)));
     return false;
   }
-  std::string bytes;
-  if (!read_csv_file(this, file, bytes)) return false;
+  rules::TableText text;
+  if (!read_table_text(this, file, text)) return false;
+  const std::string& bytes = text.csv;
   const auto format = rules::detect_server_format(bytes);
   if (!format) {
     messageBoxes().error(this, qs(app_.text(3502)));

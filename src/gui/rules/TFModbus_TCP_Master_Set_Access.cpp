@@ -105,7 +105,7 @@ TFModbus_TCP_Master_Set_Access::TFModbus_TCP_Master_Set_Access(AppState& app, QW
   buttons->addWidget(make_table_tools(
       this, {[this](const QString& f, bool append) { importCsv(f, append); },
              [this](const QString& f) { exportCsv(f); }, [this] { checkAll(); },
-             [this] { nextProblem(); }, &app_.texts}));
+             [this] { nextProblem(); }, &app_.texts, {}, {}}));
   top->addWidget(P_Button);
 
   // One undo history for both tables, begun anew at every showing.
