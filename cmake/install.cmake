@@ -16,11 +16,11 @@ install(TARGETS Ethernet_Update RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/
 install(DIRECTORY ${TQ520_BIN_DIR}/LANGUAGE/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tq520/LANGUAGE
         FILES_MATCHING PATTERN "*.lng" PATTERN "*.bmp")
 
-install(FILES ${_pkg}/tq520-configurator.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_pkg}/tq520-configurator.svg
+install(FILES ${_pkg}/example.norvane.TQ520Configurator.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_pkg}/example.norvane.TQ520Configurator.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-configure_file(${_pkg}/tq520-configurator.metainfo.xml.in ${_gen}/tq520-configurator.metainfo.xml @ONLY)
-install(FILES ${_gen}/tq520-configurator.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+configure_file(${_pkg}/example.norvane.TQ520Configurator.metainfo.xml.in ${_gen}/example.norvane.TQ520Configurator.metainfo.xml @ONLY)
+install(FILES ${_gen}/example.norvane.TQ520Configurator.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_pkg}/tq520.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME tq520)
 
@@ -46,21 +46,22 @@ add_custom_target(tq520_man_pages ALL DEPENDS ${_man_outputs})
 install(FILES ${_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # What Debian asks of every package: the copyright and a changelog.
-install(FILES ${_pkg}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_pkg}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tq520)
 configure_file(${_pkg}/changelog ${_gen}/changelog @ONLY)
 add_custom_command(OUTPUT ${_gen}/changelog.gz
   COMMAND ${GZIP} -9nf -k ${_gen}/changelog
   DEPENDS ${_gen}/changelog)
 add_custom_target(tq520_changelog ALL DEPENDS ${_gen}/changelog.gz)
-install(FILES ${_gen}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_gen}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tq520)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tq520)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "TQ520 configurator developers <tq520@users.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of the TQ520 LoRaWAN gateway and Modbus TCP master")
+# The long description: CPack puts the summary above it as the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "configurator of the TQ520 LoRaWAN gateway and Modbus TCP master\n The window program tq520-configurator, the command line tq520 and a stand-in\n updater: configurations as project folders, table editors with checks, a map of\n the device's data memory, and the compiler of the device's memory images.")
+    "The window program tq520-configurator, the command line tq520 and a stand-in\nupdater: configurations as project folders, table editors with checks, a map\nof the device's data memory, a tester of captured LoRaWAN frames, and the\ncompiler of the device's memory images.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
