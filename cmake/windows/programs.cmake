@@ -32,6 +32,12 @@ if(TARGET tq520-configurator)
   set_target_properties(tq520-configurator PROPERTIES WIN32_EXECUTABLE ON)
 endif()
 
+# The build's own tools run under Wine while building, before any runtime DLL is copied:
+# they are self-contained in every build.
+foreach(tool tq520_embed_texts tq520_embed_templates)
+  target_link_options(${tool} PRIVATE -static)
+endforeach()
+
 if(NOT TARGET Qt6::Core)
   return()
 endif()
