@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
@@ -376,7 +377,9 @@ TEST_F(MainWindowTest, StartProgramKeepsPaintingButTakesNoInput) {
     QTest::mouseClick(button(*w, "Btn_Close"), Qt::LeftButton);
     w->close();
   });
-  const auto r = w->Start_Program("/bin/sleep", "0.5", false, std::chrono::seconds(10));
+  // The tests' own child program waits half a second on every system (there is no
+  // /bin/sleep on Windows).
+  const auto r = w->Start_Program(test_child_program(), "sleep 500", false, std::chrono::seconds(10));
   EXPECT_TRUE(r.ended);
   EXPECT_GE(ticks, 5);
   EXPECT_TRUE(w->isVisible());  // neither the click nor the close request got through
