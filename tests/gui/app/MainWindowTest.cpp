@@ -57,6 +57,7 @@ class MainWindowTest : public GuiTest {
 }  // namespace
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   auto w = start();
   for (const char* sub : {"MASTER", "PROJECTS", "LANGUAGE"})
     EXPECT_TRUE(fs::is_directory(dir.path() / sub)) << sub;
@@ -77,6 +78,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
 }
 
 TEST_F(MainWindowTest, LayoutOfTheSteps) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   auto w = start();
   struct Expect {
     const char* name;
@@ -126,6 +128,7 @@ TEST_F(MainWindowTest, LayoutOfTheSteps) {
 }
 
 TEST_F(MainWindowTest, SettingsNamingADeletedConfiguration) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   writeSettings("Gone");
   auto w = start();
   EXPECT_FALSE(w->app().projectOpen());
@@ -160,6 +163,7 @@ TEST_F(MainWindowTest, SettingsNamingAFolderOutsideProjectsOpenNothing) {
 }
 
 TEST_F(MainWindowTest, OpenConfigurationRunsTheSteps) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   fs::create_directories(dir.path() / "PROJECTS" / "Plant");
   writeSettings("Plant");
   auto w = start();
@@ -227,6 +231,7 @@ TEST_F(MainWindowTest, CloseButtonWritesTheSettings) {
 }
 
 TEST_F(MainWindowTest, NewConfigurationThroughStepOne) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   auto w = start();
   withModal([&] { QTest::mouseClick(button(*w, "Btn_New"), Qt::LeftButton); },
             [&](QWidget* m) {
@@ -340,6 +345,7 @@ TEST_F(MainWindowTest, UpdateTimerShowsTheLinkWhenANewerVersionExists) {
 }
 
 TEST_F(MainWindowTest, UpdateLinkStaysClearOfItsNeighbours) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   LocalHttpServer newer(LocalHttpServer::ok("VER. 1.001"));
   writeSettings("", true, true);
   auto w = start();
