@@ -3,6 +3,9 @@
 function(tq520_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    set_property(GLOBAL APPEND PROPERTY TQ520_WINDOW_TESTS ${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} tq520_test_support
     GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -19,6 +22,10 @@ function(tq520_add_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:test-results/${name}.xml
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(TQ520_WINDOWS_TEST_PATH)
+      # Programs built with Qt's DLLs find them, and the runtime's, on this PATH.
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPATH=${TQ520_WINDOWS_TEST_PATH}")
+    endif()
     return()
   endif()
   include(GoogleTest)

@@ -20,6 +20,7 @@
 #include "cli/Commands.hpp"
 #include "core/app/ProjectCheck.hpp"
 #include "core/text/TextTable.hpp"
+#include "core/util/FileUtil.hpp"
 
 namespace tq520::cli {
 
@@ -31,7 +32,7 @@ namespace {
 std::optional<TextTable> english_for_project(const fs::path& projectDir) {
   std::error_code ec;
   if (!fs::is_directory(projectDir, ec)) {
-    std::cout << projectDir.string() << ": error: not a folder\n";
+    std::cout << path_utf8(projectDir) << ": error: not a folder\n";
     return std::nullopt;
   }
   TextTable texts;
@@ -78,7 +79,7 @@ void register_check(CLI::App& app) {
   cmd->add_option("PROJECT_DIR", *dir, "The configuration's folder")->required();
   cmd->add_flag("--all", *all,
                 "List every problem: the first failing check of every device, rule and request");
-  cmd->callback([dir, all] { exit_code() = *all ? run_check_all(*dir) : run_check(*dir); });
+  cmd->callback([dir, all] { exit_code() = *all ? run_check_all(utf8_path(*dir)) : run_check(utf8_path(*dir)); });
 }
 
 }  // namespace tq520::cli

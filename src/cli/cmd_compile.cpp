@@ -13,6 +13,7 @@
 #include "core/image/Compiler.hpp"
 #include "core/image/Layout.hpp"
 #include "core/text/TextTable.hpp"
+#include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -43,7 +44,7 @@ void register_compile(CLI::App& app) {
                                        "LoRaWAN_Gateway.xml and ModbusTCPM_SetAccess.xml")
       ->required();
   cmd->callback([dir] {
-    const std::filesystem::path project(*dir);
+    const std::filesystem::path project = utf8_path(*dir);
     warn_about_checks(project);
     const image::CompileResult r = image::Compile_Banks(project);
     if (!r.ok) {

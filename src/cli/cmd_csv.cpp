@@ -92,7 +92,7 @@ bool load_modbus(const fs::path& dir, ModbusTables& tables) {
 bool project_folder(const fs::path& dir) {
   std::error_code ec;
   if (fs::is_directory(dir, ec)) return true;
-  std::cerr << "error: " << dir.string() << ": not a folder\n";
+  std::cerr << "error: " << path_utf8(dir) << ": not a folder\n";
   return false;
 }
 

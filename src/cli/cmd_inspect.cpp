@@ -26,12 +26,12 @@ constexpr std::uintmax_t kMaxFileSize = 2 * image::kBank2MaxSize;
 std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path, std::string& error) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
-    error = "cannot read " + path.string() + ": no such file";
+    error = "cannot read " + path_utf8(path) + ": no such file";
     return std::nullopt;
   }
   const auto size = fs::file_size(path, ec);
   if (ec || size > kMaxFileSize) {
-    error = "cannot read " + path.string() + (ec ? ": " + ec.message() : ": file too large for an image");
+    error = "cannot read " + path_utf8(path) + (ec ? ": " + ec.message() : ": file too large for an image");
     return std::nullopt;
   }
   const auto bytes = read_whole_file(path, &error);
@@ -56,10 +56,10 @@ void register_inspect(CLI::App& app) {
     std::optional<std::vector<std::uint8_t>> bank1, bank2;
     std::string error;
     if (paths->size() == 1) {
-      const fs::path dir((*paths)[0]);
+      const fs::path dir = utf8_path((*paths)[0]);
       std::error_code ec;
       if (!fs::is_directory(dir, ec)) {
-        std::cerr << "error: " << dir.string()
+        std::cerr << "error: " << path_utf8(dir)
                   << " is not a project folder (give a folder, or the two bank files)\n";
         exit_code() = kCannotRead;
         return;
@@ -76,13 +76,13 @@ void register_inspect(CLI::App& app) {
         return;
       }
       if (!bank1 && !bank2) {
-        std::cerr << "error: no compiled images in " << (dir / "bin").string() << '\n';
+        std::cerr << "error: no compiled images in " << path_utf8(dir / "bin") << '\n';
         exit_code() = kCannotRead;
         return;
       }
     } else {
-      bank1 = read_file((*paths)[0], error);
-      if (bank1) bank2 = read_file((*paths)[1], error);
+      bank1 = read_file(utf8_path((*paths)[0]), error);
+      if (bank1) bank2 = read_file(utf8_path((*paths)[1]), error);
       if (!bank1 || !bank2) {
         std::cerr << "error: " << error << '\n';
         exit_code() = kCannotRead;

@@ -17,6 +17,7 @@
 #include "core/flow/DataMap.hpp"
 #include "core/flow/MapText.hpp"
 #include "core/text/TextTable.hpp"
+#include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -103,7 +104,7 @@ void print_json(const DataMap& map) {
 int run_map(const fs::path& projectDir, const std::string& format) {
   std::error_code ec;
   if (!fs::is_directory(projectDir, ec)) {
-    std::cout << projectDir.string() << ": error: not a folder\n";
+    std::cout << path_utf8(projectDir) << ": error: not a folder\n";
     return kCannotRead;
   }
   const ProjectMap project = map_project(projectDir);
@@ -130,7 +131,7 @@ void register_map(CLI::App& app) {
   cmd->add_option("PROJECT_DIR", *dir, "The configuration's folder")->required();
   cmd->add_option("--format", *format, "Output: the findings and ranges, or every footprint")
       ->check(CLI::IsMember({"text", "csv", "json"}));
-  cmd->callback([dir, format] { exit_code() = run_map(*dir, *format); });
+  cmd->callback([dir, format] { exit_code() = run_map(utf8_path(*dir), *format); });
 }
 
 }  // namespace tq520::cli

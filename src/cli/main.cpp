@@ -1,4 +1,6 @@
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/Commands.hpp"
 #include "core/app/BuildVersion.hpp"
@@ -27,8 +29,13 @@ int main(int argc, char** argv) {
   tq520::cli::register_csv(app);
   tq520::cli::register_map(app);
   tq520::cli::register_frame(app);
+  // The arguments as UTF-8 (on Windows read from the wide command line), as the commands
+  // take them: folder names outside the system's code page arrive whole.
+  std::vector<std::string> args = tq520::utf8_arguments(argc, argv);
+  std::vector<char*> argp;
+  for (std::string& a : args) argp.push_back(a.data());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argp.size()), argp.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

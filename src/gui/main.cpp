@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <iostream>
 #include <string_view>
@@ -22,11 +23,14 @@ int main(int argc, char** argv) {
   // titles are the product's own texts.
   QApplication::setApplicationName(QString::fromLatin1(tq520::kSoftwareCode));
   // MASTER, PROJECTS, LANGUAGE and Vantor.xml live beside the executable, or, for an
-  // installed program, in the user's own folders.
-  const std::filesystem::path exeDir =
-      tq520::utf8_path(tq520::ss(QCoreApplication::applicationDirPath()));
+  // installed program, in the user's own folders. Qt names the folder with forward
+  // slashes; in the system's own separators every path joined to it (and shown or
+  // written, as the updater's file is) has one kind of separator, the backslash on Windows.
+  const std::filesystem::path exeDir = tq520::utf8_path(
+      tq520::ss(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
   const auto standard = [](QStandardPaths::StandardLocation where) {
-    return tq520::utf8_path(tq520::ss(QStandardPaths::writableLocation(where))) / "tq520";
+    return tq520::utf8_path(tq520::ss(QDir::toNativeSeparators(QStandardPaths::writableLocation(where)))) /
+           "tq520";
   };
   const tq520::UserFolders user{standard(QStandardPaths::GenericConfigLocation),
                                 standard(QStandardPaths::GenericDataLocation)};

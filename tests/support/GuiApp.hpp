@@ -18,8 +18,14 @@ namespace tq520::test {
 inline QApplication& app() {
   static int argc = 1;
   static char name[] = "tq520_gui_tests";
-  static char* argv[] = {name, nullptr};
+  static char platformOption[] = "-platform";
+  static char offscreen[] = "offscreen";
+  static char* argv[] = {name, platformOption, offscreen, nullptr};
   static QApplication* a = [] {
+    // The offscreen platform unless the environment names one: ctest names it on Linux,
+    // but a Windows test program (under Wine, or started by hand) would otherwise open
+    // real windows on the desktop.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) argc = 3;
     auto* created = new QApplication(argc, argv);
     // Only loopback is ever contacted; keep any proxy settings of the machine out of it.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);

@@ -39,6 +39,11 @@ bool process_is_running(std::int64_t id);
 // True when nothing of the process is left: it has ended and no one holds on to it (on
 // POSIX it has been collected; on Windows no handle keeps it).
 bool process_is_gone(std::int64_t id);
+
+// Why text measures differently from the system the windows are laid out for, or "" when
+// it does not: under Wine, Qt's offscreen platform measures with substitute fonts that are
+// wider than Windows' own, so captions that fit on Windows and Linux are elided there.
+std::string text_metrics_differ();
 // Ends the process at once.
 void end_process(std::int64_t id);
 

@@ -118,4 +118,12 @@ void end_process(std::int64_t id) {
   CloseHandle(h);
 }
 
+std::string text_metrics_differ() {
+  // Wine's ntdll has an export Windows' does not.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll && GetProcAddress(ntdll, "wine_get_version"))
+    return "under Wine the offscreen platform measures text with wider substitute fonts";
+  return {};
+}
+
 }  // namespace tq520::test

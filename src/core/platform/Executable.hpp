@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tq520 {
 
@@ -21,5 +22,10 @@ bool graphical_session_available();
 // otherwise write each "\n" as "\r\n", and a report or language file printed there
 // would differ from the same one printed elsewhere. Elsewhere there is nothing to do.
 void use_binary_standard_streams();
+
+// The program's arguments (argv[0] first) as UTF-8. On Windows they are read from the
+// wide command line, so text outside the process code page arrives whole; elsewhere they
+// are argv as given.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 }  // namespace tq520

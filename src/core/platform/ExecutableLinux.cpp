@@ -23,4 +23,8 @@ bool graphical_session_available() {
 
 void use_binary_standard_streams() {}
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 }  // namespace tq520

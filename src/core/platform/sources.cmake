@@ -17,7 +17,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/ExecutableWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DurableFileWindows.cpp
   )
-  target_link_libraries(tq520_core PUBLIC iphlpapi ws2_32)
+  target_link_libraries(tq520_core PUBLIC iphlpapi ws2_32 shell32)
 else()
   target_sources(tq520_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IcmpLinux.cpp

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QSpontaneKeyEvent>
 
+#include "support/Links.hpp"
 #include "support/TempDir.hpp"
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
@@ -205,7 +206,9 @@ class OptionsTest : public GuiTest {
                "STR300 = Optionen\nSTR304 = \xb6Gewaehlte Sprache : \xb6\n");  // Windows-1252 pilcrows
     // Not languages: a folder, a link, another extension.
     fs::create_directories(lang() / "Folder.lng");
-    fs::create_symlink(lang() / "Polski.lng", lang() / "Link.lng");
+    // (Where no link can be made, as with MinGW's C++ library, the list has one entry less to
+    // leave out and the test goes on.)
+    (void)make_symlink(lang() / "Polski.lng", lang() / "Link.lng");
     write_file(lang() / "Readme.txt", "x");
     QImage flag(8, 8, QImage::Format_RGB32);
     flag.fill(Qt::red);

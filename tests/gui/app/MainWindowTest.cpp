@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
@@ -56,6 +57,7 @@ class MainWindowTest : public GuiTest {
 }  // namespace
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   auto w = start();
   for (const char* sub : {"MASTER", "PROJECTS", "LANGUAGE"})
     EXPECT_TRUE(fs::is_directory(dir.path() / sub)) << sub;
@@ -76,6 +78,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
 }
 
 TEST_F(MainWindowTest, LayoutOfTheSteps) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   auto w = start();
   struct Expect {
     const char* name;
@@ -127,6 +130,7 @@ TEST_F(MainWindowTest, LayoutOfTheSteps) {
 }
 
 TEST_F(MainWindowTest, SettingsNamingADeletedConfiguration) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   writeSettings("Gone");
   auto w = start();
   EXPECT_FALSE(w->app().projectOpen());
@@ -161,6 +165,7 @@ TEST_F(MainWindowTest, SettingsNamingAFolderOutsideProjectsOpenNothing) {
 }
 
 TEST_F(MainWindowTest, OpenConfigurationRunsTheSteps) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   fs::create_directories(dir.path() / "PROJECTS" / "Plant");
   writeSettings("Plant");
   auto w = start();
@@ -228,6 +233,7 @@ TEST_F(MainWindowTest, CloseButtonWritesTheSettings) {
 }
 
 TEST_F(MainWindowTest, NewConfigurationThroughStepOne) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   auto w = start();
   withModal([&] { QTest::mouseClick(button(*w, "Btn_New"), Qt::LeftButton); },
             [&](QWidget* m) {
@@ -341,6 +347,7 @@ TEST_F(MainWindowTest, UpdateTimerShowsTheLinkWhenANewerVersionExists) {
 }
 
 TEST_F(MainWindowTest, UpdateLinkStaysClearOfItsNeighbours) {
+  if (const std::string why = text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   LocalHttpServer newer(LocalHttpServer::ok("VER. 1.001"));
   writeSettings("", true, true);
   auto w = start();
@@ -378,7 +385,9 @@ TEST_F(MainWindowTest, StartProgramKeepsPaintingButTakesNoInput) {
     QTest::mouseClick(button(*w, "Btn_Close"), Qt::LeftButton);
     w->close();
   });
-  const auto r = w->Start_Program("/bin/sleep", "0.5", false, std::chrono::seconds(10));
+  // The tests' own child program waits half a second on every system (there is no
+  // /bin/sleep on Windows).
+  const auto r = w->Start_Program(test_child_program(), "sleep 500", false, std::chrono::seconds(10));
   EXPECT_TRUE(r.ended);
   EXPECT_GE(ticks, 5);
   EXPECT_TRUE(w->isVisible());  // neither the click nor the close request got through

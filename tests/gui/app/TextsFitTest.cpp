@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
@@ -91,6 +92,7 @@ class TextsFitTest : public GuiTest, public ::testing::WithParamInterface<const 
 }  // namespace
 
 TEST_P(TextsFitTest, EveryCaptionFitsItsElement) {
+  if (const std::string why = test::text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   const std::string language = GetParam();
   // The program's folder as it ships: its language files and an example configuration.
   fs::create_directories(dir.path() / "LANGUAGE");

@@ -15,6 +15,7 @@
 #include "gui/rules/GridModel.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/rules/GridView.hpp"
+#include "support/Programs.hpp"
 
 namespace tq520 {
 namespace {
@@ -105,6 +106,7 @@ TEST_F(GridTest, SignalsOfEditsRowOperationsAndSwitches) {
 }
 
 TEST_F(GridTest, ViewTakesWidthsHiddenColumnsAndDropDownItems) {
+  if (const std::string why = tq520::test::text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   rules::Table t = sample(5);
   GridModel m(texts);
   m.bind(&t);

@@ -489,6 +489,8 @@ TEST_F(TFBootTest, WholeRoadToTheStandInUpdater) {
 // exit code and its log, still running at the limit, or not started. While it runs the
 // line says so, the cursor is busy and Cancel is greyed.
 TEST_F(TFBootTest, StatusLineReportsTheUpdatersOutcome) {
+  if (executable_file_name("x") != "x")
+    GTEST_SKIP() << "the stand-in updaters of this test are shell scripts, which Windows does not run";
   const fs::path program = update::updater_program(root);
   const std::string log = (root / "Ethernet_Update.log").string();
   struct Case {
@@ -551,6 +553,8 @@ TEST_F(TFBootTest, StatusLineReportsTheUpdatersOutcome) {
 
 // The status line follows a language change, like every other text of the dialog.
 TEST_F(TFBootTest, StatusLineFollowsTheLanguage) {
+  if (executable_file_name("x") != "x")
+    GTEST_SKIP() << "the stand-in updaters of this test are shell scripts, which Windows does not run";
   const fs::path program = update::updater_program(root);
   std::ofstream(program) << "#!/bin/sh\nexit 0\n";
   fs::permissions(program, fs::perms::owner_all);
