@@ -84,7 +84,9 @@ TEST_F(CsvCommand, CheckAllListsEveryFaultOnceInTableOrder) {
   std::istringstream rest(r.out.substr(problems.size()));
   std::string line, last;
   while (std::getline(rest, line)) {
-    if (!last.empty()) EXPECT_EQ(last.rfind("warning: ", 0), 0u) << last;
+    if (!last.empty()) {
+      EXPECT_EQ(last.rfind("warning: ", 0), 0u) << last;
+    }
     last = line;
   }
   EXPECT_EQ(last, "5 problems");

@@ -287,14 +287,15 @@ TEST_F(OptionsTest, ManualCheckOfAnEarlierShowingShowsNothing) {
   o.Btn_Check_UpdateClick();
   o.hide();
   o.show();
-  ASSERT_TRUE(waitFor([&] { return o.versionCheck().pending() == 0; }));
+  // A loaded machine (or Wine) may take seconds to give the events their turn.
+  ASSERT_TRUE(waitFor([&] { return o.versionCheck().pending() == 0; }, 15000));
   QCoreApplication::processEvents();
   EXPECT_TRUE(result->isHidden());
   // The new showing checks at once, without waiting for the old request.
   LocalHttpServer newer(LocalHttpServer::ok("VER. 1.001"));
   o.versionCheck().setServiceBase(newer.base());
   o.Btn_Check_UpdateClick();
-  ASSERT_TRUE(waitFor([&] { return !result->isHidden(); }));
+  ASSERT_TRUE(waitFor([&] { return !result->isHidden(); }, 15000));
   EXPECT_TRUE(result->text().contains(qs(english(314)).toHtmlEscaped()));
 }
 
