@@ -46,35 +46,6 @@ bool all_hex(std::string_view s) {
   });
 }
 
-int base64_digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+' || c == '-') return 62;
-  if (c == '/' || c == '_') return 63;
-  return -1;
-}
-
-// The bytes of base64 text (standard or URL alphabet, padding optional), or nothing.
-std::optional<std::string> from_base64(std::string_view s) {
-  while (!s.empty() && s.back() == '=') s.remove_suffix(1);
-  if (s.empty() || s.size() % 4 == 1) return std::nullopt;
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (char c : s) {
-    const int d = base64_digit(c);
-    if (d < 0) return std::nullopt;
-    acc = (acc << 6) | static_cast<std::uint32_t>(d);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
-
 std::string hex_of_bytes(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -549,7 +520,7 @@ std::string key_hex(std::string_view text) {
   while (!bare.empty() && bare.back() == '=') bare.remove_suffix(1);
   const std::size_t n = bare.size();
   if (n == 6 || n == 11 || n == 22)
-    if (const auto bytes = from_base64(t)) return hex_of_bytes(*bytes);
+    if (const auto bytes = base64_bytes(t)) return hex_of_bytes(*bytes);
   return std::string(t);
 }
 

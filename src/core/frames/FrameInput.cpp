@@ -16,15 +16,6 @@ int hex_value(char c) {
   return -1;
 }
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+' || c == '-') return 62;
-  if (c == '/' || c == '_') return 63;
-  return -1;
-}
-
 std::optional<Bytes> from_hex(std::string_view t) {
   if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
   std::string digits;
@@ -41,22 +32,9 @@ std::optional<Bytes> from_hex(std::string_view t) {
 }
 
 std::optional<Bytes> from_base64(std::string_view t) {
-  while (!t.empty() && t.back() == '=') t.remove_suffix(1);
-  if (t.empty() || t.size() % 4 == 1) return std::nullopt;
-  Bytes out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (char c : t) {
-    const int v = base64_value(c);
-    if (v < 0) return std::nullopt;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(acc >> bits));
-    }
-  }
-  return out;
+  const std::optional<std::string> bytes = base64_bytes(t);
+  if (!bytes) return std::nullopt;
+  return Bytes(bytes->begin(), bytes->end());
 }
 
 // The little JSON the packet forwarder writes, read into a tree: enough to walk to the

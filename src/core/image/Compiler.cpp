@@ -33,9 +33,9 @@ bool load_project_file(XmlFile& f, const fs::path& path) {
   const fs::file_status st = fs::status(path, ec);
   if (st.type() == fs::file_type::not_found) return false;
   // A file that may be there but cannot be looked at is not skipped as if it were absent.
-  if (ec) throw CompileError("cannot read " + path.string() + ": " + ec.message());
+  if (ec) throw CompileError("cannot read " + path_utf8(path) + ": " + ec.message());
   // A folder or a device of that name is not a project file.
-  if (!fs::is_regular_file(st)) throw CompileError("cannot read " + path.string() + ": not a file");
+  if (!fs::is_regular_file(st)) throw CompileError("cannot read " + path_utf8(path) + ": not a file");
   std::string why;
   std::optional<std::string> bytes = read_whole_file(path, &why);
   if (!bytes) throw CompileError(why);
@@ -51,7 +51,7 @@ bool load_project_file(XmlFile& f, const fs::path& path) {
     // error with its line and column from the file itself.
     pugi::xml_document again;
     const XmlLoadResult lr = load_xml_file(again, path);
-    throw CompileError(lr.ok ? path.filename().string() + ": " + r.description() : lr.error);
+    throw CompileError(lr.ok ? path_utf8(path.filename()) + ": " + r.description() : lr.error);
   }
   return true;
 }
@@ -176,7 +176,7 @@ CompileResult Compile_Banks(const fs::path& projectDir) {
   try {
     std::error_code ec;
     if (!fs::is_directory(projectDir, ec))
-      throw CompileError("project folder not found: " + projectDir.string());
+      throw CompileError("project folder not found: " + path_utf8(projectDir));
 
     ParameterBlock block;
     Reset_Parameters(block);
@@ -243,7 +243,7 @@ bool Save_Banks(const Banks& banks, const fs::path& projectDir, std::string* err
   const fs::path bin = projectDir / "bin";
   if (!fs::is_directory(bin, ec)) {
     fs::create_directories(bin, ec);
-    if (ec) return fail("cannot create the folder " + bin.string() + ": " + ec.message());
+    if (ec) return fail("cannot create the folder " + path_utf8(bin) + ": " + ec.message());
   }
   // Both banks are replaced as one step: they must always come from the same compilation.
   const std::vector<std::pair<fs::path, std::string>> files = {

@@ -41,4 +41,8 @@ std::string escape_text(std::string_view text, Escaping how);
 // of them, and a NUL ends a text for many readers.
 std::optional<std::size_t> find_control_character(std::string_view text);
 
+// The bytes of base64 text (the standard or the URL alphabet, padding optional), or
+// nothing when it is not base64.
+std::optional<std::string> base64_bytes(std::string_view text);
+
 }  // namespace tq520
