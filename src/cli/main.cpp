@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   CLI::App app{"tq520: compile, check and inspect TQ520 configurations"};
   app.set_version_flag("--version", std::string("tq520 ") + tq520::kPackageVersion);
   app.require_subcommand(1);
+  // A path such as /home/plant is an argument on every system, never a Windows-style
+  // option (which CLI11 would otherwise accept on Windows).
+  app.allow_windows_style_options(false);
   app.footer(
       "Exit codes of check, inspect, map and frame: 0 when the files are sound, 1 when problems were found, "
       "2 when a file cannot be read. Wrong arguments exit 2.");
