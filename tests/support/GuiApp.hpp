@@ -26,6 +26,9 @@ inline QApplication& app() {
     // but a Windows test program (under Wine, or started by hand) would otherwise open
     // real windows on the desktop.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) argc = 3;
+    // Qt's own file dialogs, which a test can reach and answer: Windows' native ones are
+    // no widgets, and a test waiting for one would wait for ever.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     auto* created = new QApplication(argc, argv);
     // Only loopback is ever contacted; keep any proxy settings of the machine out of it.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);

@@ -44,6 +44,9 @@ bool process_is_gone(std::int64_t id);
 // it does not: under Wine, Qt's offscreen platform measures with substitute fonts that are
 // wider than Windows' own, so captions that fit on Windows and Linux are elided there.
 std::string text_metrics_differ();
+// Why a test cannot answer Qt's file dialog as a modal widget, or "" when it can: under
+// Wine the dialog opened by a menu action never turns up for the test to answer.
+std::string file_dialogs_unreachable();
 // Ends the process at once.
 void end_process(std::int64_t id);
 

@@ -88,5 +88,6 @@ bool process_is_gone(std::int64_t id) {
 void end_process(std::int64_t id) { ::kill(static_cast<pid_t>(id), SIGKILL); }
 
 std::string text_metrics_differ() { return {}; }
+std::string file_dialogs_unreachable() { return {}; }
 
 }  // namespace tq520::test

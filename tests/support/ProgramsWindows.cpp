@@ -118,11 +118,21 @@ void end_process(std::int64_t id) {
   CloseHandle(h);
 }
 
-std::string text_metrics_differ() {
+namespace {
+bool under_wine() {
   // Wine's ntdll has an export Windows' does not.
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  if (ntdll && GetProcAddress(ntdll, "wine_get_version"))
-    return "under Wine the offscreen platform measures text with wider substitute fonts";
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+}  // namespace
+
+std::string file_dialogs_unreachable() {
+  if (under_wine()) return "under Wine the file dialog of a menu action never turns up as a modal widget";
+  return {};
+}
+
+std::string text_metrics_differ() {
+  if (under_wine()) return "under Wine the offscreen platform measures text with wider substitute fonts";
   return {};
 }
 

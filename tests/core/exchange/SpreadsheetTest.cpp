@@ -79,6 +79,21 @@ TEST(Spreadsheet, NumbersAsAPersonSeesThem) {
   for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
 }
 
+// A build that writes workbooks but reads none (the Windows one) still writes a real
+// one: a zip archive holding the sheet, replaced whole.
+TEST(Spreadsheet, XlsxIsAWorkbook) {
+  if (!spreadsheet_writing_available()) GTEST_SKIP() << "this build writes no spreadsheet files";
+  test::TempDir dir;
+  const fs::path file = dir.path() / "devices.xlsx";
+  std::string error;
+  ASSERT_TRUE(write_xlsx(file, {{"DeviceEUI"}, {"0000000000000000"}}, "devices", {120}, &error)) << error;
+  const std::string bytes = test::read_file(file);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(bytes.find("xl/worksheets/sheet1.xml"), std::string::npos);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 // Every table of the example written as .xlsx and read back: the same rows, each cell a
 // text (a Join EUI of zeros included); the whole project through .xlsx compiles to the
 // same images.

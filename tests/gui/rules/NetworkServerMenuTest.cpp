@@ -13,6 +13,7 @@
 #include "gui/rules/GridView.hpp"
 #include "gui/rules/TFLoRaWAN_Gateway.hpp"
 #include "gui/rules/TableTools.hpp"
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
 namespace tq520 {
@@ -50,6 +51,9 @@ class ServerMenu : public test::GuiTest {
     tools_ = dlg_->findChild<TableToolsButton*>(QStringLiteral("Btn_Tables"));
   }
   ~ServerMenu() override { dlg_.reset(); }
+  void SetUp() override {
+    if (const std::string why = test::file_dialogs_unreachable(); !why.empty()) GTEST_SKIP() << why;
+  }
 
   // Starts trigger and hands every modal dialog that opens meanwhile to answer, once
   // each, until trigger returns.
