@@ -51,14 +51,14 @@ std::optional<std::string> padded_digits(std::string_view text, std::size_t digi
   return std::string(digits - t.size(), '0') + std::string(t);
 }
 
-struct MacSpec {
+struct MacCommandShape {
   std::uint8_t cid;
   const char* up;
   int upArgs;
   const char* down;
   int downArgs;
 };
-constexpr MacSpec kMacCommands[] = {
+constexpr MacCommandShape kMacCommands[] = {
     {0x02, "LinkCheckReq", 0, "LinkCheckAns", 2},
     {0x03, "LinkADRAns", 1, "LinkADRReq", 4},
     {0x04, "DutyCycleAns", 0, "DutyCycleReq", 1},
@@ -210,13 +210,13 @@ std::vector<MacCommand> mac_commands(std::span<const std::uint8_t> bytes, bool u
   while (at < bytes.size()) {
     MacCommand c;
     c.cid = bytes[at++];
-    const auto spec = std::find_if(std::begin(kMacCommands), std::end(kMacCommands),
-                                   [&](const MacSpec& s) { return s.cid == c.cid; });
+    const auto known = std::find_if(std::begin(kMacCommands), std::end(kMacCommands),
+                                    [&](const MacCommandShape& s) { return s.cid == c.cid; });
     std::size_t n = bytes.size() - at;
-    if (spec != std::end(kMacCommands)) {
-      const std::size_t want = static_cast<std::size_t>(uplink ? spec->upArgs : spec->downArgs);
+    if (known != std::end(kMacCommands)) {
+      const std::size_t want = static_cast<std::size_t>(uplink ? known->upArgs : known->downArgs);
       if (want <= n) {
-        c.name = uplink ? spec->up : spec->down;
+        c.name = uplink ? known->up : known->down;
         n = want;
       }
     }

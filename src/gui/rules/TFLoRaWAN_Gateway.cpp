@@ -705,14 +705,7 @@ rules::CsvTable TFLoRaWAN_Gateway::csvTable() const {
   return ModeMaster ? rules::CsvTable::Devices : rules::CsvTable::Uplink;
 }
 
-bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
-  rules::TableText text;
-  if (!read_table_text(this, file, text)) return false;
-  const std::string band = read_lorawan_settings(app_.files.parGen()).band;
-  auto after = std::make_shared<DeviceList>(records());
-  rules::ImportResult r =
-      rules::import_lorawan_csv(text.csv, csvTable(), append, *after, ModeMaster, band, app_.texts);
-  rules::explain_numbers(text, csvTable(), r, app_.texts);
+void TFLoRaWAN_Gateway::showImported(const std::shared_ptr<DeviceList>& after) {
   // One step over the device table and the rule tables: the import fills new rule
   // tables, and undo and redo swap the sets of tables.
   const auto before = std::make_shared<const std::vector<RulesSlot>>(rules_);
@@ -734,6 +727,17 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
       });
   loading_ = false;
   refreshProblems();
+}
+
+bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
+  rules::TableText text;
+  if (!read_table_text(this, file, text)) return false;
+  const std::string band = read_lorawan_settings(app_.files.parGen()).band;
+  auto after = std::make_shared<DeviceList>(records());
+  rules::ImportResult r =
+      rules::import_lorawan_csv(text.csv, csvTable(), append, *after, ModeMaster, band, app_.texts);
+  rules::explain_numbers(text, csvTable(), r, app_.texts);
+  showImported(after);
   const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
   else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),
@@ -763,26 +767,7 @@ bool TFLoRaWAN_Gateway::importServer(const QString& file, const rules::ServerImp
   auto after = std::make_shared<DeviceList>(records());
   const rules::ServerImportResult r =
       rules::import_server_devices(bytes, *format, options, *after, band, app_.texts);
-  // As the CSV import: one step over the device table and the rule tables.
-  const auto before = std::make_shared<const std::vector<RulesSlot>>(rules_);
-  auto imported = std::make_shared<std::vector<RulesSlot>>();
-  loading_ = true;
-  devModel_->recordStep(
-      {1, kDeviceCount},
-      [&] {
-        fillTables(after);
-        *imported = rules_;
-      },
-      [this, before] {
-        rules_ = *before;
-        Show_Rules_Data();
-      },
-      [this, imported] {
-        rules_ = *imported;
-        Show_Rules_Data();
-      });
-  loading_ = false;
-  refreshProblems();
+  showImported(after);
   show_server_report(this, qs(app_.text(3539)).arg(r.imported).arg(file), r, app_.texts);
   return r.ok();
 }

@@ -133,6 +133,9 @@ class TFLoRaWAN_Gateway : public QDialog, public LangWindow {
   // loadTables without touching the undo history: the caller keeps the replaced rule
   // tables alive for the steps that point into them.
   void fillTables(std::shared_ptr<const DeviceList> records);
+  // Shows imported records as one undoable step over the device and rule tables, and
+  // checks again when marking.
+  void showImported(const std::shared_ptr<DeviceList>& after);
 
   // The two rule tables of a device row. Until the device is first bound (or its
   // tables are written) its rules are read from the loaded record, so a showing fills
