@@ -167,10 +167,11 @@ TEST_F(CsvCommand, EndNodeImportBindsEveryRuleToTheNode) {
 }
 
 // Spreadsheets from the command line: .xlsx chosen by the name or by --format, an .ods
-// file Calc wrote refused with its numbers named and the project left as it was.
+// file Calc wrote refused with its numbers named and the project left as it was. A build
+// that writes workbooks but reads none (the Windows one) refuses to import one, saying
+// so, and changes nothing.
 TEST_F(CsvCommand, SpreadsheetFiles) {
-  if (!tq520::rules::spreadsheet_reading_available() || !tq520::rules::spreadsheet_writing_available())
-    GTEST_SKIP() << "this build reads or writes no spreadsheet files";
+  if (!tq520::rules::spreadsheet_writing_available()) GTEST_SKIP() << "this build writes no spreadsheet files";
   const fs::path xlsx = tmp.path() / "devices.xlsx", named = tmp.path() / "devices.sheet";
   EXPECT_EQ(tool("export " + project.string() + " --table devices -o " + xlsx.string(), tmp.path()).code, 0);
   EXPECT_EQ(slurp(xlsx).substr(0, 2), "PK");
@@ -183,6 +184,14 @@ TEST_F(CsvCommand, SpreadsheetFiles) {
   EXPECT_NE(toStdout.out.find("give -o FILE"), std::string::npos) << toStdout.out;
 
   const std::string before = slurp(project / "LoRaWAN_Gateway.xml");
+  if (!tq520::rules::spreadsheet_reading_available()) {
+    const CmdRun unread = tool("import " + project.string() + " --table devices " + xlsx.string(), tmp.path());
+    EXPECT_EQ(unread.code, 2);  // a file that cannot be read
+    EXPECT_NE(unread.out.find("this build reads no spreadsheet files; save the sheet as CSV"), std::string::npos)
+        << unread.out;
+    EXPECT_EQ(slurp(project / "LoRaWAN_Gateway.xml"), before);
+    return;
+  }
   const CmdRun ok = tool("import " + project.string() + " --table devices " + xlsx.string(), tmp.path());
   EXPECT_EQ(ok.code, 0) << ok.out;
   EXPECT_EQ(slurp(project / "LoRaWAN_Gateway.xml"), before);
