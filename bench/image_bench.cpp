@@ -1,11 +1,17 @@
-// Compiles a maximal project (1000 enabled LoRaWAN devices with rules and test data that
+// Compiles a full project (1000 enabled LoRaWAN devices with rules and test data that
 // fill bank 2 close to its limit, 1024 Modbus requests) and, in the same run, lets
 // xmllint merely parse the same three files. Reports median times, the peak memory of
 // each as a process of its own, and the ratio of the two medians.
 //
+// Then the maximal project of the other benchmarks (1000 devices, two of them with 1024
+// uplink and 1024 downlink rules, 512 + 512 requests): `tq520 compile` as a process,
+// against a process that only parses the same three files with pugixml.
+//
 //   bench_image [google benchmark options]
 //
-// The compiler's own process is this program started again with --child-compile DIR.
+// The compiler's own process is this program started again with --child-compile DIR;
+// the parse alone is bench_pugixml_parse. --write-maximal DIR saves the maximal project
+// into DIR, to profile the programs on it.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -22,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "MaximalProject.hpp"
 #include "core/image/Compiler.hpp"
 
 extern char** environ;
@@ -161,7 +168,7 @@ const fs::path& project() {
 std::string self_path;
 
 // Runs a program to its end; returns its peak resident memory in kB, or -1.
-long run_process(const std::vector<std::string>& argv) {
+long run_process(const std::vector<std::string>& argv, double* cpuMs = nullptr) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -171,6 +178,8 @@ long run_process(const std::vector<std::string>& argv) {
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
+  if (cpuMs)
+    *cpuMs = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
   return ru.ru_maxrss;
 }
 
@@ -220,11 +229,59 @@ void BM_XmllintParse(benchmark::State& state) {
   state.counters["peak_rss_kB"] = static_cast<double>(peak);
 }
 
+// The maximal project with the example's general settings.
+const fs::path& maximal_project() {
+  static const fs::path dir = [] {
+    const fs::path d = tq520::bench::maximal().dir;
+    fs::copy_file(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant" / "ParGen.xml", d / "ParGen.xml",
+                  fs::copy_options::overwrite_existing);
+    const auto r = Compile_Banks(d);
+    if (!r.ok) {
+      std::fprintf(stderr, "the maximal project does not compile: %s\n", r.error.c_str());
+      std::exit(1);
+    }
+    return d;
+  }();
+  return dir;
+}
+
+void process_bench(benchmark::State& state, const std::vector<std::string>& argv) {
+  long peak = 0;
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    double ms = 0;
+    const long kb = run_process(argv, &ms);
+    if (kb < 0) {
+      state.SkipWithError("the process failed");
+      break;
+    }
+    peak = std::max(peak, kb);
+    cpu.push_back(ms);
+  }
+  state.counters["peak_rss_kB"] = static_cast<double>(peak);
+  // The processor time of the process (user and system): steadier than the wall clock on
+  // a machine that runs other work.
+  if (!cpu.empty()) {
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_ms"] = cpu[cpu.size() / 2];
+  }
+}
+
+void BM_Tq520CompileMaximal(benchmark::State& state) {
+  process_bench(state, {TQ520_CLI, "compile", maximal_project().string()});
+}
+
+void BM_PugixmlParseMaximal(benchmark::State& state) {
+  process_bench(state, {PUGIXML_PARSE, maximal_project().string()});
+}
+
 constexpr int kRepetitions = 9;
 BENCHMARK(BM_CompileBanks)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CompileAndSaveBanks)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CompileProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XmllintParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Tq520CompileMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PugixmlParseMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // Keeps the median of every benchmark for the closing comparison.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -248,6 +305,11 @@ int main(int argc, char** argv) {
     const auto r = Compile_Banks(argv[2]);
     return r.ok ? 0 : 1;
   }
+  if (argc == 3 && std::string(argv[1]) == "--write-maximal") {
+    // The maximal project into a folder, to profile the programs on it.
+    fs::copy(maximal_project(), argv[2], fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return 0;
+  }
   self_path = fs::canonical("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -266,6 +328,10 @@ int main(int argc, char** argv) {
     std::printf("peak memory (kB, whole process): compiler %.0f, xmllint %.0f\n",
                 reporter.peaks["BM_CompileProcess"], reporter.peaks["BM_XmllintParse"]);
   }
+  if (m.count("BM_Tq520CompileMaximal") && m.count("BM_PugixmlParseMaximal") && m["BM_PugixmlParseMaximal"] > 0)
+    std::printf("maximal project: tq520 compile %.2f ms, pugixml parse alone %.2f ms, ratio %.2f (goal: at most 2)\n",
+                m["BM_Tq520CompileMaximal"], m["BM_PugixmlParseMaximal"],
+                m["BM_Tq520CompileMaximal"] / m["BM_PugixmlParseMaximal"]);
   std::error_code ec;
   fs::remove_all(project(), ec);
   return 0;

@@ -4,9 +4,11 @@
 // neither the images nor the exit code.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/Commands.hpp"
 #include "core/app/ProjectCheck.hpp"
@@ -24,13 +26,18 @@ namespace {
 // may carry are shown as escapes, so that every failure is exactly one line.
 std::string one_line(std::string_view reason) { return escape_text(reason, Escaping::OneLine); }
 
-// The lines of check --all, each once after "warning: ".
-void warn_about_checks(const std::filesystem::path& project) {
+// The lines of check --all.
+std::vector<CheckLine> project_checks(const std::filesystem::path& project) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(project, ec)) return;  // the compiler says why
+  if (!std::filesystem::is_directory(project, ec)) return {};  // the compiler says why
   TextTable texts;
   Fill_English_Texts(texts);
-  for (const CheckLine& line : check_project_all(project, texts))
+  return check_project_all(project, texts);
+}
+
+// Each line once after "warning: ".
+void warn_about(const std::vector<CheckLine>& checks) {
+  for (const CheckLine& line : checks)
     std::cerr << (line.warning ? "" : "warning: ") << one_line(line.line) << '\n';
 }
 
@@ -45,15 +52,21 @@ void register_compile(CLI::App& app) {
       ->required();
   cmd->callback([dir] {
     const std::filesystem::path project = utf8_path(*dir);
-    warn_about_checks(project);
+    // The checks and the compilation read the same files and share nothing else: the
+    // checks run beside the compilation and the writing of the images, and their lines
+    // are still printed first.
+    std::future<std::vector<CheckLine>> checks =
+        std::async(std::launch::async, [project] { return project_checks(project); });
     const image::CompileResult r = image::Compile_Banks(project);
+    std::string error;
+    const bool saved = r.ok && image::Save_Banks(r.banks, project, &error);
+    warn_about(checks.get());
     if (!r.ok) {
       std::cerr << "error: " << one_line(r.error) << '\n';
       exit_code() = 1;
       return;
     }
-    std::string error;
-    if (!image::Save_Banks(r.banks, project, &error)) {
+    if (!saved) {
       std::cerr << "error: " << one_line(error) << '\n';
       exit_code() = 1;
       return;

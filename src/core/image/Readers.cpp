@@ -258,8 +258,14 @@ namespace {
 
 class RowReader {
  public:
-  RowReader(pugi::xml_node row, std::string where) : row_(row), where_(std::move(where)) {}
+  // where names the row in messages. A rule row is named only when a message needs it:
+  // a project has thousands of them and nearly all read cleanly.
+  RowReader(pugi::xml_node row, std::string where)
+      : row_(row), where_(std::move(where)) {}
+  RowReader(pugi::xml_node row, std::size_t device, RuleKind kind, std::size_t rule)
+      : row_(row), device_(device), kind_(kind), rule_(rule) {}
 
+  // The first attribute of that name, as a file with one twice has always been read.
   std::optional<std::string_view> get(const char* name) const {
     const pugi::xml_attribute a = row_.attribute(name);
     if (!a) return std::nullopt;
@@ -267,13 +273,13 @@ class RowReader {
   }
   std::string_view required(const char* name) const {
     const auto v = get(name);
-    if (!v) throw CompileError(where_ + ": attribute " + name + " is missing");
+    if (!v) throw CompileError(where() + ": attribute " + name + " is missing");
     return *v;
   }
   std::int64_t integer(const char* name) const {
     const std::string_view v = required(name);
     const auto n = parse_int64(v);
-    if (!n) throw CompileError(where_ + ": " + name + " " + quoted(v) + " is not a whole number");
+    if (!n) throw CompileError(where() + ": " + name + " " + quoted(v) + " is not a whole number");
     return *n;
   }
   std::int64_t number_or(const char* name, std::int64_t def) const {
@@ -287,11 +293,14 @@ class RowReader {
     const auto n = parse_int64(required(name));
     return n ? *n : def;
   }
-  const std::string& where() const { return where_; }
+  std::string where() const { return rule_ ? lorawan_rule_where(device_, kind_, rule_) : where_; }
 
  private:
   pugi::xml_node row_;
   std::string where_;
+  std::size_t device_ = 0;
+  RuleKind kind_ = RuleKind::Uplink;
+  std::size_t rule_ = 0;  // 0: where_ names the row
 };
 
 template <typename F>
@@ -365,7 +374,7 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
 
     std::size_t ruleIndex = 0;
     for (const pugi::xml_node rule : nodes.uplinkRules) {
-      const RowReader r(rule, lorawan_rule_where(devIndex, kUp, ++ruleIndex));
+      const RowReader r(rule, devIndex, kUp, ++ruleIndex);
       if (!yes_upper_trimmed(r.required(rule_attribute(kUp, RuleFlag::Enable)))) continue;
       TLoRaWAN_Rule u;
       u.num_device = deviceNumber;
@@ -392,7 +401,7 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
 
     ruleIndex = 0;
     for (const pugi::xml_node rule : nodes.downlinkRules) {
-      const RowReader r(rule, lorawan_rule_where(devIndex, kDown, ++ruleIndex));
+      const RowReader r(rule, devIndex, kDown, ++ruleIndex);
       if (!yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::Enable)))) continue;
       TLoRaWAN_Rule dl;
       dl.num_device = deviceNumber;

@@ -26,4 +26,10 @@ bool replace_file_durably(const std::filesystem::path& from, const std::filesyst
 bool rename_file_new_durably(const std::filesystem::path& from, const std::filesystem::path& to,
                              bool& exists, std::string& error);
 
+// Gives the existing file a second name (a hard link), which must be free. False, with
+// the system's reason, where the file system has no hard links; nothing is flushed: the
+// second name serves only while the program runs.
+bool link_file(const std::filesystem::path& existing, const std::filesystem::path& second,
+               std::string& error);
+
 }  // namespace tq520::detail

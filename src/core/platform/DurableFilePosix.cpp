@@ -118,4 +118,11 @@ bool rename_file_new_durably(const std::filesystem::path& from, const std::files
   return false;
 }
 
+bool link_file(const std::filesystem::path& existing, const std::filesystem::path& second,
+               std::string& error) {
+  if (::link(existing.c_str(), second.c_str()) == 0) return true;
+  error = errno_text(errno);
+  return false;
+}
+
 }  // namespace tq520::detail

@@ -97,4 +97,11 @@ bool rename_file_new_durably(const std::filesystem::path& from, const std::files
   return true;
 }
 
+bool link_file(const std::filesystem::path& existing, const std::filesystem::path& second,
+               std::string& error) {
+  if (CreateHardLinkW(second.c_str(), existing.c_str(), nullptr)) return true;
+  error = last_error_text();
+  return false;
+}
+
 }  // namespace tq520::detail

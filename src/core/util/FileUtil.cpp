@@ -31,11 +31,18 @@ std::optional<std::string> read_whole_file(const fs::path& file, std::string* er
     if (fs::is_directory(file, ec)) return fail(path_utf8(file) + " is a folder");
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot open " + path_utf8(file));
-    // In blocks: a character at a time through the stream buffer costs a tenth of the
-    // time a project takes to load.
+    // In one read of the size the file has, then in blocks for whatever it has grown
+    // by meanwhile: a character at a time through the stream buffer costs a tenth of the
+    // time a project takes to load, and growing the string as it fills copies it again.
     std::string bytes;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > 0 && size < (std::uintmax_t{1} << 40)) {
+      bytes.resize(static_cast<std::size_t>(size));
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
     std::array<char, 1 << 16> block;
-    while (in.read(block.data(), block.size()) || in.gcount() > 0)
+    while (in && (in.read(block.data(), block.size()) || in.gcount() > 0))
       bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return fail("cannot read " + path_utf8(file));
     return bytes;
@@ -159,26 +166,47 @@ bool write_files_atomic(const std::vector<std::pair<fs::path, std::string>>& fil
     if (!tmp) return fail(temps);
     temps.push_back(*tmp);
   }
-  // The old contents, to put back should a later file fail to take its place.
+  // The files being replaced, kept to be put back should a later file fail to take its
+  // place: under a second name (a hard link, which copies nothing), or where the file
+  // system has no hard links, as their contents.
+  std::vector<std::optional<fs::path>> aside(files.size());
   std::vector<std::optional<std::string>> old(files.size());
+  auto drop_aside = [&] {
+    for (const auto& a : aside)
+      if (a) remove_quietly(*a);
+  };
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::error_code ec;
     if (!fs::exists(files[i].first, ec)) continue;
+    const fs::path real = final_target(files[i].first);
+    const fs::path second = temporary_beside(real);
+    std::string noLink;
+    if (!injected_fault(files[i].first, WriteStage::Link) && detail::link_file(real, second, noLink)) {
+      aside[i] = second;
+      continue;
+    }
     old[i] = read_whole_file(files[i].first, &why);
-    if (!old[i]) return fail(temps);
+    if (!old[i]) {
+      drop_aside();
+      return fail(temps);
+    }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (replace(temps[i], files[i].first, why)) continue;
     for (std::size_t j = 0; j < i; ++j) {
-      if (old[j]) {
-        std::string ignore;
+      std::string ignore;
+      if (aside[j]) {
+        if (detail::replace_file_durably(*aside[j], final_target(files[j].first), ignore)) aside[j].reset();
+      } else if (old[j]) {
         write_file_atomic(files[j].first, *old[j], &ignore);
       } else {
         remove_quietly(final_target(files[j].first));
       }
     }
+    drop_aside();
     return fail(std::vector<fs::path>(temps.begin() + static_cast<std::ptrdiff_t>(i), temps.end()));
   }
+  drop_aside();
   return true;
 }
 

@@ -50,7 +50,9 @@ bool keep_damaged_copy(const std::filesystem::path& file, std::string* error = n
                        std::filesystem::path* copy = nullptr);
 
 // The steps of a durable replace, named for fault injection in tests.
-enum class WriteStage { Create, Write, Flush, Replace };
+// Link: a file about to be replaced gets a second name to put it back by (a file
+// system without hard links fails there, and the file is read instead).
+enum class WriteStage { Create, Write, Flush, Replace, Link };
 
 // A test seam: when set, it is asked before each stage of every durable write and
 // may return a reason (e.g. "No space left on device") to make that stage fail as

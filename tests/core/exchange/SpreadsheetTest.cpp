@@ -175,7 +175,9 @@ TEST(Spreadsheet, FilesMadeByCalc) {
     SCOPED_TRACE(c.file);
     const Imported got = import_devices_file(kFixtures / c.file);
     EXPECT_EQ(problems_of(got.result), c.problems);
-    if (c.problems.empty()) EXPECT_EQ(device_table(got.devices), example);
+    if (c.problems.empty()) {
+      EXPECT_EQ(device_table(got.devices), example);
+    }
   }
 }
 

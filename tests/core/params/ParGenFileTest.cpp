@@ -252,10 +252,12 @@ TEST(ParGenFile, LoadAndSaveWithoutChangesReproducesEveryElement) {
   const ParGenLoad r = load_par_gen(dir.file("ParGen.xml"));
   ASSERT_TRUE(r.ok) << r.error;
   const ParGen defaults;
-  for (int i = 0; i < kParGenCount; ++i)
-    if (stored[static_cast<std::size_t>(i)].first != "LoRaWAN_Mode")
+  for (int i = 0; i < kParGenCount; ++i) {
+    if (stored[static_cast<std::size_t>(i)].first != "LoRaWAN_Mode") {
       EXPECT_NE(r.values.values[static_cast<std::size_t>(i)], defaults.values[static_cast<std::size_t>(i)])
           << stored[static_cast<std::size_t>(i)].first << " should not be a default here";
+    }
+  }
 
   ASSERT_TRUE(save_par_gen(r.values, dir.file("Again.xml")));
   pugi::xml_document out;

@@ -94,20 +94,33 @@ TEST(WriteFileAtomic, RealFailuresKeepTheOldStateAndSayWhy) {
   EXPECT_EQ(entries(dir.path()), std::vector<fs::path>{"bank1.bin"});
 }
 
+// The first file is put back from a second name it was given before, or, on a file
+// system without hard links, from its contents read before.
 TEST(WriteFilesAtomic, ASecondFileThatCannotBeReplacedPutsTheFirstBack) {
   TempDir dir;
   const fs::path a = dir.path() / "bank1.bin", b = dir.path() / "bank2.bin";
-  write_file(a, "old1");
-  write_file(b, "old2");
-  {
-    FailingWriter failing(WriteStage::Replace, "Permission denied", b);
-    std::string error;
-    EXPECT_FALSE(write_files_atomic({{a, "new1"}, {b, "new2"}}, &error));
-    EXPECT_NE(error.find("bank2.bin"), std::string::npos) << error;
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+    write_file(a, "old1");
+    write_file(b, "old2");
+    {
+      set_write_fault_hook([&](const fs::path& file, WriteStage s) -> std::optional<std::string> {
+        if (s == WriteStage::Replace && file == b) return "Permission denied";
+        if (s == WriteStage::Link && !hardLinks) return "Operation not permitted";
+        return std::nullopt;
+      });
+      std::string error;
+      EXPECT_FALSE(write_files_atomic({{a, "new1"}, {b, "new2"}}, &error));
+      EXPECT_NE(error.find("bank2.bin"), std::string::npos) << error;
+      set_write_fault_hook(nullptr);
+    }
+    EXPECT_EQ(read_file(a), "old1");
+    EXPECT_EQ(read_file(b), "old2");
+    EXPECT_EQ(entries(dir.path()), (std::vector<fs::path>{"bank1.bin", "bank2.bin"}));
+    // A save that succeeds leaves no second name behind either.
+    ASSERT_TRUE(write_files_atomic({{a, "new1"}, {b, "new2"}}));
+    EXPECT_EQ(entries(dir.path()), (std::vector<fs::path>{"bank1.bin", "bank2.bin"}));
   }
-  EXPECT_EQ(read_file(a), "old1");
-  EXPECT_EQ(read_file(b), "old2");
-  EXPECT_EQ(entries(dir.path()), (std::vector<fs::path>{"bank1.bin", "bank2.bin"}));
 
   // Without an old first file, the new one is taken away again.
   fs::remove(a);
