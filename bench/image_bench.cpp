@@ -8,6 +8,7 @@
 // against a process that only parses the same three files with pugixml.
 //
 //   bench_image [google benchmark options]
+//   TQ520_BASELINE_CLI=OTHER/tq520 bench_image   also that build's tq520 on the same project
 //
 // The compiler's own process is this program started again with --child-compile DIR;
 // the parse alone is bench_pugixml_parse. --write-maximal DIR saves the maximal project
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +273,19 @@ void BM_Tq520CompileMaximal(benchmark::State& state) {
   process_bench(state, {TQ520_CLI, "compile", maximal_project().string()});
 }
 
+// Another build's tq520 (TQ520_BASELINE_CLI), for figures before and after a change
+// measured side by side in one run.
+void BM_BaselineCompileMaximal(benchmark::State& state) {
+  const char* baseline = std::getenv("TQ520_BASELINE_CLI");
+  if (!baseline) {
+    state.SkipWithError("TQ520_BASELINE_CLI names no other tq520");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  process_bench(state, {baseline, "compile", maximal_project().string()});
+}
+
 void BM_PugixmlParseMaximal(benchmark::State& state) {
   process_bench(state, {PUGIXML_PARSE, maximal_project().string()});
 }
@@ -281,6 +296,7 @@ BENCHMARK(BM_CompileAndSaveBanks)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_CompileProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XmllintParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Tq520CompileMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BaselineCompileMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PugixmlParseMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // Keeps the median of every benchmark for the closing comparison.
@@ -332,6 +348,9 @@ int main(int argc, char** argv) {
     std::printf("maximal project: tq520 compile %.2f ms, pugixml parse alone %.2f ms, ratio %.2f (goal: at most 2)\n",
                 m["BM_Tq520CompileMaximal"], m["BM_PugixmlParseMaximal"],
                 m["BM_Tq520CompileMaximal"] / m["BM_PugixmlParseMaximal"]);
+  if (m.count("BM_BaselineCompileMaximal") && m.count("BM_PugixmlParseMaximal") && m["BM_PugixmlParseMaximal"] > 0)
+    std::printf("maximal project: baseline tq520 compile %.2f ms, ratio %.2f\n", m["BM_BaselineCompileMaximal"],
+                m["BM_BaselineCompileMaximal"] / m["BM_PugixmlParseMaximal"]);
   std::error_code ec;
   fs::remove_all(project(), ec);
   return 0;
