@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/util/TextUtil.hpp"
+#include "core/util/XmlFile.hpp"
 #include "core/image/ByteWriter.hpp"
 #include "core/image/CompileSteps.hpp"
 #include "core/image/TextConv.hpp"
@@ -262,11 +263,20 @@ class RowReader {
   // a project has thousands of them and nearly all read cleanly.
   RowReader(pugi::xml_node row, std::string where)
       : row_(row), where_(std::move(where)) {}
+  // A rule row: its columns are found in one walk over its attributes.
   RowReader(pugi::xml_node row, std::size_t device, RuleKind kind, std::size_t rule)
-      : row_(row), device_(device), kind_(kind), rule_(rule) {}
+      : row_(row), device_(device), kind_(kind), rule_(rule),
+        columns_(AttributeValues(row, rule_attributes(kind)).values()) {}
 
   // The first attribute of that name, as a file with one twice has always been read.
   std::optional<std::string_view> get(const char* name) const {
+    if (rule_) {
+      // The names the compiler asks a rule row for are those of its columns.
+      const auto& names = rule_attributes(kind_);
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+          return columns_[i] ? std::optional<std::string_view>(columns_[i]) : std::nullopt;
+    }
     const pugi::xml_attribute a = row_.attribute(name);
     if (!a) return std::nullopt;
     return std::string_view(a.value());
@@ -301,6 +311,7 @@ class RowReader {
   std::size_t device_ = 0;
   RuleKind kind_ = RuleKind::Uplink;
   std::size_t rule_ = 0;  // 0: where_ names the row
+  std::array<const char*, kRuleColumnCount> columns_{};  // a rule row's values, by column
 };
 
 template <typename F>

@@ -19,6 +19,18 @@ const RuleColumns& rule_columns(RuleKind kind) {
   return kind == RuleKind::Uplink ? kUplinkColumns : kDownlinkColumns;
 }
 
+const std::array<const char*, kRuleColumnCount>& rule_attributes(RuleKind kind) {
+  static const auto names = [] {
+    std::array<std::array<const char*, kRuleColumnCount>, 2> n{};
+    for (std::size_t i = 0; i < kRuleColumnCount; ++i) {
+      n[0][i] = kUplinkColumns[i].attribute;
+      n[1][i] = kDownlinkColumns[i].attribute;
+    }
+    return n;
+  }();
+  return names[kind == RuleKind::Uplink ? 0 : 1];
+}
+
 namespace {
 const char* find_attribute(RuleKind kind, bool isFlag, int field) {
   for (const RuleColumn& c : rule_columns(kind))

@@ -100,6 +100,8 @@ inline constexpr RuleColumns kDownlinkColumns{{
 
 enum class RuleKind { Uplink, Downlink };
 const RuleColumns& rule_columns(RuleKind kind);
+// The attribute names of rule_columns(kind), in their order.
+const std::array<const char*, kRuleColumnCount>& rule_attributes(RuleKind kind);
 
 // The attribute name of a field of a rule of the kind.
 const char* rule_attribute(RuleKind kind, RuleText field);

@@ -112,9 +112,12 @@ namespace {
 // the other device elements of an end node lend their rules only.
 std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool identity) {
   const std::string where = lorawan_device_where(index);
-  for (std::size_t i = 0; identity && i < kDeviceAttributes.size(); ++i)
-    if (!kDeviceAttributeOptional[i] && !d.element.attribute(kDeviceAttributes[i]))
-      return where + ": attribute " + kDeviceAttributes[i] + " is missing";
+  if (identity) {
+    const AttributeValues device(d.element, kDeviceAttributes);
+    for (std::size_t i = 0; i < kDeviceAttributes.size(); ++i)
+      if (!kDeviceAttributeOptional[i] && !device[i])
+        return where + ": attribute " + kDeviceAttributes[i] + " is missing";
+  }
   if (!d.rules) return where + ": LoRaWAN_Rules is missing";
   if (!d.uplink) return where + ": LoRaWAN_UpLink_Rules is missing";
   if (!d.downlink) return where + ": LoRaWAN_DownLink_Rules is missing";
@@ -125,20 +128,22 @@ std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool 
              (kind == RuleKind::Uplink ? " uplink" : " downlink") + " rules, more than the " +
              std::to_string(kMaxRulesPerKind) + " rows of its table";
     const RuleColumns& columns = rule_columns(kind);
-    for (std::size_t r = 0; r < rules.size(); ++r)
-      for (const RuleColumn& c : columns)
-        if (!c.optional && !rules[r].attribute(c.attribute))
-          return lorawan_rule_where(index, kind, r + 1) + ": attribute " + c.attribute +
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+      const AttributeValues rule(rules[r], rule_attributes(kind));
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        if (!columns[c].optional && !rule[c])
+          return lorawan_rule_where(index, kind, r + 1) + ": attribute " + columns[c].attribute +
                  " is missing";
+    }
   }
   return {};
 }
 
 void read_device(const LoRaWANDeviceNodes& d, TDeviceLoRa& dev) {
-  dev.setEnable(attribute(d.element, kDeviceAttributes[0]) == std::optional<std::string_view>("Y"));
+  const AttributeValues device(d.element, kDeviceAttributes);
+  dev.setEnable(device[0] && std::string_view(device[0]) == "Y");
   for (std::size_t i = 0; i < kDeviceTextCount; ++i)
-    dev.setText(static_cast<DeviceText>(i),
-                std::string(attribute(d.element, kDeviceAttributes[i + 1]).value_or("")));
+    dev.setText(static_cast<DeviceText>(i), device[i + 1] ? device[i + 1] : "");
   for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
     const auto& elements = kind == RuleKind::Uplink ? d.uplinkRules : d.downlinkRules;
     std::vector<TRuleLoRa>& rules = dev.rules(kind);
@@ -146,9 +151,11 @@ void read_device(const LoRaWANDeviceNodes& d, TDeviceLoRa& dev) {
     rules.reserve(elements.size());
     for (const pugi::xml_node e : elements) {
       TRuleLoRa rule;
+      const AttributeValues values(e, rule_attributes(kind));
+      const RuleColumns& columns = rule_columns(kind);
       // A missing optional attribute gives an empty text, or a flag that is off.
-      for (const RuleColumn& c : rule_columns(kind))
-        set_rule_cell(rule, c, std::string(attribute(e, c.attribute).value_or("")));
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        set_rule_cell(rule, columns[c], values[c] ? values[c] : "");
       rules.push_back(std::move(rule));
     }
   }

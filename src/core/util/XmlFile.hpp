@@ -1,5 +1,7 @@
 #pragma once
 // Reading and writing the product's XML files with pugixml.
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +28,35 @@ struct XmlLoadResult {
 // options: pugixml parse options (kXmlParseOptions unless a reader needs more).
 XmlLoadResult load_xml_file(pugi::xml_document& doc, const std::filesystem::path& file,
                             unsigned int options = kXmlParseOptions);
+
+// The values of a fixed list of attributes of one element, found in one walk over its
+// attributes. The first attribute of a name counts, as element.attribute(name) gives
+// it. A walk over attributes in the list's order costs one comparison each, where a
+// look-up by name costs one for every attribute before it: the project files hold
+// thousands of rows of ten attributes.
+template <std::size_t N>
+class AttributeValues {
+ public:
+  AttributeValues(pugi::xml_node element, const std::array<const char*, N>& names) {
+    std::size_t expect = 0;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+      const char* name = a.name();
+      std::size_t k = expect;
+      for (std::size_t tries = 0; tries < N; ++tries, k = k + 1 == N ? 0 : k + 1) {
+        if (std::strcmp(names[k], name) != 0) continue;
+        if (!values_[k]) values_[k] = a.value();
+        expect = k + 1 == N ? 0 : k + 1;
+        break;
+      }
+    }
+  }
+  // The value of names[i], or nullptr when the element has no such attribute.
+  const char* operator[](std::size_t i) const { return values_[i]; }
+  const std::array<const char*, N>& values() const { return values_; }
+
+ private:
+  std::array<const char*, N> values_{};
+};
 
 // The first node of the document, whatever its kind (may be a comment or declaration).
 pugi::xml_node first_node(const pugi::xml_document& doc);

@@ -189,6 +189,20 @@ TEST_P(RuleField, StoresExpectedBytes) {
       << "the text follows the test data";
 }
 
+// A hand-edited rule may name an attribute twice (the parser lets it): the first counts.
+TEST(RuleFields, AnAttributeGivenTwiceCountsOnce) {
+  const std::string lora = lorawan_xml(device_xml(
+      kAbpDevice,
+      "<Rule PositionBit=\"100\" Enable=\"Y\" Port=\"3\" StartBit=\"2\" NumberBits=\"4\" PositionBit=\"7\" "
+      "Port=\"9\" />\n",
+      ""));
+  const CompileResult r = compile_files("", lora, "");
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::size_t rec = kDevices + 96;
+  EXPECT_EQ(slice(r.banks.bank2, rec + 2, 2), hex("0300"));   // Port
+  EXPECT_EQ(slice(r.banks.bank2, rec + 18, 2), hex("6400"));  // PositionBit
+}
+
 const RuleCase kRuleCases[] = {
         RuleCase{"HexOddLength", false, "StartTest=\"0\" LenTest=\"2\" HexTest=\"Y\" ValueTest=\"ABC\"",
                  4, "0000 0200", "0A BC"},

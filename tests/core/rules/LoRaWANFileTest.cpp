@@ -147,6 +147,30 @@ TEST(LoRaWANFile, ReadsPastADeclarationAndCommentAndOptionalAttributes) {
   EXPECT_FALSE(list[2].isDevice());
 }
 
+// A hand-edited file may name an attribute twice (the parser lets it): the first counts,
+// as it always has, whatever order the attributes stand in.
+TEST(LoRaWANFile, AnAttributeGivenTwiceCountsOnce) {
+  const std::string text =
+      "<LoRaWAN_Gateway><LoRaWAN_Devices_List>"
+      "<LoRaWAN_Device Mnemonic=\"m\" DeviceEUI=\"first\" Enable=\"Y\" DeviceEUI=\"second\" JoinEUI=\"\" "
+      "DeviceName=\"\" ActivationMethod=\"\" NetworkSessionKey=\"\" ApplicationSessionKey=\"\" "
+      "ApplicationKey=\"\" DeviceAddress=\"\" Enable=\"N\">"
+      "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>"
+      "<Rule PositionBit=\"5\" Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"9\" "
+      "Mnemonic=\"\" Port=\"2\"/>"
+      "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules></LoRaWAN_Device>"
+      "</LoRaWAN_Devices_List></LoRaWAN_Gateway>";
+  DeviceList list;
+  const LoRaWANLoad r = load_text(text, list);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(list[1].DeviceEUI(), "first");
+  EXPECT_TRUE(list[1].Enable());
+  EXPECT_EQ(list[1].Mnemonic(), "m");
+  ASSERT_EQ(list[1].UpLinkRules().size(), 1u);
+  EXPECT_EQ(list[1].UpLinkRules()[0].PosBit(), "5");
+  EXPECT_EQ(list[1].UpLinkRules()[0].Port(), "1");
+}
+
 std::string device_xml(const std::string& attrs, const std::string& up = "",
                        const std::string& down = "") {
   return "<LoRaWAN_Device " + attrs + "><LoRaWAN_Rules><LoRaWAN_UpLink_Rules>" + up +
