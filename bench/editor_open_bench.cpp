@@ -171,10 +171,10 @@ void BM_OpenModbus_Maximal(benchmark::State& state) {
   open_editor(state, "Maximal", "Btn_Modbus_Set_Access", mainWindow().modbusSetAccess());
 }
 
-BENCHMARK(BM_OpenLoRaWAN_Example)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenLoRaWAN_Maximal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenModbus_Example)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenModbus_Maximal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenLoRaWAN_Example)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OpenLoRaWAN_Maximal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OpenModbus_Example)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OpenModbus_Maximal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
