@@ -4,10 +4,10 @@
 // example and 50 ms for the maximal project.
 //
 // Every iteration is one whole showing: the click, the file read, the tables filled, the
-// window laid out and shown, and the events processed until a table's viewport is asked
-// to paint; the dialog is then closed without a question. The first showing of each
-// editor (when Qt loads its fonts and styles once for the process) is made before the
-// timing starts, so the figure is what every further click costs.
+// window laid out and shown, and the events processed until a table's viewport has
+// painted its cells; the dialog is then closed without a question. The first showing of
+// each benchmark is reported apart (first_showing_ms); the time is what every further
+// click costs. On a shared machine the CPU column is the steadier figure.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
