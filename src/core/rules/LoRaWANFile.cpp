@@ -1,8 +1,5 @@
 #include "core/rules/LoRaWANFile.hpp"
 
-#include <array>
-#include <cstring>
-
 #include "core/rules/ListEnd.hpp"
 #include "core/util/TextUtil.hpp"
 #include "core/util/XmlFile.hpp"
@@ -110,82 +107,51 @@ bool Is_a_Master(const fs::path& parGenFile) { return read_lorawan_settings(parG
 
 namespace {
 
-// The values of the attributes an element is read for, found in one walk over its
-// attributes: values[i] is the value of the first attribute named name_of(i), or null
-// when there is none. The writer puts the attributes in the order they are asked for
-// here, so the name expected next is tried first and a written element costs one name
-// comparison per attribute; any other order, and attributes this reader does not take,
-// are found by looking through all the names.
-template <std::size_t N, class NameOf>
-std::array<const char*, N> attribute_values(pugi::xml_node e, NameOf name_of) {
-  std::array<const char*, N> values{};
-  std::size_t next = 0;
-  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-    const char* name = a.name();
-    std::size_t i = next;
-    if (i >= N || std::strcmp(name_of(i), name) != 0) {
-      for (i = 0; i < N && std::strcmp(name_of(i), name) != 0; ++i) {
-      }
-      if (i == N) continue;
-    }
-    if (!values[i]) values[i] = a.value();
-    next = i + 1;
-  }
-  return values;
-}
-
-std::array<const char*, kDeviceAttributes.size()> device_values(pugi::xml_node e) {
-  return attribute_values<kDeviceAttributes.size()>(
-      e, [](std::size_t i) { return kDeviceAttributes[i]; });
-}
-
-std::array<const char*, kRuleColumnCount> rule_values(pugi::xml_node e, const RuleColumns& columns) {
-  return attribute_values<kRuleColumnCount>(e, [&](std::size_t i) { return columns[i].attribute; });
-}
-
-// Reads a device element into a record, or says why it cannot be taken into one (the
-// record is then left part-filled: the caller starts again from new records).
-// identity: the element's own attributes must all be there (a gateway's device, or an
-// end node's record 1); the other device elements of an end node lend their rules only,
-// and their missing attributes read as empty texts.
-std::string read_device(const LoRaWANDeviceNodes& d, std::size_t index, bool identity,
-                        TDeviceLoRa& dev) {
+// Why a device element cannot be taken into a record, or an empty text. identity: the
+// element's own attributes are read (a gateway's device, or an end node's record 1);
+// the other device elements of an end node lend their rules only.
+std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool identity) {
   const std::string where = lorawan_device_where(index);
-  const auto device = device_values(d.element);
   for (std::size_t i = 0; identity && i < kDeviceAttributes.size(); ++i)
-    if (!kDeviceAttributeOptional[i] && !device[i])
+    if (!kDeviceAttributeOptional[i] && !d.element.attribute(kDeviceAttributes[i]))
       return where + ": attribute " + kDeviceAttributes[i] + " is missing";
   if (!d.rules) return where + ": LoRaWAN_Rules is missing";
   if (!d.uplink) return where + ": LoRaWAN_UpLink_Rules is missing";
   if (!d.downlink) return where + ": LoRaWAN_DownLink_Rules is missing";
-  const auto text = [](const char* value) { return std::string(value ? value : ""); };
-  dev.setEnable(device[0] && std::strcmp(device[0], "Y") == 0);
-  for (std::size_t i = 0; i < kDeviceTextCount; ++i)
-    dev.setText(static_cast<DeviceText>(i), text(device[i + 1]));
   for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
-    const auto& elements = kind == RuleKind::Uplink ? d.uplinkRules : d.downlinkRules;
-    if (elements.size() > kMaxRulesPerKind)
-      return where + " has " + std::to_string(elements.size()) +
+    const auto& rules = kind == RuleKind::Uplink ? d.uplinkRules : d.downlinkRules;
+    if (rules.size() > kMaxRulesPerKind)
+      return where + " has " + std::to_string(rules.size()) +
              (kind == RuleKind::Uplink ? " uplink" : " downlink") + " rules, more than the " +
              std::to_string(kMaxRulesPerKind) + " rows of its table";
     const RuleColumns& columns = rule_columns(kind);
+    for (std::size_t r = 0; r < rules.size(); ++r)
+      for (const RuleColumn& c : columns)
+        if (!c.optional && !rules[r].attribute(c.attribute))
+          return lorawan_rule_where(index, kind, r + 1) + ": attribute " + c.attribute +
+                 " is missing";
+  }
+  return {};
+}
+
+void read_device(const LoRaWANDeviceNodes& d, TDeviceLoRa& dev) {
+  dev.setEnable(attribute(d.element, kDeviceAttributes[0]) == std::optional<std::string_view>("Y"));
+  for (std::size_t i = 0; i < kDeviceTextCount; ++i)
+    dev.setText(static_cast<DeviceText>(i),
+                std::string(attribute(d.element, kDeviceAttributes[i + 1]).value_or("")));
+  for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
+    const auto& elements = kind == RuleKind::Uplink ? d.uplinkRules : d.downlinkRules;
     std::vector<TRuleLoRa>& rules = dev.rules(kind);
     rules.clear();
     rules.reserve(elements.size());
-    for (std::size_t r = 0; r < elements.size(); ++r) {
-      const auto values = rule_values(elements[r], columns);
+    for (const pugi::xml_node e : elements) {
       TRuleLoRa rule;
-      for (std::size_t c = 0; c < columns.size(); ++c) {
-        // A missing optional attribute gives an empty text, or a flag that is off.
-        if (!values[c] && !columns[c].optional)
-          return lorawan_rule_where(index, kind, r + 1) + ": attribute " + columns[c].attribute +
-                 " is missing";
-        set_rule_cell(rule, columns[c], text(values[c]));
-      }
+      // A missing optional attribute gives an empty text, or a flag that is off.
+      for (const RuleColumn& c : rule_columns(kind))
+        set_rule_cell(rule, c, std::string(attribute(e, c.attribute).value_or("")));
       rules.push_back(std::move(rule));
     }
   }
-  return {};
 }
 
 }  // namespace
@@ -219,17 +185,18 @@ LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceL
   // Every device element is read: an end node shows and edits record 1 (the node), and
   // its check judges the rules of the others too, since the compiler takes them all.
   const std::size_t count = p.devices.size();
+  // Everything is looked at before any record is filled, so a file that cannot be read
+  // leaves the records new.
   for (std::size_t i = 0; i < count; ++i) {
-    std::string problem =
-        read_device(p.devices[i], i + 1, gatewayMode || i == 0, devices[static_cast<int>(i) + 1]);
+    std::string problem = device_problem(p.devices[i], i + 1, gatewayMode || i == 0);
     if (!problem.empty()) {
-      // A file that cannot be read leaves the records new.
-      devices.reset();
       r.error = std::move(problem);
       placeholder();
       return r;
     }
   }
+  for (std::size_t i = 0; i < count; ++i)
+    read_device(p.devices[i], devices[static_cast<int>(i) + 1]);
   if (!gatewayMode && count > 1) {
     // The elements after the node are kept as they are, to be written back unchanged.
     auto kept = std::make_shared<pugi::xml_document>();
