@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <pugixml.hpp>
 
 #include "support/TempDir.hpp"
 #include "core/rules/LoRaWANFile.hpp"
@@ -169,6 +173,40 @@ TEST(LoRaWANFile, AnAttributeGivenTwiceCountsOnce) {
   ASSERT_EQ(list[1].UpLinkRules().size(), 1u);
   EXPECT_EQ(list[1].UpLinkRules()[0].PosBit(), "5");
   EXPECT_EQ(list[1].UpLinkRules()[0].Port(), "1");
+}
+
+TEST(LoRaWANFile, AttributesInAnyOrderReadByName) {
+  // Every element of the written file with its attributes reversed, an unknown attribute
+  // first, and each attribute repeated at the end with another value: the first of a
+  // name counts, wherever it stands.
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(kWritten.c_str()));
+  std::vector<pugi::xml_node> elements;
+  for (const pugi::xpath_node& n : doc.select_nodes("//*[@*]")) elements.push_back(n.node());
+  ASSERT_EQ(elements.size(), 5u);  // two devices, three rules
+  for (pugi::xml_node e : elements) {
+    std::vector<std::pair<std::string, std::string>> attrs;
+    for (pugi::xml_attribute a : e.attributes()) attrs.emplace_back(a.name(), a.value());
+    while (e.first_attribute()) e.remove_attribute(e.first_attribute());
+    e.append_attribute("Unknown").set_value("?");
+    for (auto it = attrs.rbegin(); it != attrs.rend(); ++it)
+      e.append_attribute(it->first.c_str()).set_value(it->second.c_str());
+    for (const auto& [name, value] : attrs) e.append_attribute(name.c_str()).set_value("Y9");
+  }
+  std::ostringstream shuffled;
+  doc.save(shuffled, "\t", pugi::format_indent | pugi::format_no_declaration);
+
+  DeviceList written, read;
+  ASSERT_TRUE(load_text(kWritten, written).ok);
+  const LoRaWANLoad r = load_text(shuffled.str(), read);
+  ASSERT_TRUE(r.ok) << r.error;
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(read[n] == written[n]) << "device " << n;
+
+  // A required attribute present only under another letter case is missing.
+  std::string lower = kWritten;
+  lower.replace(lower.find("PositionBit=\"0\""), 11, "positionbit");
+  EXPECT_NE(load_text(lower, read).error.find("uplink rule 1: attribute PositionBit is missing"),
+            std::string::npos);
 }
 
 std::string device_xml(const std::string& attrs, const std::string& up = "",
