@@ -38,7 +38,15 @@ if(ORCUS_FOUND)
       target_include_directories(tq520_core PRIVATE ${dir})
     endif()
   endforeach()
-  target_link_directories(tq520_core PRIVATE ${ORCUS_LIBRARY_DIRS})
-  target_link_libraries(tq520_core PRIVATE ${ORCUS_LIBRARIES})
+  if(CMAKE_CROSSCOMPILING)
+    # The cross build's prefix holds static libraries: the libraries they link in turn
+    # (Boost's, zlib) come from their packages' private part, and the programs that link
+    # the core link them too, from the prefix.
+    target_link_directories(tq520_core PUBLIC ${ORCUS_STATIC_LIBRARY_DIRS})
+    target_link_libraries(tq520_core PRIVATE ${ORCUS_STATIC_LIBRARIES})
+  else()
+    target_link_directories(tq520_core PRIVATE ${ORCUS_LIBRARY_DIRS})
+    target_link_libraries(tq520_core PRIVATE ${ORCUS_LIBRARIES})
+  endif()
   target_compile_definitions(tq520_core PRIVATE TQ520_HAVE_ORCUS=1)
 endif()
