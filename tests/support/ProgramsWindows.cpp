@@ -80,8 +80,17 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &si, &pi)) {
+    // Under Wine on a busy machine a start now and then fails for no reason of the
+    // program's: a start that failed ran nothing, so it is tried again.
+    bool started = false;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      if (attempt > 0) Sleep(200);
+      started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &si, &pi);
+      if (!started) startError = GetLastError();
+    }
+    if (started) {
       WaitForSingleObject(pi.hProcess, INFINITE);
       DWORD code = 0;
       if (GetExitCodeProcess(pi.hProcess, &code)) run.exitCode = static_cast<int>(code);
@@ -90,6 +99,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
     }
     run.out = read_from_start(out);
     run.err = read_from_start(err);
+    if (!started) run.err += "the program could not be started (error " + std::to_string(startError) + ")";
   }
   for (HANDLE h : {in, out, err})
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
