@@ -4,7 +4,8 @@
 //
 // Every input is read once and its rows checked. The parts that cost the same whatever
 // the file holds -- making a fresh pair of tables for `tq520 check`, the OK check and the
-// save, which walk all 1024 rows -- take most of the time and run on one input in eight.
+// two saves, which walk all 1024 rows -- cost several times the rest and run on one input
+// in 32.
 #include <cstdint>
 
 #include "FuzzSupport.hpp"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static tq520::ModbusTables tables, again;
   const tq520::ModbusLoad load = tq520::load_modbus_set_access(file, tables);
   if (load.ok) (void)tq520::check_modbus_rows(tables, load.readRows, load.writeRows);
-  if (!tq520::fuzz::run_costly_checks(data, size, 8)) return 0;
+  if (!tq520::fuzz::run_costly_checks(data, size, 32)) return 0;
   (void)tq520::check_modbus_file(file);
   if (!load.ok) return 0;
   (void)tq520::Controllo_dati(tables);
