@@ -5,12 +5,10 @@
 // bank 2's header) are taken modulo 4, bank 1's checksum kept true when it was true,
 // so that one input decodes at most 3 records of each kind: a thousand records decode
 // alike and cost many times as much, and the counts' bounds (past the table, past the
-// end of bank 2, stray records) are tested by the decoder's own tests. The report's
-// text, a fifth of the time, is made for one input in four.
+// end of bank 2, stray records) are tested by the decoder's own tests.
 #include <cstdint>
 #include <vector>
 
-#include "FuzzSupport.hpp"
 #include "core/image/ByteReader.hpp"
 #include "core/image/ByteWriter.hpp"
 #include "core/image/Decoder.hpp"
@@ -40,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limit_count(bank2, img::kLoRaWANAreaOffset + img::lorawan::kNumDevices);
   limit_count(bank2, img::kLoRaWANAreaOffset + img::lorawan::kNumRules);
   const auto ins = img::Inspect_Banks(&bank1, size > n1 ? &bank2 : nullptr);
-  if (tq520::fuzz::run_costly_checks(data, size, 4)) (void)ins.report.to_text();
+  (void)ins.report.to_text();
   return 0;
 }
