@@ -1,5 +1,6 @@
 // Runs a fuzz target's entry point over files and folders named on the command line,
-// so the normal build replays every kept finding and seed without libFuzzer.
+// so the normal build replays every kept finding, seed and corpus input without libFuzzer.
+// Every input runs the targets' costly checks, which the fuzzer runs on a share of them.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "targets/FuzzSupport.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -19,6 +22,7 @@ int replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tq520::fuzz::check_every_input = true;
   int count = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path p = argv[i];

@@ -1,6 +1,6 @@
 # The fuzz targets and their seed inputs. Included by the fuzz build (libFuzzer) and by
-# the tests, which replay the seeds and every kept finding (fuzz/regressions/<target>)
-# through the same entry points without libFuzzer.
+# the tests, which replay the seeds, every kept finding (fuzz/regressions/<target>) and the
+# kept corpus (fuzz/corpus/<target>) through the same entry points without libFuzzer.
 set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file clipboard csv device_lists)
 
 # Builds the seed folder of every target in dir from the project's own files: the

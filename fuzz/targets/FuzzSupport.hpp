@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the fuzz targets: a scratch folder per process, removed at exit, (in memory where the
-// system offers one) and splitting one input into several files.
+// system offers one), splitting one input into several files, and the choice of the inputs
+// that run a target's costly checks.
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -51,6 +52,23 @@ inline std::vector<std::string_view> split_input(const std::uint8_t* data, std::
   }
   parts.push_back(in);
   return parts;
+}
+
+// Set by the replay of kept inputs in the tests: every input runs every check there.
+inline bool check_every_input = false;
+
+// Whether this input runs the target's costly property checks (save and read back,
+// compile and inspect), which would otherwise take most of the fuzzer's time: one input
+// in `share`, chosen by a hash of the input's size and of up to 256 of its bytes spread
+// over it. The choice depends on the bytes alone, so an input that fails a check fails
+// it again whenever it is run.
+inline bool run_costly_checks(const std::uint8_t* data, std::size_t size, std::uint32_t share) {
+  if (check_every_input || share <= 1) return true;
+  std::uint64_t h = 14695981039346656037ull ^ size;
+  const std::size_t step = size / 256 + 1;
+  for (std::size_t i = 0; i < size; i += step) h = (h ^ data[i]) * 1099511628211ull;
+  h ^= h >> 29;
+  return h % share == 0;
 }
 
 }  // namespace tq520::fuzz

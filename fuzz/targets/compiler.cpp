@@ -1,6 +1,8 @@
 // The image compiler on a project whose three files come from the input, separated by
 // a line "----8<----". A project that `tq520 check` passes (every file judged as the
-// compiler reads it) must compile into a pair of images the inspector finds sound.
+// compiler reads it) must compile into a pair of images the inspector finds sound; the
+// inspection and the check run on one input in four, as together they cost about as
+// much as the compilation.
 #include <cstdint>
 
 #include "FuzzSupport.hpp"
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fs::remove(dir / names[i], ec);
   }
   const tq520::image::CompileResult r = tq520::image::Compile_Banks(dir);
-  if (!r.ok) return 0;
+  if (!r.ok || !tq520::fuzz::run_costly_checks(data, size, 4)) return 0;
   const auto ins = tq520::image::Inspect_Banks(&r.banks.bank1, &r.banks.bank2);
   if (ins.ok()) return 0;
   static const tq520::TextTable english = [] {

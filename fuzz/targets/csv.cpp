@@ -1,10 +1,12 @@
 // CSV files of bulk editing: the reader on any bytes (a sound file written back must read
 // the same), then the import with its checks; the first input byte chooses the table
 // (devices, uplink or downlink rules, Modbus reads or writes), the mode and appending. A
-// device list that imports cleanly must survive its own export and import unchanged.
+// device list that imports cleanly must survive its own export and import unchanged
+// (checked on one input in four).
 #include <cstdint>
 #include <string_view>
 
+#include "FuzzSupport.hpp"
 #include "core/exchange/Delimited.hpp"
 #include "core/exchange/TableCsv.hpp"
 #include "core/text/TextTable.hpp"
@@ -36,13 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool gateway = (choice & 8) == 0;
   const bool append = (choice & 16) != 0;
   if (is_lorawan_table(table)) {
-    static tq520::DeviceList devices;
+    // Emptied after each input too, so that an input frees what it made (libFuzzer runs
+    // an input twice over when it ends holding more memory than it began with).
+    static tq520::DeviceList devices, again;
+    struct Emptied {
+      ~Emptied() { devices.reset(), again.reset(); }
+    } emptied;
     devices.reset();
     const ImportResult r = import_lorawan_csv(bytes, table, append, devices, gateway, "EU868", english);
     // A device list that imports without a problem comes back the same from its export.
-    if (r.ok() && table == CsvTable::Devices) {
+    if (r.ok() && table == CsvTable::Devices && tq520::fuzz::run_costly_checks(data, size, 4)) {
       const TextRows rows = export_lorawan_csv(devices, true, CsvTable::Devices);
-      static tq520::DeviceList again;
       again.reset();
       if (!import_lorawan_csv(write_csv(rows, ';'), table, false, again, true, "EU868", english).ok() ||
           export_lorawan_csv(again, true, CsvTable::Devices) != rows)

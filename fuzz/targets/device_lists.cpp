@@ -2,11 +2,12 @@
 // must read back the same from its quoted form), then the import of each format into a
 // table that already holds a device; the first input byte chooses the format, the band
 // and appending. A list that imports cleanly must come back the same through both of
-// The Things Stack's forms.
+// The Things Stack's forms (checked on one input in four).
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
+#include "FuzzSupport.hpp"
 #include "core/exchange/Json.hpp"
 #include "core/exchange/NetworkServers.hpp"
 #include "core/text/TextTable.hpp"
@@ -40,15 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ServerImportOptions options;
   options.append = (choice & 8) != 0;
   options.firstDevAddr = (choice & 16) ? 0xFFFFFFF0u : 1u;
-  static tq520::DeviceList devices;
+  // Emptied after each input too, so that an input frees what it made (libFuzzer runs an
+  // input twice over when it ends holding more memory than it began with).
+  static tq520::DeviceList devices, again;
+  struct Emptied {
+    ~Emptied() { devices.reset(), again.reset(); }
+  } emptied;
   devices.reset();
   devices[1].setText(tq520::DeviceText::DeviceEUI, "70B3D57ED0041A01");
   devices[1].setText(tq520::DeviceText::DevAdd, "00000002");
   (void)detect_server_format(bytes);
   const ServerImportResult r = import_server_devices(bytes, format, options, devices, band, english);
-  if (!r.ok()) return 0;
+  if (!r.ok() || !tq520::fuzz::run_costly_checks(data, size, 4)) return 0;
   for (const ServerFormat out : {ServerFormat::TtsCsv, ServerFormat::TtsJson}) {
-    static tq520::DeviceList again;
     again = devices;
     const ServerImportResult back =
         import_server_devices(export_server_devices(devices, out, band), out, {}, again, band, english);

@@ -2,8 +2,8 @@
 // bank 1, whatever follows is bank 2.
 //
 // The three record counts (Modbus requests in bank 1, LoRaWAN devices and rules in
-// bank 2's header) are taken modulo 16, bank 1's checksum kept true when it was true,
-// so that one input decodes at most 15 records of each kind: a thousand records decode
+// bank 2's header) are taken modulo 4, bank 1's checksum kept true when it was true,
+// so that one input decodes at most 3 records of each kind: a thousand records decode
 // alike and cost many times as much, and the counts' bounds (past the table, past the
 // end of bank 2, stray records) are tested by the decoder's own tests.
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t kCountLimit = 16;
+constexpr std::uint32_t kCountLimit = 4;
 
 void limit_count(std::vector<std::uint8_t>& bytes, std::size_t offset) {
   if (const auto count = tq520::image::ByteReader(bytes).u32(offset))

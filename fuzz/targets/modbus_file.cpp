@@ -1,6 +1,11 @@
-// ModbusTCPM_SetAccess.xml as the request editor reads it, its OK check, and its writer:
-// what the editor saves must read back into the same tables (a second save gives the
-// same bytes as the first).
+// ModbusTCPM_SetAccess.xml as the request editor reads it, the check of the rows it holds
+// (`tq520 check`), the editor's OK check, and its writer: what the editor saves must read
+// back into the same tables (a second save gives the same bytes as the first).
+//
+// Every input is read once and its rows checked. The parts that cost the same whatever
+// the file holds -- making a fresh pair of tables for `tq520 check`, the OK check and the
+// two saves, which walk all 1024 rows -- cost several times the rest and run on one input
+// in 32.
 #include <cstdint>
 
 #include "FuzzSupport.hpp"
@@ -18,9 +23,12 @@ std::string saved(const tq520::ModbusTables& tables) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto file = tq520::fuzz::scratch_dir() / "ModbusTCPM_SetAccess.xml";
   tq520::fuzz::put_file(file, {reinterpret_cast<const char*>(data), size});
-  (void)tq520::check_modbus_file(file);
   static tq520::ModbusTables tables, again;
-  if (!tq520::load_modbus_set_access(file, tables).ok) return 0;
+  const tq520::ModbusLoad load = tq520::load_modbus_set_access(file, tables);
+  if (load.ok) (void)tq520::check_modbus_rows(tables, load.readRows, load.writeRows);
+  if (!tq520::fuzz::run_costly_checks(data, size, 32)) return 0;
+  (void)tq520::check_modbus_file(file);
+  if (!load.ok) return 0;
   (void)tq520::Controllo_dati(tables);
   const std::string first = saved(tables);
   tq520::fuzz::put_file(file, first);

@@ -1,5 +1,6 @@
-# Every fuzz target's seeds and kept findings replayed through its entry point, in the
-# normal build and without libFuzzer: a finding once fixed stays fixed.
+# Every fuzz target's seeds, kept findings and kept corpus replayed through its entry
+# point, in the normal build and without libFuzzer, with every costly check on each input:
+# a finding once fixed stays fixed, and what the fuzzer reached stays sound.
 include(${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
 tq520_fuzz_make_seeds(${CMAKE_BINARY_DIR}/fuzz-seeds)
 foreach(t ${TQ520_FUZZ_TARGETS})
@@ -8,8 +9,10 @@ foreach(t ${TQ520_FUZZ_TARGETS})
   target_link_libraries(fuzz_replay_${t} PRIVATE tq520_core)
   set_target_properties(fuzz_replay_${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(inputs ${CMAKE_BINARY_DIR}/fuzz-seeds/${t})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/fuzz/regressions/${t})
-    list(APPEND inputs ${PROJECT_SOURCE_DIR}/fuzz/regressions/${t})
-  endif()
+  foreach(kept regressions corpus)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/fuzz/${kept}/${t})
+      list(APPEND inputs ${PROJECT_SOURCE_DIR}/fuzz/${kept}/${t})
+    endif()
+  endforeach()
   add_test(NAME FuzzReplay.${t} COMMAND fuzz_replay_${t} ${inputs})
 endforeach()
