@@ -48,8 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ~Emptied() { devices.reset(), again.reset(); }
   } emptied;
   devices.reset();
-  devices[1].setText(tq520::DeviceText::DeviceEUI, "70B3D57ED0041A01");
-  devices[1].setText(tq520::DeviceText::DevAdd, "00000002");
+  // A whole ABP device, as an import would leave it, so that an appended list that
+  // imports cleanly must come back whole, this device included.
+  using tq520::DeviceText;
+  devices[1].setText(DeviceText::DeviceEUI, "70B3D57ED0041A01");
+  devices[1].setText(DeviceText::JoinEUI, "0000000000000000");
+  devices[1].setText(DeviceText::ActMethod, tq520::kActMethodABP);
+  devices[1].setText(DeviceText::NetSessKey, "2B7E151628AED2A6ABF7158809CF4F3C");
+  devices[1].setText(DeviceText::AppSessKey, "000102030405060708090A0B0C0D0E0F");
+  devices[1].setText(DeviceText::DevAdd, "00000002");
+  devices[1].setText(DeviceText::ClassLoRa, "A");
+  devices[1].setText(DeviceText::DiagTimeOut, "0");
   (void)detect_server_format(bytes);
   const ServerImportResult r = import_server_devices(bytes, format, options, devices, band, english);
   if (!r.ok() || !tq520::fuzz::run_costly_checks(data, size, 4)) return 0;
