@@ -71,12 +71,6 @@ LoRaWANParse parse_lorawan_gateway(const pugi::xml_document& doc) {
   return p;
 }
 
-std::optional<std::string_view> attribute(pugi::xml_node element, const char* name) {
-  const pugi::xml_attribute a = element.attribute(name);
-  if (!a) return std::nullopt;
-  return std::string_view(a.value());
-}
-
 std::string lorawan_device_where(std::size_t device) {
   return file_prefix() + "device " + std::to_string(device);
 }

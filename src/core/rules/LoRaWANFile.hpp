@@ -43,9 +43,6 @@ struct LoRaWANParse {
 // Errors name the file ("LoRaWAN_Gateway.xml: ...").
 LoRaWANParse parse_lorawan_gateway(const pugi::xml_document& doc);
 
-// An attribute's value, or nothing when the element does not carry it.
-std::optional<std::string_view> attribute(pugi::xml_node element, const char* name);
-
 // Where an element stands, for messages: "LoRaWAN_Gateway.xml: device 3" and
 // "LoRaWAN_Gateway.xml: device 3, uplink rule 5" (positions from 1).
 std::string lorawan_device_where(std::size_t device);
