@@ -5,9 +5,11 @@
 
 #include <filesystem>
 
+#include "core/exchange/SheetFormats.hpp"
 #include "core/exchange/Spreadsheet.hpp"
 #include "core/exchange/TableFiles.hpp"
 #include "core/image/Compiler.hpp"
+#include "core/platform/Module.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
@@ -235,6 +237,46 @@ TEST(Spreadsheet, WrongLayouts) {
   const TableText text = read_table_file(fake);
   EXPECT_FALSE(text.ok());
   EXPECT_NE(text.error.find("fake.xlsx"), std::string::npos) << text.error;
+}
+
+// Where the spreadsheet code is a module of its own, loading it names what went wrong
+// (a missing file, a file that is no module, a module without the entry point) instead
+// of failing silently, and the module the build made serves the same reader the
+// programs use.
+TEST(Spreadsheet, ModuleLoading) {
+  const std::string built = TQ520_SHEETS_MODULE_FILE;
+  if (built.empty()) GTEST_SKIP() << "this build links the spreadsheet code in";
+  test::TempDir dir;
+  std::string error;
+  EXPECT_EQ(load_module_function(dir.path() / "missing.so", "tq520_sheet_formats", error), nullptr);
+  EXPECT_NE(error.find("missing.so"), std::string::npos) << error;
+
+  const fs::path text = dir.path() / "text.so";
+  ASSERT_TRUE(tq520::write_file_atomic(text, "not a module"));
+  error.clear();
+  EXPECT_EQ(load_module_function(text, "tq520_sheet_formats", error), nullptr);
+  EXPECT_FALSE(error.empty());
+
+  error.clear();
+  EXPECT_EQ(load_module_function(utf8_path(built), "no_such_function", error), nullptr);
+  EXPECT_NE(error.find("no_such_function"), std::string::npos) << error;
+
+  error.clear();
+  using Entry = const SheetFormats* (*)();
+  auto entry = reinterpret_cast<Entry>(load_module_function(utf8_path(built), "tq520_sheet_formats", error));
+  ASSERT_NE(entry, nullptr) << error;
+  const SheetFormats* formats = entry();
+  ASSERT_TRUE(formats->read && formats->write);
+  // The same code the programs reach through sheet_formats().
+  const SheetFormats* used = sheet_formats(error);
+  ASSERT_NE(used, nullptr) << error;
+  EXPECT_EQ(used, formats);
+  const fs::path file = dir.path() / "one.xlsx";
+  ASSERT_TRUE(write_xlsx(file, {{"DeviceEUI"}, {"70B3D57ED0041A01"}}, "devices", {120}, &error)) << error;
+  const SheetRows rows = read_spreadsheet(file);
+  ASSERT_TRUE(rows.ok()) << rows.error;
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[1][0].text, "70B3D57ED0041A01");
 }
 
 }  // namespace tq520::rules
