@@ -17,6 +17,8 @@
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
+#include "core/util/XmlFile.hpp"
+#include "core/rules/LoRaWANFile.hpp"
 
 namespace tq520::cli {
 
@@ -26,13 +28,15 @@ namespace {
 // may carry are shown as escapes, so that every failure is exactly one line.
 std::string one_line(std::string_view reason) { return escape_text(reason, Escaping::OneLine); }
 
-// The lines of check --all.
-std::vector<CheckLine> project_checks(const std::filesystem::path& project) {
+// The lines of check --all. lorawan gives LoRaWAN_Gateway.xml once the compilation has
+// parsed it.
+std::vector<CheckLine> project_checks(const std::filesystem::path& project,
+                                      std::shared_future<const pugi::xml_document*> lorawan) {
   std::error_code ec;
   if (!std::filesystem::is_directory(project, ec)) return {};  // the compiler says why
   TextTable texts;
   Fill_English_Texts(texts);
-  return check_project_all(project, texts);
+  return check_project_all(project, texts, [&lorawan] { return lorawan.get(); });
 }
 
 // Each line once after "warning: ".
@@ -52,12 +56,24 @@ void register_compile(CLI::App& app) {
       ->required();
   cmd->callback([dir] {
     const std::filesystem::path project = utf8_path(*dir);
-    // The checks and the compilation read the same files and share nothing else: the
-    // checks run beside the compilation and the writing of the images, and their lines
-    // are still printed first.
-    std::future<std::vector<CheckLine>> checks =
-        std::async(std::launch::async, [project] { return project_checks(project); });
-    const image::CompileResult r = image::Compile_Banks(project);
+    // The checks run beside the compilation and the writing of the images, and their
+    // lines are still printed first. The LoRaWAN file, by far the largest, is parsed once
+    // for both, while the checks look at the other two; where it cannot be parsed, each
+    // reads it on its own and says why in its own words.
+    std::promise<const pugi::xml_document*> parsed;
+    std::future<std::vector<CheckLine>> checks = std::async(
+        std::launch::async, [project, lorawan = parsed.get_future().share()] {
+          return project_checks(project, lorawan);
+        });
+    pugi::xml_document lorawan;
+    const pugi::xml_document* shared = nullptr;
+    try {
+      if (load_xml_file(lorawan, project / kLoRaWANFileName, kProjectParseOptions)) shared = &lorawan;
+    } catch (const std::exception&) {
+      // Out of memory: both read the file on their own and report it.
+    }
+    parsed.set_value(shared);
+    const image::CompileResult r = image::Compile_Banks(project, shared);
     std::string error;
     const bool saved = r.ok && image::Save_Banks(r.banks, project, &error);
     warn_about(checks.get());

@@ -13,6 +13,7 @@
 #include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 #include "core/text/TextTable.hpp"
+#include "core/util/TextUtil.hpp"
 
 namespace {
 
@@ -148,4 +149,57 @@ TEST_F(CheckCommand, FirstProblemsAreTheLinesOfCheckAllWithoutWarnings) {
   EXPECT_TRUE(tq520::first_project_problems(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant",
                                             english, 5)
                   .empty());
+}
+
+// tq520 compile parses the LoRaWAN file once for its checks and its compilation. Whatever
+// the files hold, it must print exactly the lines check --all finds and write exactly the
+// banks the window program compiles from the same folder, both of which read the files on
+// their own; where the LoRaWAN file cannot be parsed, each says why in its own words.
+TEST_F(CheckCommand, CompileSaysAndWritesWhatTheSeparateReadsGive) {
+  const std::string lora = slurp(project / "LoRaWAN_Gateway.xml");
+  const std::string pargen = slurp(project / "ParGen.xml");
+  const std::string modbus = slurp(project / "ModbusTCPM_SetAccess.xml");
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* name;
+    std::string pargen, lora;  // empty: the example's; "-": no file
+    std::string modbus;        // empty: the example's
+  };
+  const std::vector<Case> cases = {
+      {"example", "", ""},
+      {"bad rows", "", replaced(replaced(lora, "70B3D57ED0041A02", "70B3D57ED0041A01"), "StartBit=\"1\"", "StartBit=\"x\""),
+       replaced(modbus, "Port=\"502\"", "Port=\"x\"")},
+      {"missing attribute", "", replaced(lora, "DeviceEUI=\"70B3D57ED0041A01\"", "")},
+      {"not well-formed", "", lora.substr(0, lora.size() / 2)},
+      {"no LoRaWAN file", "", "-"},
+      {"end node", replaced(pargen, "<LoRaWAN_Mode>Gateway<", "<LoRaWAN_Mode>End Node<"), ""},
+  };
+  tq520::TextTable english;
+  tq520::Fill_English_Texts(english);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(project / "ParGen.xml", c.pargen.empty() ? pargen : c.pargen);
+    write(project / "ModbusTCPM_SetAccess.xml", c.modbus.empty() ? modbus : c.modbus);
+    std::error_code ec;
+    fs::remove(project / "LoRaWAN_Gateway.xml", ec);
+    if (c.lora != "-") write(project / "LoRaWAN_Gateway.xml", c.lora.empty() ? lora : c.lora);
+    fs::remove_all(project / "bin", ec);
+
+    std::string expected;
+    for (const tq520::CheckLine& l : tq520::check_project_all(project, english))
+      expected += (l.warning ? "" : "warning: ") + tq520::escape_text(l.line, tq520::Escaping::OneLine) + "\n";
+    const tq520::image::CompileResult r = tq520::image::Compile_Banks(project);
+    if (!r.ok) expected += "error: " + tq520::escape_text(r.error, tq520::Escaping::OneLine) + "\n";
+
+    const auto compile = run_tq520({"compile", project.string()});
+    EXPECT_EQ(compile.err, expected);
+    EXPECT_EQ(compile.exitCode, r.ok ? 0 : 1);
+    if (!r.ok) continue;
+    EXPECT_EQ(slurp(project / "bin" / "bank1.bin"), std::string(r.banks.bank1.begin(), r.banks.bank1.end()));
+    EXPECT_EQ(slurp(project / "bin" / "bank2.bin"), std::string(r.banks.bank2.begin(), r.banks.bank2.end()));
+  }
 }

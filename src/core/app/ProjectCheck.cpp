@@ -48,8 +48,9 @@ std::vector<CheckLine> par_gen_lines(const fs::path& dir, const TextTable& texts
   return {};
 }
 
-std::vector<CheckLine> lorawan_lines(const fs::path& dir, const TextTable& texts, bool all) {
-  const LoRaWANFileCheck r = check_lorawan_file(dir);
+std::vector<CheckLine> lorawan_lines(const fs::path& dir, const TextTable& texts, bool all,
+                                     const pugi::xml_document* parsed = nullptr) {
+  const LoRaWANFileCheck r = check_lorawan_file(dir, parsed);
   if (!r.readable) return {error_line(kLoRaWANFileName, r.error)};
   if (!all)
     return {first_line(kLoRaWANFileName, r.failure ? format_message(texts, r.failure->message) : "")};
@@ -91,13 +92,14 @@ std::vector<CheckLine> modbus_lines(const fs::path& dir, const TextTable& texts,
   return lines;
 }
 
+void append(std::vector<CheckLine>& lines, std::vector<CheckLine>&& more) {
+  lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 std::vector<CheckLine> project_lines(const fs::path& dir, const TextTable& texts, bool all) {
-  std::vector<CheckLine> lines;
-  for (auto* file : {&par_gen_lines, &lorawan_lines, &modbus_lines}) {
-    std::vector<CheckLine> more = file(dir, texts, all);
-    lines.insert(lines.end(), std::make_move_iterator(more.begin()),
-                 std::make_move_iterator(more.end()));
-  }
+  std::vector<CheckLine> lines = par_gen_lines(dir, texts, all);
+  append(lines, lorawan_lines(dir, texts, all));
+  append(lines, modbus_lines(dir, texts, all));
   return lines;
 }
 
@@ -109,6 +111,16 @@ std::vector<CheckLine> check_project(const fs::path& projectDir, const TextTable
 
 std::vector<CheckLine> check_project_all(const fs::path& projectDir, const TextTable& texts) {
   return project_lines(projectDir, texts, true);
+}
+
+std::vector<CheckLine> check_project_all(const fs::path& projectDir, const TextTable& texts,
+                                         const std::function<const pugi::xml_document*()>& lorawan) {
+  // The two small files first, while the caller may still be parsing the large one.
+  std::vector<CheckLine> lines = par_gen_lines(projectDir, texts, true);
+  std::vector<CheckLine> modbus = modbus_lines(projectDir, texts, true);
+  append(lines, lorawan_lines(projectDir, texts, true, lorawan()));
+  append(lines, std::move(modbus));
+  return lines;
 }
 
 std::vector<CheckLine> data_map_lines(const fs::path& projectDir, const TextTable& texts) {

@@ -5,8 +5,13 @@
 // here, so they say the same things.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace pugi {
+class xml_document;
+}
 
 namespace tq520 {
 
@@ -33,6 +38,12 @@ std::vector<CheckLine> check_project(const std::filesystem::path& projectDir,
 // and for a file that cannot be read its line "<file>: error: <reason>" alone.
 std::vector<CheckLine> check_project_all(const std::filesystem::path& projectDir,
                                          const TextTable& texts);
+// The same lines, where the caller parses LoRaWAN_Gateway.xml for its own use too:
+// lorawan is called once, after the other two files are checked, and gives the document
+// (parsed with kProjectParseOptions) or nullptr to have the file read here.
+std::vector<CheckLine> check_project_all(const std::filesystem::path& projectDir,
+                                         const TextTable& texts,
+                                         const std::function<const pugi::xml_document*()>& lorawan);
 
 // The data map's conflicts and unwritten reads as warning lines, each on the cell of its
 // first source (the position of a rule or request):

@@ -43,8 +43,7 @@ bool load_project_file(XmlFile& f, const fs::path& path) {
   // Comments and declarations stay nodes (the readers look past them to the first
   // element); an element holding only blanks keeps them as its text.
   const pugi::xml_parse_result r =
-      f.doc.load_buffer_inplace(f.buffer.data(), f.buffer.size(),
-                                kXmlParseOptions | pugi::parse_ws_pcdata_single,
+      f.doc.load_buffer_inplace(f.buffer.data(), f.buffer.size(), kProjectParseOptions,
                                 pugi::encoding_auto);
   if (!r) {
     // The in-place parse has altered the buffer: let the common loader describe the
@@ -171,7 +170,9 @@ std::vector<std::uint8_t> serialise_bank2(const std::vector<ModbusRequestRecord>
 
 }  // namespace
 
-CompileResult Compile_Banks(const fs::path& projectDir) {
+CompileResult Compile_Banks(const fs::path& projectDir) { return Compile_Banks(projectDir, nullptr); }
+
+CompileResult Compile_Banks(const fs::path& projectDir, const pugi::xml_document* lorawan) {
   CompileResult result;
   try {
     std::error_code ec;
@@ -190,7 +191,9 @@ CompileResult Compile_Banks(const fs::path& projectDir) {
     }
     w.put_u32(bank1::kModbusTableAddr, kModbusTableAddress);
     w.put_u32(bank1::kLoRaWANAreaAddr, kLoRaWANAreaAddress);
-    {
+    if (lorawan) {
+      Read_LoRaWAN_Gateway(*lorawan, pargen, infos);
+    } else {
       XmlFile f;
       if (load_project_file(f, projectDir / "LoRaWAN_Gateway.xml"))
         Read_LoRaWAN_Gateway(f.doc, pargen, infos);

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+}
+
 namespace tq520::image {
 
 struct Banks {
@@ -24,6 +28,9 @@ struct CompileResult {
 // files always give the same bytes. Never throws. The window program's "Update Device"
 // and `tq520 compile` both call this one function.
 CompileResult Compile_Banks(const std::filesystem::path& projectDir);
+// The same, with LoRaWAN_Gateway.xml as the caller has already parsed it (with
+// kProjectParseOptions) instead of the file; nullptr reads the file.
+CompileResult Compile_Banks(const std::filesystem::path& projectDir, const pugi::xml_document* lorawan);
 
 // Writes projectDir/bin/bank1.bin and bank2.bin (creating bin/ when missing): both to
 // temporary files first, then renamed, so a failure leaves the files of the last good

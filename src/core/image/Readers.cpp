@@ -33,12 +33,13 @@ std::string quoted(std::string_view s) {
 
 // A hexadecimal text of a field of `digits` digits: 8-bit, trimmed, padded with leading
 // zeros. Longer than the field is an error, unless `cut` allows keeping the first digits.
-std::vector<std::uint8_t> hex_field(std::string_view text, std::size_t digits, bool cut,
-                                    const std::string& what) {
+// what() names the field in the message; it is called only for one.
+template <typename What>
+std::vector<std::uint8_t> hex_field(std::string_view text, std::size_t digits, bool cut, const What& what) {
   std::string t = trim(To_8Bit(text));
   if (t.size() > digits) {
     if (!cut)
-      throw CompileError(what + " " + quoted(trim_view(text)) + " has " + std::to_string(t.size()) +
+      throw CompileError(what() + " " + quoted(trim_view(text)) + " has " + std::to_string(t.size()) +
                          " characters, more than the " + std::to_string(digits) +
                          " hexadecimal digits of its field");
     t.resize(digits);
@@ -46,18 +47,26 @@ std::vector<std::uint8_t> hex_field(std::string_view text, std::size_t digits, b
   return Hex_Pairs(Pad_Hex(t, digits));
 }
 
-template <std::size_t N>
+template <std::size_t N, typename What>
 void hex_written_order(std::array<std::uint8_t, N>& field, std::string_view text, bool cut,
-                       const std::string& what) {
+                       const What& what) {
   const auto bytes = hex_field(text, N * 2, cut, what);
   std::copy_n(bytes.begin(), N, field.begin());
 }
-
 template <std::size_t N>
-void hex_reversed(std::array<std::uint8_t, N>& field, std::string_view text,
-                  const std::string& what) {
+void hex_written_order(std::array<std::uint8_t, N>& field, std::string_view text, bool cut,
+                       const std::string& what) {
+  hex_written_order(field, text, cut, [&what] { return what; });
+}
+
+template <std::size_t N, typename What>
+void hex_reversed(std::array<std::uint8_t, N>& field, std::string_view text, const What& what) {
   const auto bytes = hex_field(text, N * 2, false, what);
   for (std::size_t i = 0; i < N; ++i) field[i] = bytes[N - 1 - i];
+}
+template <std::size_t N>
+void hex_reversed(std::array<std::uint8_t, N>& field, std::string_view text, const std::string& what) {
+  hex_reversed(field, text, [&what] { return what; });
 }
 
 template <std::size_t N>
@@ -67,7 +76,11 @@ void text_field(std::array<std::uint8_t, N>& field, std::string_view utf8) {
 
 const std::string kOtaa = "OVER-THE-AIR ACTIVATION [OTAA]";
 
-bool yes_upper_trimmed(std::string_view v) { return to_upper_ascii(trim_view(v)) == "Y"; }
+// "Y" or "y", blanks around it allowed.
+bool yes_upper_trimmed(std::string_view v) {
+  const std::string_view t = trim_view(v);
+  return t.size() == 1 && (t[0] == 'Y' || t[0] == 'y');
+}
 
 }  // namespace
 
@@ -259,24 +272,11 @@ namespace {
 
 class RowReader {
  public:
-  // where names the row in messages. A rule row is named only when a message needs it:
-  // a project has thousands of them and nearly all read cleanly.
-  RowReader(pugi::xml_node row, std::string where)
-      : row_(row), where_(std::move(where)) {}
-  // A rule row: its columns are found in one walk over its attributes.
-  RowReader(pugi::xml_node row, std::size_t device, RuleKind kind, std::size_t rule)
-      : row_(row), device_(device), kind_(kind), rule_(rule),
-        columns_(AttributeValues(row, rule_attributes(kind)).values()) {}
+  // where names the row in messages.
+  RowReader(pugi::xml_node row, std::string where) : row_(row), where_(std::move(where)) {}
 
   // The first attribute of that name, as a file with one twice has always been read.
   std::optional<std::string_view> get(const char* name) const {
-    if (rule_) {
-      // The names the compiler asks a rule row for are those of its columns.
-      const auto& names = rule_attributes(kind_);
-      for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-          return columns_[i] ? std::optional<std::string_view>(columns_[i]) : std::nullopt;
-    }
     const pugi::xml_attribute a = row_.attribute(name);
     if (!a) return std::nullopt;
     return std::string_view(a.value());
@@ -303,16 +303,113 @@ class RowReader {
     const auto n = parse_int64(required(name));
     return n ? *n : def;
   }
-  std::string where() const { return rule_ ? lorawan_rule_where(device_, kind_, rule_) : where_; }
+  const std::string& where() const { return where_; }
 
  private:
   pugi::xml_node row_;
   std::string where_;
-  std::size_t device_ = 0;
-  RuleKind kind_ = RuleKind::Uplink;
-  std::size_t rule_ = 0;  // 0: where_ names the row
-  std::array<const char*, kRuleColumnCount> columns_{};  // a rule row's values, by column
 };
+
+// A row of the LoRaWAN file whose attributes were found in one walk, read by column: a
+// device row (rule 0) or a rule row. It is named only when a message needs it: a project
+// has thousands of rows and nearly all read cleanly.
+template <std::size_t N>
+class ColumnRow {
+ public:
+  ColumnRow(pugi::xml_node row, const std::array<const char*, N>& names, std::size_t device,
+            RuleKind kind = RuleKind::Uplink, std::size_t rule = 0)
+      : names_(names), values_(row, names), device_(device), kind_(kind), rule_(rule) {}
+
+  std::optional<std::string_view> get(std::size_t c) const {
+    return values_[c] ? std::optional<std::string_view>(values_[c]) : std::nullopt;
+  }
+  std::string_view get_or(std::size_t c, std::string_view def) const {
+    return values_[c] ? std::string_view(values_[c]) : def;
+  }
+  std::string_view required(std::size_t c) const {
+    if (!values_[c]) throw CompileError(where() + ": attribute " + names_[c] + " is missing");
+    return values_[c];
+  }
+  std::int64_t integer(std::size_t c) const {
+    const std::string_view v = required(c);
+    const auto n = parse_int64(v);
+    if (!n) throw CompileError(where() + ": " + names_[c] + " " + quoted(v) + " is not a whole number");
+    return *n;
+  }
+  std::int64_t number_or(std::size_t c, std::int64_t def) const {
+    if (!values_[c]) return def;
+    const auto n = parse_int64(values_[c]);
+    return n ? *n : def;
+  }
+  // Present but not a number gives the fallback; absent is an error.
+  std::int64_t required_number_or(std::size_t c, std::int64_t def) const {
+    const auto n = parse_int64(required(c));
+    return n ? *n : def;
+  }
+  std::string where() const {
+    return rule_ ? lorawan_rule_where(device_, kind_, rule_) : lorawan_device_where(device_);
+  }
+  // The text naming column c of this row in a message.
+  std::string field(std::size_t c) const { return where() + ": " + names_[c]; }
+
+ private:
+  const std::array<const char*, N>& names_;
+  AttributeValues<N> values_;
+  std::size_t device_;
+  RuleKind kind_;
+  std::size_t rule_;
+};
+
+// The column of a rule's attribute in rule_attributes(kind).
+std::size_t rule_column(RuleKind kind, const char* attribute) {
+  const auto& names = rule_attributes(kind);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == attribute) return i;
+  throw std::logic_error(std::string("internal error: no rule column ") + attribute);
+}
+
+// The columns the compiler reads of each kind of rule, found once.
+struct UplinkColumns {
+  std::size_t enable, port, startTest, lenTest, valueTest, hexTest, startBit, numBits, posBit;
+};
+struct DownlinkColumns {
+  std::size_t enable, port, startBit, numBits, onChange, onCmd, onTimer, time, posBit;
+};
+
+const UplinkColumns& uplink_columns() {
+  constexpr RuleKind k = RuleKind::Uplink;
+  static const UplinkColumns c{
+      rule_column(k, rule_attribute(k, RuleFlag::Enable)),
+      rule_column(k, rule_attribute(k, RuleText::Port)),
+      rule_column(k, rule_attribute(k, RuleText::StartTest)),
+      rule_column(k, rule_attribute(k, RuleText::LenTest)),
+      rule_column(k, rule_attribute(k, RuleText::ValueTest)),
+      rule_column(k, rule_attribute(k, RuleFlag::HexTest)),
+      rule_column(k, rule_attribute(k, RuleText::StartBit)),
+      rule_column(k, rule_attribute(k, RuleText::NumBits)),
+      rule_column(k, rule_attribute(k, RuleText::PosBit)),
+  };
+  return c;
+}
+
+const DownlinkColumns& downlink_columns() {
+  constexpr RuleKind k = RuleKind::Downlink;
+  static const DownlinkColumns c{
+      rule_column(k, rule_attribute(k, RuleFlag::Enable)),
+      rule_column(k, rule_attribute(k, RuleText::Port)),
+      rule_column(k, rule_attribute(k, RuleText::StartBit)),
+      rule_column(k, rule_attribute(k, RuleText::NumBits)),
+      rule_column(k, rule_attribute(k, RuleFlag::OnChange)),
+      rule_column(k, rule_attribute(k, RuleFlag::OnCMD)),
+      rule_column(k, rule_attribute(k, RuleFlag::OnTimer)),
+      rule_column(k, rule_attribute(k, RuleText::Time)),
+      rule_column(k, rule_attribute(k, RuleText::PosBit)),
+  };
+  return c;
+}
+
+// The column of a device attribute in kDeviceAttributes.
+constexpr std::size_t device_column(DeviceText t) { return static_cast<std::size_t>(t) + 1; }
 
 template <typename F>
 void for_each_element(pugi::xml_node parent, F&& f) {
@@ -332,38 +429,34 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
   constexpr RuleKind kUp = RuleKind::Uplink;
   constexpr RuleKind kDown = RuleKind::Downlink;
 
+  const UplinkColumns& up = uplink_columns();
+  const DownlinkColumns& down = downlink_columns();
   std::size_t devIndex = 0;
   for (const LoRaWANDeviceNodes& nodes : parse.devices) {
     const pugi::xml_node dev = nodes.element;
-    const std::string where = lorawan_device_where(++devIndex);
-    if (pargen.ModeMaster) {
-      const pugi::xml_attribute en = dev.attribute(kDeviceEnableAttribute);
-      if (!en || std::string_view(en.value()) != "Y") continue;  // not taken, nor its rules
-    }
+    ++devIndex;
     TLoRaWAN_Device d;
     if (pargen.ModeMaster) {
-      const RowReader r(dev, where);
-      if (r.get(device_attribute(DT::ClassLoRa)) == std::optional<std::string_view>("C"))
-        d.options += 2;
-      hex_reversed(d.DevEUI, r.required(device_attribute(DT::DeviceEUI)), where + ": DeviceEUI");
-      hex_reversed(d.JoinEUI, r.required(device_attribute(DT::JoinEUI)), where + ": JoinEUI");
-      text_field(d.DevNAME, r.required(device_attribute(DT::DeviceName)));
+      const ColumnRow r(dev, kDeviceAttributes, devIndex);
+      if (r.get_or(0, "") != "Y") continue;  // not taken, nor its rules
+      if (r.get(device_column(DT::ClassLoRa)) == std::optional<std::string_view>("C")) d.options += 2;
+      auto field = [&r](DT t) { return [&r, t] { return r.field(device_column(t)); }; };
+      hex_reversed(d.DevEUI, r.required(device_column(DT::DeviceEUI)), field(DT::DeviceEUI));
+      hex_reversed(d.JoinEUI, r.required(device_column(DT::JoinEUI)), field(DT::JoinEUI));
+      text_field(d.DevNAME, r.required(device_column(DT::DeviceName)));
       const bool otaa =
-          to_upper_ascii(trim_view(r.required(device_attribute(DT::ActMethod)))) == kOtaa;
+          to_upper_ascii(trim_view(r.required(device_column(DT::ActMethod)))) == kOtaa;
       if (otaa) d.options |= lorawan::kDevOptionOtaa;
       // A key the activation method does not use is never checked by the editor nor read
       // by the device: it is cut to its field instead of rejected.
-      hex_written_order(d.NwkSKey, r.required(device_attribute(DT::NetSessKey)), otaa,
-                        where + ": NetworkSessionKey");
-      hex_written_order(d.AppSKey, r.required(device_attribute(DT::AppSessKey)), otaa,
-                        where + ": ApplicationSessionKey");
-      hex_written_order(d.AppKey, r.required(device_attribute(DT::AppKey)), !otaa,
-                        where + ": ApplicationKey");
-      hex_reversed(d.DevADDR, r.required(device_attribute(DT::DevAdd)), where + ": DeviceAddress");
-      d.timeout = static_cast<std::uint32_t>(r.number_or(device_attribute(DT::DiagTimeOut), 0));
+      hex_written_order(d.NwkSKey, r.required(device_column(DT::NetSessKey)), otaa, field(DT::NetSessKey));
+      hex_written_order(d.AppSKey, r.required(device_column(DT::AppSessKey)), otaa, field(DT::AppSessKey));
+      hex_written_order(d.AppKey, r.required(device_column(DT::AppKey)), !otaa, field(DT::AppKey));
+      hex_reversed(d.DevADDR, r.required(device_column(DT::DevAdd)), field(DT::DevAdd));
+      d.timeout = static_cast<std::uint32_t>(r.number_or(device_column(DT::DiagTimeOut), 0));
       // An absent or unknown name is not in the table and gives the header's RX2 code.
-      d.DL_settings = DataRate_Code(r.get(device_attribute(DT::RX2Datarate)).value_or(""),
-                                    pargen.RF_Band, infos.DataRate);
+      d.DL_settings = DataRate_Code(r.get_or(device_column(DT::RX2Datarate), ""), pargen.RF_Band,
+                                    infos.DataRate);
     } else {
       // An end node is one device whose identity comes from the parameter file.
       d.options = pargen.LoRaWAN_Class;
@@ -376,26 +469,25 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
     }
     d.options |= lorawan::kDevOptionAlways;
 
-    if (!nodes.rules) throw CompileError(where + ": LoRaWAN_Rules is missing");
-    if (!nodes.uplink) throw CompileError(where + ": LoRaWAN_UpLink_Rules is missing");
-    if (!nodes.downlink) throw CompileError(where + ": LoRaWAN_DownLink_Rules is missing");
+    if (!nodes.rules) throw CompileError(lorawan_device_where(devIndex) + ": LoRaWAN_Rules is missing");
+    if (!nodes.uplink) throw CompileError(lorawan_device_where(devIndex) + ": LoRaWAN_UpLink_Rules is missing");
+    if (!nodes.downlink)
+      throw CompileError(lorawan_device_where(devIndex) + ": LoRaWAN_DownLink_Rules is missing");
 
     const auto deviceNumber = static_cast<std::uint16_t>(infos.Num_Devices);
     infos.Devices_List.push_back(d);
 
     std::size_t ruleIndex = 0;
     for (const pugi::xml_node rule : nodes.uplinkRules) {
-      const RowReader r(rule, devIndex, kUp, ++ruleIndex);
-      if (!yes_upper_trimmed(r.required(rule_attribute(kUp, RuleFlag::Enable)))) continue;
-      TLoRaWAN_Rule u;
+      const ColumnRow r(rule, rule_attributes(kUp), devIndex, kUp, ++ruleIndex);
+      if (!yes_upper_trimmed(r.required(up.enable))) continue;
+      TLoRaWAN_Rule& u = infos.Rules_List.emplace_back();
       u.num_device = deviceNumber;
-      u.port = static_cast<std::uint16_t>(r.required_number_or(rule_attribute(kUp, RuleText::Port), 65535));
-      u.start_test =
-          static_cast<std::uint16_t>(r.number_or(rule_attribute(kUp, RuleText::StartTest), 65535));
-      u.len_test =
-          static_cast<std::uint16_t>(r.number_or(rule_attribute(kUp, RuleText::LenTest), 65535));
-      const std::string_view value = r.get(rule_attribute(kUp, RuleText::ValueTest)).value_or("");
-      if (yes_upper_trimmed(r.get(rule_attribute(kUp, RuleFlag::HexTest)).value_or(""))) {
+      u.port = static_cast<std::uint16_t>(r.required_number_or(up.port, 65535));
+      u.start_test = static_cast<std::uint16_t>(r.number_or(up.startTest, 65535));
+      u.len_test = static_cast<std::uint16_t>(r.number_or(up.lenTest, 65535));
+      const std::string_view value = r.get_or(up.valueTest, "");
+      if (yes_upper_trimmed(r.get_or(up.hexTest, ""))) {
         std::string hex = trim(To_8Bit(value));
         if (hex.size() % 2 != 0) hex.insert(hex.begin(), '0');
         u.data_test = Hex_Pairs(hex);
@@ -403,32 +495,27 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
         const std::string bytes = To_8Bit(value);
         u.data_test.assign(bytes.begin(), bytes.end());
       }
-      u.byte_offset_frame = static_cast<std::uint16_t>(r.integer(rule_attribute(kUp, RuleText::StartBit)));
-      u.num_bytes = static_cast<std::uint16_t>(r.integer(rule_attribute(kUp, RuleText::NumBits)));
-      u.byte_offset_memory = static_cast<std::uint16_t>(r.integer(rule_attribute(kUp, RuleText::PosBit)));
-      infos.Rules_List.push_back(std::move(u));
+      u.byte_offset_frame = static_cast<std::uint16_t>(r.integer(up.startBit));
+      u.num_bytes = static_cast<std::uint16_t>(r.integer(up.numBits));
+      u.byte_offset_memory = static_cast<std::uint16_t>(r.integer(up.posBit));
       ++infos.Num_Rules;
     }
 
     ruleIndex = 0;
     for (const pugi::xml_node rule : nodes.downlinkRules) {
-      const RowReader r(rule, devIndex, kDown, ++ruleIndex);
-      if (!yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::Enable)))) continue;
-      TLoRaWAN_Rule dl;
+      const ColumnRow r(rule, rule_attributes(kDown), devIndex, kDown, ++ruleIndex);
+      if (!yes_upper_trimmed(r.required(down.enable))) continue;
+      TLoRaWAN_Rule& dl = infos.Rules_List.emplace_back();
       dl.num_device = deviceNumber;
       dl.options = lorawan::kRuleDownlink;
-      dl.port = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::Port)));
-      dl.byte_offset_frame = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::StartBit)));
-      dl.num_bytes = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::NumBits)));
-      if (yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::OnChange))))
-        dl.options |= lorawan::kRuleOnChange;
-      if (yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::OnCMD))))
-        dl.options |= lorawan::kRuleOnCommand;
-      if (yes_upper_trimmed(r.required(rule_attribute(kDown, RuleFlag::OnTimer))))
-        dl.options |= lorawan::kRuleOnTimer;
-      dl.time_poll = static_cast<std::uint32_t>(r.required_number_or(rule_attribute(kDown, RuleText::Time), 0));
-      dl.byte_offset_memory = static_cast<std::uint16_t>(r.integer(rule_attribute(kDown, RuleText::PosBit)));
-      infos.Rules_List.push_back(std::move(dl));
+      dl.port = static_cast<std::uint16_t>(r.integer(down.port));
+      dl.byte_offset_frame = static_cast<std::uint16_t>(r.integer(down.startBit));
+      dl.num_bytes = static_cast<std::uint16_t>(r.integer(down.numBits));
+      if (yes_upper_trimmed(r.required(down.onChange))) dl.options |= lorawan::kRuleOnChange;
+      if (yes_upper_trimmed(r.required(down.onCmd))) dl.options |= lorawan::kRuleOnCommand;
+      if (yes_upper_trimmed(r.required(down.onTimer))) dl.options |= lorawan::kRuleOnTimer;
+      dl.time_poll = static_cast<std::uint32_t>(r.required_number_or(down.time, 0));
+      dl.byte_offset_memory = static_cast<std::uint16_t>(r.integer(down.posBit));
       ++infos.Num_Rules;
     }
 

@@ -21,7 +21,7 @@ constexpr const char* kVersionComment = "SW_VERSION = 1.000";
 
 // Parse options of the project files: comments and declarations stay nodes, and an
 // element holding only blanks keeps them (as the compiler loads every project file).
-constexpr unsigned int kParseOptions = kXmlParseOptions | pugi::parse_ws_pcdata_single;
+constexpr unsigned int kParseOptions = kProjectParseOptions;
 
 std::vector<pugi::xml_node> element_children(pugi::xml_node parent) {
   std::vector<pugi::xml_node> out;
@@ -101,17 +101,28 @@ bool Is_a_Master(const fs::path& parGenFile) { return read_lorawan_settings(parG
 
 namespace {
 
-// Why a device element cannot be taken into a record, or an empty text. identity: the
-// element's own attributes are read (a gateway's device, or an end node's record 1);
-// the other device elements of an end node lend their rules only.
-std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool identity) {
-  const std::string where = lorawan_device_where(index);
-  if (identity) {
-    const AttributeValues device(d.element, kDeviceAttributes);
-    for (std::size_t i = 0; i < kDeviceAttributes.size(); ++i)
-      if (!kDeviceAttributeOptional[i] && !device[i])
-        return where + ": attribute " + kDeviceAttributes[i] + " is missing";
+// A device element's attributes and those of its rules, each row found in one walk and
+// used both to judge the element and to fill its record.
+struct DeviceValues {
+  AttributeValues<kDeviceAttributes.size()> device;
+  std::vector<AttributeValues<kRuleColumnCount>> uplink, downlink;
+
+  explicit DeviceValues(const LoRaWANDeviceNodes& d) : device(d.element, kDeviceAttributes) {}
+  const std::vector<AttributeValues<kRuleColumnCount>>& rules(RuleKind kind) const {
+    return kind == RuleKind::Uplink ? uplink : downlink;
   }
+};
+
+// Why a device element cannot be taken into a record, or an empty text; values is filled
+// on the way. identity: the element's own attributes are read (a gateway's device, or an
+// end node's record 1); the other device elements of an end node lend their rules only.
+std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool identity,
+                           DeviceValues& values) {
+  const std::string where = lorawan_device_where(index);
+  if (identity)
+    for (std::size_t i = 0; i < kDeviceAttributes.size(); ++i)
+      if (!kDeviceAttributeOptional[i] && !values.device[i])
+        return where + ": attribute " + kDeviceAttributes[i] + " is missing";
   if (!d.rules) return where + ": LoRaWAN_Rules is missing";
   if (!d.uplink) return where + ": LoRaWAN_UpLink_Rules is missing";
   if (!d.downlink) return where + ": LoRaWAN_DownLink_Rules is missing";
@@ -122,8 +133,10 @@ std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool 
              (kind == RuleKind::Uplink ? " uplink" : " downlink") + " rules, more than the " +
              std::to_string(kMaxRulesPerKind) + " rows of its table";
     const RuleColumns& columns = rule_columns(kind);
+    auto& kept = kind == RuleKind::Uplink ? values.uplink : values.downlink;
+    kept.reserve(rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
-      const AttributeValues rule(rules[r], rule_attributes(kind));
+      const AttributeValues<kRuleColumnCount>& rule = kept.emplace_back(rules[r], rule_attributes(kind));
       for (std::size_t c = 0; c < columns.size(); ++c)
         if (!columns[c].optional && !rule[c])
           return lorawan_rule_where(index, kind, r + 1) + ": attribute " + columns[c].attribute +
@@ -133,44 +146,53 @@ std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool 
   return {};
 }
 
-void read_device(const LoRaWANDeviceNodes& d, TDeviceLoRa& dev) {
-  const AttributeValues device(d.element, kDeviceAttributes);
+void read_device(const DeviceValues& values, TDeviceLoRa& dev) {
+  const auto& device = values.device;
   dev.setEnable(device[0] && std::string_view(device[0]) == "Y");
   for (std::size_t i = 0; i < kDeviceTextCount; ++i)
     dev.setText(static_cast<DeviceText>(i), device[i + 1] ? device[i + 1] : "");
   for (const RuleKind kind : {RuleKind::Uplink, RuleKind::Downlink}) {
-    const auto& elements = kind == RuleKind::Uplink ? d.uplinkRules : d.downlinkRules;
+    const auto& rows = values.rules(kind);
     std::vector<TRuleLoRa>& rules = dev.rules(kind);
     rules.clear();
-    rules.reserve(elements.size());
-    for (const pugi::xml_node e : elements) {
-      TRuleLoRa rule;
-      const AttributeValues values(e, rule_attributes(kind));
-      const RuleColumns& columns = rule_columns(kind);
+    rules.reserve(rows.size());
+    const RuleColumns& columns = rule_columns(kind);
+    for (const auto& row : rows) {
+      TRuleLoRa& rule = rules.emplace_back();
       // A missing optional attribute gives an empty text, or a flag that is off.
       for (std::size_t c = 0; c < columns.size(); ++c)
-        set_rule_cell(rule, columns[c], values[c] ? values[c] : "");
-      rules.push_back(std::move(rule));
+        set_rule_cell(rule, columns[c], row[c] ? row[c] : "");
     }
   }
 }
 
 }  // namespace
 
+namespace {
+
+void end_node_placeholder(bool gatewayMode, DeviceList& devices) {
+  if (!gatewayMode && !devices[1].isDevice())
+    devices[1].setText(DeviceText::DeviceEUI, kEndNodePlaceholderEUI);
+}
+
+}  // namespace
+
 LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceList& devices) {
-  LoRaWANLoad r;
-  auto placeholder = [&] {
-    if (!gatewayMode && !devices[1].isDevice())
-      devices[1].setText(DeviceText::DeviceEUI, kEndNodePlaceholderEUI);
-  };
   pugi::xml_document doc;
   const XmlLoadResult lr = load_xml_file(doc, file, kParseOptions);
   if (!lr) {
+    LoRaWANLoad r;
     r.missing = lr.missing;
     if (!lr.missing) r.error = lr.error;
-    placeholder();
+    end_node_placeholder(gatewayMode, devices);
     return r;
   }
+  return read_lorawan_gateway(doc, gatewayMode, devices);
+}
+
+LoRaWANLoad read_lorawan_gateway(const pugi::xml_document& doc, bool gatewayMode, DeviceList& devices) {
+  LoRaWANLoad r;
+  auto placeholder = [&] { end_node_placeholder(gatewayMode, devices); };
   LoRaWANParse p = parse_lorawan_gateway(doc);
   if (!p.ok()) {
     r.error = p.error;
@@ -188,16 +210,18 @@ LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceL
   const std::size_t count = p.devices.size();
   // Everything is looked at before any record is filled, so a file that cannot be read
   // leaves the records new.
+  std::vector<DeviceValues> values;
+  values.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::string problem = device_problem(p.devices[i], i + 1, gatewayMode || i == 0);
+    std::string problem =
+        device_problem(p.devices[i], i + 1, gatewayMode || i == 0, values.emplace_back(p.devices[i]));
     if (!problem.empty()) {
       r.error = std::move(problem);
       placeholder();
       return r;
     }
   }
-  for (std::size_t i = 0; i < count; ++i)
-    read_device(p.devices[i], devices[static_cast<int>(i) + 1]);
+  for (std::size_t i = 0; i < count; ++i) read_device(values[i], devices[static_cast<int>(i) + 1]);
   if (!gatewayMode && count > 1) {
     // The elements after the node are kept as they are, to be written back unchanged.
     auto kept = std::make_shared<pugi::xml_document>();
@@ -262,11 +286,12 @@ bool save_lorawan_gateway(const DeviceList& devices, bool gatewayMode, const fs:
 
 // ---- Check of a project's file -----------------------------------------------------
 
-LoRaWANFileCheck check_lorawan_file(const fs::path& projectDir) {
+LoRaWANFileCheck check_lorawan_file(const fs::path& projectDir, const pugi::xml_document* parsed) {
   LoRaWANFileCheck c;
   const bool gatewayMode = Is_a_Master(projectDir / "ParGen.xml");
   DeviceList devices;
-  const LoRaWANLoad load = load_lorawan_gateway(projectDir / kLoRaWANFileName, gatewayMode, devices);
+  const LoRaWANLoad load = parsed ? read_lorawan_gateway(*parsed, gatewayMode, devices)
+                                  : load_lorawan_gateway(projectDir / kLoRaWANFileName, gatewayMode, devices);
   if (!load.ok && !load.missing) {
     c.readable = false;
     c.error = load.error;

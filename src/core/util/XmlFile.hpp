@@ -17,6 +17,11 @@ namespace tq520 {
 constexpr unsigned int kXmlParseOptions =
     pugi::parse_default | pugi::parse_comments | pugi::parse_declaration | pugi::parse_pi;
 
+// The options the compiler parses every project file with, and the LoRaWAN editor its
+// file: an element holding only blanks also keeps them as its text. A document parsed
+// with them can serve both.
+constexpr unsigned int kProjectParseOptions = kXmlParseOptions | pugi::parse_ws_pcdata_single;
+
 struct XmlLoadResult {
   bool ok = false;
   bool missing = false;   // the file does not exist
