@@ -39,10 +39,15 @@ std::vector<CheckLine> project_checks(const std::filesystem::path& project,
   return check_project_all(project, texts, [&lorawan] { return lorawan.get(); });
 }
 
-// Each line once after "warning: ".
-void warn_about(const std::vector<CheckLine>& checks) {
-  for (const CheckLine& line : checks)
-    std::cerr << (line.warning ? "" : "warning: ") << one_line(line.line) << '\n';
+// Each line once after "warning: ", as one text.
+std::string warnings_text(const std::vector<CheckLine>& checks) {
+  std::string text;
+  for (const CheckLine& line : checks) {
+    if (!line.warning) text += "warning: ";
+    text += one_line(line.line);
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace
@@ -61,9 +66,9 @@ void register_compile(CLI::App& app) {
     // for both, while the checks look at the other two; where it cannot be parsed, each
     // reads it on its own and says why in its own words.
     std::promise<const pugi::xml_document*> parsed;
-    std::future<std::vector<CheckLine>> checks = std::async(
+    std::future<std::string> checks = std::async(
         std::launch::async, [project, lorawan = parsed.get_future().share()] {
-          return project_checks(project, lorawan);
+          return warnings_text(project_checks(project, lorawan));
         });
     pugi::xml_document lorawan;
     const pugi::xml_document* shared = nullptr;
@@ -76,7 +81,9 @@ void register_compile(CLI::App& app) {
     const image::CompileResult r = image::Compile_Banks(project, shared);
     std::string error;
     const bool saved = r.ok && image::Save_Banks(r.banks, project, &error);
-    warn_about(checks.get());
+    // Standard error writes each piece at once: the lines go out in one write.
+    const std::string warnings = checks.get();
+    std::cerr.write(warnings.data(), static_cast<std::streamsize>(warnings.size()));
     if (!r.ok) {
       std::cerr << "error: " << one_line(r.error) << '\n';
       exit_code() = 1;

@@ -270,46 +270,6 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
 
 namespace {
 
-class RowReader {
- public:
-  // where names the row in messages.
-  RowReader(pugi::xml_node row, std::string where) : row_(row), where_(std::move(where)) {}
-
-  // The first attribute of that name, as a file with one twice has always been read.
-  std::optional<std::string_view> get(const char* name) const {
-    const pugi::xml_attribute a = row_.attribute(name);
-    if (!a) return std::nullopt;
-    return std::string_view(a.value());
-  }
-  std::string_view required(const char* name) const {
-    const auto v = get(name);
-    if (!v) throw CompileError(where() + ": attribute " + name + " is missing");
-    return *v;
-  }
-  std::int64_t integer(const char* name) const {
-    const std::string_view v = required(name);
-    const auto n = parse_int64(v);
-    if (!n) throw CompileError(where() + ": " + name + " " + quoted(v) + " is not a whole number");
-    return *n;
-  }
-  std::int64_t number_or(const char* name, std::int64_t def) const {
-    const auto v = get(name);
-    if (!v) return def;
-    const auto n = parse_int64(*v);
-    return n ? *n : def;
-  }
-  // Present but not a number gives the fallback; absent is an error.
-  std::int64_t required_number_or(const char* name, std::int64_t def) const {
-    const auto n = parse_int64(required(name));
-    return n ? *n : def;
-  }
-  const std::string& where() const { return where_; }
-
- private:
-  pugi::xml_node row_;
-  std::string where_;
-};
-
 // A row of the LoRaWAN file whose attributes were found in one walk, read by column: a
 // device row (rule 0) or a rule row. It is named only when a message needs it: a project
 // has thousands of rows and nearly all read cleanly.
@@ -543,14 +503,56 @@ namespace {
 
 const char* kModbusFile = "ModbusTCPM_SetAccess.xml";
 
-bool taken_request(pugi::xml_node row) {
-  const pugi::xml_attribute en = row.attribute("Enable");
-  return !en || to_upper_ascii(trim_view(en.value())) == "Y";
-}
+// A request row, its attributes found in one walk and read by column (the table's
+// column numbers, from 1). It is named only when a message needs it.
+template <std::size_t N>
+class RequestRow {
+ public:
+  RequestRow(pugi::xml_node row, const std::array<const char*, N>& names, const char* list, std::size_t index)
+      : names_(names), values_(row, names), list_(list), index_(index) {}
+
+  // A row without Enable is taken, as are those whose Enable is "Y" (blanks and case aside).
+  bool taken() const {
+    const char* en = values_[0];
+    return !en || to_upper_ascii(trim_view(en)) == "Y";
+  }
+  std::optional<std::string_view> get(int column) const {
+    const char* v = values_[static_cast<std::size_t>(column - 1)];
+    return v ? std::optional<std::string_view>(v) : std::nullopt;
+  }
+  std::string_view required(int column) const {
+    const auto v = get(column);
+    if (!v) throw CompileError(where() + ": attribute " + name(column) + " is missing");
+    return *v;
+  }
+  std::int64_t integer(int column) const {
+    const std::string_view v = required(column);
+    const auto n = parse_int64(v);
+    if (!n) throw CompileError(where() + ": " + name(column) + " " + quoted(v) + " is not a whole number");
+    return *n;
+  }
+  std::int64_t number_or(int column, std::int64_t def) const {
+    const auto v = get(column);
+    if (!v) return def;
+    const auto n = parse_int64(*v);
+    return n ? *n : def;
+  }
+  std::string where() const {
+    return std::string(kModbusFile) + ": " + list_ + " row " + std::to_string(index_);
+  }
+
+ private:
+  const char* name(int column) const { return names_[static_cast<std::size_t>(column - 1)]; }
+  const std::array<const char*, N>& names_;
+  AttributeValues<N> values_;
+  const char* list_;
+  std::size_t index_;
+};
 
 // Four dot-separated numbers from 0 to 255, first octet in the most significant byte.
-std::uint32_t ip_address(const RowReader& r) {
-  const std::string_view text = r.required("IP_Address");
+template <std::size_t N>
+std::uint32_t ip_address(const RequestRow<N>& r, int column) {
+  const std::string_view text = r.required(column);
   std::uint32_t value = 0;
   std::size_t start = 0;
   for (int part = 0; part < 4; ++part) {
@@ -575,9 +577,15 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
   const ModbusParse parse = parse_modbus_set_access(doc);
   if (!parse.ok()) throw CompileError(parse.error);
 
+  std::vector<RequestRow<modbus_read::kColumns>> reads;
+  std::vector<RequestRow<modbus_write::kColumns>> writes;
+  reads.reserve(parse.reads.size());
+  writes.reserve(parse.writes.size());
   std::size_t taken = 0;
-  for (const auto* list : {&parse.reads, &parse.writes})
-    for (pugi::xml_node row : *list) taken += taken_request(row);
+  for (pugi::xml_node row : parse.reads)
+    taken += reads.emplace_back(row, kModbusReadAttributes, "Modbus_Read", reads.size() + 1).taken();
+  for (pugi::xml_node row : parse.writes)
+    taken += writes.emplace_back(row, kModbusWriteAttributes, "Modbus_Write", writes.size() + 1).taken();
   if (taken > kModbusMaxRequests)
     throw CompileError(std::string(kModbusFile) + " holds " + std::to_string(taken) +
                        " enabled Modbus requests, more than the limit of " +
@@ -586,62 +594,61 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
   std::vector<ModbusRequestRecord> table;
   table.reserve(taken);
 
-  std::size_t index = 0;
-  for (pugi::xml_node row : parse.reads) {
-    ++index;
-    if (!taken_request(row)) continue;
-    const RowReader r(row, std::string(kModbusFile) + ": Modbus_Read row " + std::to_string(index));
-    ModbusRequestRecord m;
-    m.ip_address = ip_address(r);
-    m.port = static_cast<std::uint16_t>(r.number_or("Port", 502));
-    m.slave_id = static_cast<std::uint8_t>(r.integer("Slave_ID"));
-    m.points = static_cast<std::uint16_t>(r.integer("NPoint"));
-    const std::string type = to_upper_ascii(r.get("Type").value_or(""));
-    m.function = type == "COIL STATUS"        ? 1
-                 : type == "INPUT STATUS"     ? 2
-                 : type == "HOLDING REGISTER" ? 3
-                 : type == "INPUT REGISTER"   ? 4
-                                              : 0;
-    m.byte_count = modbus::byte_count(m.function, m.points);
-    m.address = static_cast<std::uint16_t>(r.integer("Address"));
-    m.poll_time = static_cast<std::uint32_t>(r.integer("PollTime"));
-    m.max_error = static_cast<std::uint32_t>(r.integer("MaxError"));
-    m.position = static_cast<std::uint16_t>(r.number_or("Position", 0));
-    m.bit = static_cast<std::uint16_t>(r.number_or("Bit", 0));
-    m.flags = 0;
-    if (r.get("Swap") == std::optional<std::string_view>("Y")) m.flags |= modbus::kFlagSwapBytes;
-    if (to_upper_ascii(r.get("SwapWord").value_or("")) == "Y") m.flags |= modbus::kFlagSwapWords;
-    m.topic = static_cast<std::uint16_t>(r.number_or("Index_Topic", 0));
-    table.push_back(m);
+  {
+    using namespace modbus_read;
+    for (const auto& r : reads) {
+      if (!r.taken()) continue;
+      ModbusRequestRecord m;
+      m.ip_address = ip_address(r, IP_Address);
+      m.port = static_cast<std::uint16_t>(r.number_or(Port, 502));
+      m.slave_id = static_cast<std::uint8_t>(r.integer(Slave_ID));
+      m.points = static_cast<std::uint16_t>(r.integer(NPoint));
+      const std::string type = to_upper_ascii(r.get(Type).value_or(""));
+      m.function = type == "COIL STATUS"        ? 1
+                   : type == "INPUT STATUS"     ? 2
+                   : type == "HOLDING REGISTER" ? 3
+                   : type == "INPUT REGISTER"   ? 4
+                                                : 0;
+      m.byte_count = modbus::byte_count(m.function, m.points);
+      m.address = static_cast<std::uint16_t>(r.integer(Address));
+      m.poll_time = static_cast<std::uint32_t>(r.integer(PollTime));
+      m.max_error = static_cast<std::uint32_t>(r.integer(MaxError));
+      m.position = static_cast<std::uint16_t>(r.number_or(Position, 0));
+      m.bit = static_cast<std::uint16_t>(r.number_or(Bit, 0));
+      m.flags = 0;
+      if (r.get(Swap) == std::optional<std::string_view>("Y")) m.flags |= modbus::kFlagSwapBytes;
+      if (to_upper_ascii(r.get(SwapWord).value_or("")) == "Y") m.flags |= modbus::kFlagSwapWords;
+      m.topic = static_cast<std::uint16_t>(r.number_or(Topic, 0));
+      table.push_back(m);
+    }
   }
 
-  index = 0;
-  for (pugi::xml_node row : parse.writes) {
-    ++index;
-    if (!taken_request(row)) continue;
-    const RowReader r(row,
-                      std::string(kModbusFile) + ": Modbus_Write row " + std::to_string(index));
-    ModbusRequestRecord m;
-    m.ip_address = ip_address(r);
-    m.port = static_cast<std::uint16_t>(r.number_or("Port", 502));
-    m.slave_id = static_cast<std::uint8_t>(r.integer("Slave_ID"));
-    m.points = static_cast<std::uint16_t>(r.integer("NPoint"));
-    const std::string type = to_upper_ascii(r.get("Type").value_or(""));
-    if (type == "COIL STATUS") m.function = m.points == 1 ? 5 : 15;
-    else if (type == "HOLDING REGISTER") m.function = m.points == 1 ? 6 : 16;
-    m.byte_count = modbus::byte_count(m.function, m.points);
-    m.address = static_cast<std::uint16_t>(r.integer("Address"));
-    m.poll_time = static_cast<std::uint32_t>(r.number_or("PollTime", 0));
-    m.max_error = static_cast<std::uint32_t>(r.number_or("MaxError", 0));
-    m.position = static_cast<std::uint16_t>(r.integer("Position"));
-    m.bit = static_cast<std::uint16_t>(r.number_or("Bit", 0));
-    m.flags = 0;
-    auto yes = [&](const char* name) { return to_upper_ascii(r.get(name).value_or("")) == "Y"; };
-    if (yes("Swap")) m.flags |= modbus::kFlagSwapBytes;
-    if (yes("SwapWord")) m.flags |= modbus::kFlagSwapWords;
-    if (yes("OnChange")) m.flags |= modbus::kFlagOnChange;
-    if (yes("OnCMD")) m.flags |= modbus::kFlagOnCommand;
-    table.push_back(m);
+  {
+    using namespace modbus_write;
+    for (const auto& r : writes) {
+      if (!r.taken()) continue;
+      ModbusRequestRecord m;
+      m.ip_address = ip_address(r, IP_Address);
+      m.port = static_cast<std::uint16_t>(r.number_or(Port, 502));
+      m.slave_id = static_cast<std::uint8_t>(r.integer(Slave_ID));
+      m.points = static_cast<std::uint16_t>(r.integer(NPoint));
+      const std::string type = to_upper_ascii(r.get(Type).value_or(""));
+      if (type == "COIL STATUS") m.function = m.points == 1 ? 5 : 15;
+      else if (type == "HOLDING REGISTER") m.function = m.points == 1 ? 6 : 16;
+      m.byte_count = modbus::byte_count(m.function, m.points);
+      m.address = static_cast<std::uint16_t>(r.integer(Address));
+      m.poll_time = static_cast<std::uint32_t>(r.number_or(PollTime, 0));
+      m.max_error = static_cast<std::uint32_t>(r.number_or(MaxError, 0));
+      m.position = static_cast<std::uint16_t>(r.integer(Position));
+      m.bit = static_cast<std::uint16_t>(r.number_or(Bit, 0));
+      m.flags = 0;
+      auto yes = [&](int column) { return to_upper_ascii(r.get(column).value_or("")) == "Y"; };
+      if (yes(Swap)) m.flags |= modbus::kFlagSwapBytes;
+      if (yes(SwapWord)) m.flags |= modbus::kFlagSwapWords;
+      if (yes(OnChange)) m.flags |= modbus::kFlagOnChange;
+      if (yes(OnCMD)) m.flags |= modbus::kFlagOnCommand;
+      table.push_back(m);
+    }
   }
   return table;
 }

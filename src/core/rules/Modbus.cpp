@@ -172,22 +172,29 @@ bool read_list(int& count, const std::vector<pugi::xml_node>& rows, const char* 
     return false;
   }
   count = static_cast<int>(rows.size());
+  // What each column falls back to when its attribute is missing, found once.
+  std::array<const Optional*, N> fallback{};
+  std::size_t topicColumn = N;
+  for (std::size_t a = 0; a < N; ++a) {
+    const char* name = attributes[a];
+    const Optional* opt = std::find_if(std::begin(optional), std::end(optional),
+                                       [&](const Optional& o) { return std::string_view(o.name) == name; });
+    if (opt != std::end(optional)) fallback[a] = opt;
+    if (std::string_view(name) == "Index_Topic") topicColumn = a;
+  }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
+    const AttributeValues<N> values(rows[i], attributes);
     for (std::size_t a = 0; a < N; ++a) {
-      const char* name = attributes[a];
-      const pugi::xml_attribute attr = rows[i].attribute(name);
-      const Optional* opt = std::find_if(std::begin(optional), std::end(optional),
-                                         [&](const Optional& o) { return std::string_view(o.name) == name; });
-      const bool isOptional = opt != std::end(optional);
-      if (!attr && !isOptional) {
-        error = file_prefix() + list + " row " + std::to_string(row) + ": attribute " + name +
+      const char* value = values[a];
+      if (!value && !fallback[a]) {
+        error = file_prefix() + list + " row " + std::to_string(row) + ": attribute " + attributes[a] +
                 " is missing";
         return false;
       }
-      std::string text = attr ? attr.value() : opt->fallback;
-      if (std::string_view(name) == "Index_Topic")
-        text = attr ? Get_Topic_From_Index(topics, parse_int64(attr.value()).value_or(-1)) : "";
+      std::string text = value ? value : fallback[a]->fallback;
+      if (a == topicColumn)
+        text = value ? Get_Topic_From_Index(topics, parse_int64(value).value_or(-1)) : "";
       t.setText(row, static_cast<int>(a) + 1, std::move(text));
     }
   }

@@ -49,6 +49,16 @@ std::optional<std::int64_t> parse_int64(std::string_view s) {
     s.remove_prefix(1);
   }
   if (s.empty()) return std::nullopt;
+  // Eighteen digits or fewer cannot overflow: the usual short numbers need no check per
+  // digit.
+  if (s.size() <= 18) {
+    std::int64_t value = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+  }
   // Accumulate as a negative number so that INT64_MIN fits.
   std::int64_t value = 0;
   constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();

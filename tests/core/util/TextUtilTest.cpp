@@ -15,6 +15,10 @@ TEST(ParseInt, AcceptsTrimmedSignedDigitsOnly) {
       {"12a", std::nullopt}, {"9223372036854775807", INT64_MAX},
       {"-9223372036854775808", INT64_MIN}, {"9223372036854775808", std::nullopt},
       {"99999999999999999999", std::nullopt},
+      // Either side of eighteen digits, where the reading stops checking each digit.
+      {"999999999999999999", 999999999999999999}, {"-999999999999999999", -999999999999999999},
+      {"1000000000000000000", 1000000000000000000}, {"00000000000000000000042", 42},
+      {"12345678901234567x", std::nullopt}, {"-0", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_int64(c.text), c.value) << '"' << c.text << '"';
 }
