@@ -170,13 +170,13 @@ TEST_F(CheckCommand, CompileSaysAndWritesWhatTheSeparateReadsGive) {
     std::string modbus;        // empty: the example's
   };
   const std::vector<Case> cases = {
-      {"example", "", ""},
+      {"example", "", "", ""},
       {"bad rows", "", replaced(replaced(lora, "70B3D57ED0041A02", "70B3D57ED0041A01"), "StartBit=\"1\"", "StartBit=\"x\""),
        replaced(modbus, "Port=\"502\"", "Port=\"x\"")},
-      {"missing attribute", "", replaced(lora, "DeviceEUI=\"70B3D57ED0041A01\"", "")},
-      {"not well-formed", "", lora.substr(0, lora.size() / 2)},
-      {"no LoRaWAN file", "", "-"},
-      {"end node", replaced(pargen, "<LoRaWAN_Mode>Gateway<", "<LoRaWAN_Mode>End Node<"), ""},
+      {"missing attribute", "", replaced(lora, "DeviceEUI=\"70B3D57ED0041A01\"", ""), ""},
+      {"not well-formed", "", lora.substr(0, lora.size() / 2), ""},
+      {"no LoRaWAN file", "", "-", ""},
+      {"end node", replaced(pargen, "<LoRaWAN_Mode>Gateway<", "<LoRaWAN_Mode>End Node<"), "", ""},
   };
   tq520::TextTable english;
   tq520::Fill_English_Texts(english);

@@ -76,11 +76,7 @@ void text_field(std::array<std::uint8_t, N>& field, std::string_view utf8) {
 
 const std::string kOtaa = "OVER-THE-AIR ACTIVATION [OTAA]";
 
-// "Y" or "y", blanks around it allowed.
-bool yes_upper_trimmed(std::string_view v) {
-  const std::string_view t = trim_view(v);
-  return t.size() == 1 && (t[0] == 'Y' || t[0] == 'y');
-}
+bool yes_upper_trimmed(std::string_view v) { return is_yes(v); }
 
 }  // namespace
 
@@ -514,7 +510,7 @@ class RequestRow {
   // A row without Enable is taken, as are those whose Enable is "Y" (blanks and case aside).
   bool taken() const {
     const char* en = values_[0];
-    return !en || to_upper_ascii(trim_view(en)) == "Y";
+    return !en || is_yes(en);
   }
   std::optional<std::string_view> get(int column) const {
     const char* v = values_[static_cast<std::size_t>(column - 1)];

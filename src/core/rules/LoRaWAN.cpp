@@ -51,11 +51,11 @@ std::string rule_cell(const TRuleLoRa& rule, const RuleColumn& column) {
   return rule.text(static_cast<RuleText>(column.field));
 }
 
-void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string text) {
+void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string_view text) {
   if (column.isFlag)
-    rule.setFlag(static_cast<RuleFlag>(column.field), to_upper_ascii(trim_view(text)) == "Y");
+    rule.setFlag(static_cast<RuleFlag>(column.field), is_yes(text));
   else
-    rule.setText(static_cast<RuleText>(column.field), std::move(text));
+    rule.setText(static_cast<RuleText>(column.field), std::string(text));
 }
 
 // ---- Devices -------------------------------------------------------------------------

@@ -110,7 +110,7 @@ const char* rule_attribute(RuleKind kind, RuleFlag field);
 // A cell of a rule table as the rule holds it: flags as "Y"/"N", texts unchanged.
 std::string rule_cell(const TRuleLoRa& rule, const RuleColumn& column);
 // Takes a cell over: a flag is on when the text, trimmed and upper-cased, is "Y".
-void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string text);
+void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string_view text);
 
 // Capacity of each of a device's two rule lists.
 inline constexpr std::size_t kMaxRulesPerKind = 1024;

@@ -160,8 +160,7 @@ void read_device(const DeviceValues& values, TDeviceLoRa& dev) {
     for (const auto& row : rows) {
       TRuleLoRa& rule = rules.emplace_back();
       // A missing optional attribute gives an empty text, or a flag that is off.
-      for (std::size_t c = 0; c < columns.size(); ++c)
-        set_rule_cell(rule, columns[c], row[c] ? row[c] : "");
+      for (std::size_t c = 0; c < columns.size(); ++c) set_rule_cell(rule, columns[c], row[c] ? row[c] : "");
     }
   }
 }

@@ -7,7 +7,7 @@
 
 namespace tq520::rules {
 
-bool check_text_on(std::string_view text) { return to_upper_ascii(trim_view(text)) == "Y"; }
+bool check_text_on(std::string_view text) { return is_yes(text); }
 
 Table::Table(std::vector<ColumnDef> columns, int rows)
     : defs_(std::make_shared<std::vector<ColumnDef>>(std::move(columns))), rows_(rows) {

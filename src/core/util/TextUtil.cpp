@@ -29,6 +29,11 @@ std::string to_upper_ascii(std::string_view s) {
   return r;
 }
 
+bool is_yes(std::string_view text) {
+  const std::string_view t = trim_view(text);
+  return t.size() == 1 && (t[0] == 'Y' || t[0] == 'y');
+}
+
 bool equals_ignore_case_ascii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

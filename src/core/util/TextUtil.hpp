@@ -16,6 +16,10 @@ std::string_view trim_view(std::string_view s);
 std::string trim(std::string_view s);
 
 std::string to_upper_ascii(std::string_view s);
+
+// "Y" in either case with blanks around it: how every yes/no text of the project files
+// reads as yes.
+bool is_yes(std::string_view text);
 bool equals_ignore_case_ascii(std::string_view a, std::string_view b);
 
 // Reads a whole number: blanks trimmed, then an optional '+' or '-' and one or more
