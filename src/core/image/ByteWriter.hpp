@@ -55,12 +55,13 @@ class ByteWriter {
   }
 
  private:
+  // The test stays small enough to be inlined into every write; the message is made
+  // out of line, on the path that is never taken by a sound compilation.
   void check(std::size_t offset, std::size_t length) const {
-    if (offset > buf_.size() || length > buf_.size() - offset)
-      throw std::out_of_range("image write of " + std::to_string(length) + " bytes at offset " +
-                              std::to_string(offset) + " outside a field of " +
-                              std::to_string(buf_.size()) + " bytes");
+    if (offset > buf_.size() || length > buf_.size() - offset) [[unlikely]]
+      out_of_field(offset, length);
   }
+  [[noreturn]] void out_of_field(std::size_t offset, std::size_t length) const;
   std::span<std::uint8_t> buf_;
 };
 

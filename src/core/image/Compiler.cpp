@@ -249,9 +249,12 @@ bool Save_Banks(const Banks& banks, const fs::path& projectDir, std::string* err
     if (ec) return fail("cannot create the folder " + path_utf8(bin) + ": " + ec.message());
   }
   // Both banks are replaced as one step: they must always come from the same compilation.
-  const std::vector<std::pair<fs::path, std::string>> files = {
-      {bin / "bank1.bin", std::string(banks.bank1.begin(), banks.bank1.end())},
-      {bin / "bank2.bin", std::string(banks.bank2.begin(), banks.bank2.end())},
+  auto bytes = [](const std::vector<std::uint8_t>& bank) {
+    return std::string_view(reinterpret_cast<const char*>(bank.data()), bank.size());
+  };
+  const std::vector<std::pair<fs::path, std::string_view>> files = {
+      {bin / "bank1.bin", bytes(banks.bank1)},
+      {bin / "bank2.bin", bytes(banks.bank2)},
   };
   if (!write_files_atomic(files, &err)) return fail(err);
   return true;

@@ -20,6 +20,7 @@ add_custom_command(
   VERBATIM)
 
 target_sources(tq520_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ByteWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Compiler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Readers.cpp

@@ -151,7 +151,7 @@ bool write_file_atomic(const fs::path& target, std::string_view bytes, std::stri
   return false;
 }
 
-bool write_files_atomic(const std::vector<std::pair<fs::path, std::string>>& files,
+bool write_files_atomic(const std::vector<std::pair<fs::path, std::string_view>>& files,
                         std::string* error) {
   std::string why;
   auto fail = [&](const std::vector<fs::path>& temps) {

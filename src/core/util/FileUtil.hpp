@@ -34,7 +34,7 @@ bool write_file_atomic(const std::filesystem::path& target, std::string_view byt
 // any target is replaced, and when a later target cannot be replaced the earlier
 // ones get their old contents back (or are removed when they did not exist), so the
 // files always come from the same save.
-bool write_files_atomic(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
+bool write_files_atomic(const std::vector<std::pair<std::filesystem::path, std::string_view>>& files,
                         std::string* error = nullptr);
 
 // The name keep_damaged_copy gives the next copy of file: file + ".bak" when that is
