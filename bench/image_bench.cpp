@@ -8,7 +8,10 @@
 // against a process that only parses the same three files with pugixml.
 //
 //   bench_image [google benchmark options]
-//   TQ520_BASELINE_CLI=OTHER/tq520 bench_image   also that build's tq520 on the same project
+//   TQ520_BASELINE_CLI=OTHER/tq520[:MORE/tq520...] bench_image
+//                     also those builds' tq520 on the same project; BM_PairedMaximal runs
+//                     the parse, this tq520 and each of those in turn, once per iteration,
+//                     so that a change in the machine's load falls on all of them alike
 //
 // The compiler's own process is this program started again with --child-compile DIR;
 // the parse alone is bench_pugixml_parse. --write-maximal DIR saves the maximal project
@@ -21,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -286,6 +290,54 @@ void BM_BaselineCompileMaximal(benchmark::State& state) {
   process_bench(state, {baseline, "compile", maximal_project().string()});
 }
 
+// The medians of BM_PairedMaximal, per program, for the closing table.
+struct PairedFigure {
+  std::string name;
+  double wallMs = 0, cpuMs = 0;
+};
+std::vector<PairedFigure> paired_figures;
+
+double median_of(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_PairedMaximal(benchmark::State& state) {
+  const std::string dir = maximal_project().string();
+  std::vector<std::pair<std::string, std::vector<std::string>>> programs = {
+      {"pugixml parse alone", {PUGIXML_PARSE, dir}},
+      {"tq520 compile (this build)", {TQ520_CLI, "compile", dir}},
+  };
+  if (const char* baselines = std::getenv("TQ520_BASELINE_CLI")) {
+    std::string list = baselines;
+    for (std::size_t start = 0; start <= list.size();) {
+      const std::size_t end = std::min(list.find(':', start), list.size());
+      if (end > start) {
+        const std::string path = list.substr(start, end - start);
+        programs.push_back({"tq520 compile (" + path + ")", {path, "compile", dir}});
+      }
+      start = end + 1;
+    }
+  }
+  std::vector<std::vector<double>> wall(programs.size()), cpu(programs.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      double ms = 0;
+      const auto t0 = std::chrono::steady_clock::now();
+      if (run_process(programs[i].second, &ms) < 0) {
+        state.SkipWithError(("the process failed: " + programs[i].first).c_str());
+        return;
+      }
+      wall[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      cpu[i].push_back(ms);
+    }
+  }
+  paired_figures.clear();
+  for (std::size_t i = 0; i < programs.size(); ++i)
+    paired_figures.push_back({programs[i].first, median_of(wall[i]), median_of(cpu[i])});
+}
+
 void BM_PugixmlParseMaximal(benchmark::State& state) {
   process_bench(state, {PUGIXML_PARSE, maximal_project().string()});
 }
@@ -298,6 +350,7 @@ BENCHMARK(BM_XmllintParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repeti
 BENCHMARK(BM_Tq520CompileMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BaselineCompileMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PugixmlParseMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PairedMaximal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
 
 // Keeps the median of every benchmark for the closing comparison.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -351,6 +404,13 @@ int main(int argc, char** argv) {
   if (m.count("BM_BaselineCompileMaximal") && m.count("BM_PugixmlParseMaximal") && m["BM_PugixmlParseMaximal"] > 0)
     std::printf("maximal project: baseline tq520 compile %.2f ms, ratio %.2f\n", m["BM_BaselineCompileMaximal"],
                 m["BM_BaselineCompileMaximal"] / m["BM_PugixmlParseMaximal"]);
+  if (!paired_figures.empty()) {
+    const double parse = paired_figures.front().wallMs;
+    std::printf("\nmaximal project, paired runs, medians of wall and processor time:\n");
+    for (const PairedFigure& f : paired_figures)
+      std::printf("  %-60s %7.2f ms wall (%.2f x the parse), %7.2f ms processor\n", f.name.c_str(), f.wallMs,
+                  parse > 0 ? f.wallMs / parse : 0.0, f.cpuMs);
+  }
   std::error_code ec;
   fs::remove_all(project(), ec);
   return 0;
