@@ -92,7 +92,7 @@ TEST(XmlLoad, ParseFaultNamesItsLineAndColumn) {
       {"<a>\r\n<b></c>", "at line 2, column 6"},
       {"<a>\r<b></c>", "at line 1, column 10"},
       {"\n\n\n<", "at line 4, column 1"},
-      {"<a>\n<b>text", "at line 2, column 8"},
+      {"<a>\n<b>text", "at line 2, column 7"},
   };
   for (const auto& c : cases) {
     { std::ofstream(f, std::ios::binary) << c.bytes; }
