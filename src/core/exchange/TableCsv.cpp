@@ -113,7 +113,7 @@ struct CsvBody {
 CsvBody read_body(std::string_view bytes, std::vector<ImportProblem>& problems,
                   const TextTable& texts) {
   CsvBody body;
-  const CsvDocument doc = parse_csv(bytes);
+  CsvDocument doc = parse_csv(bytes);  // its records move into the body
   for (const CsvProblem& p : doc.problems)
     problems.push_back({p.line, "", p.text >= 0 ? say(texts, p.text) : p.message});
   if (!doc.ok()) return body;
@@ -123,9 +123,9 @@ CsvBody read_body(std::string_view bytes, std::vector<ImportProblem>& problems,
     problems.push_back({0, "", say(texts, kNoHeader)});
     return body;
   }
-  body.header = doc.records[i];
+  body.header = std::move(doc.records[i]);
   for (++i; i < doc.records.size(); ++i)
-    if (!blank_record(doc.records[i])) body.rows.push_back(doc.records[i]);
+    if (!blank_record(doc.records[i])) body.rows.push_back(std::move(doc.records[i]));
   body.ok = true;
   return body;
 }
@@ -332,8 +332,9 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
   const RuleKind kind = rule_kind(table);
   const RuleColumns& ruleCols = rule_columns(kind);
   std::map<std::string, std::vector<int>> byEui;
-  const int lastRow = gatewayMode ? DeviceList::size() : 1;
   const DeviceList& current = devices;  // read only: reading makes no record
+  // Rows past those in use hold no device and no rules.
+  const int lastRow = gatewayMode ? devices_in_use(current) : 1;
   for (int r = 1; r <= lastRow; ++r)
     if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work = devices;
