@@ -3,13 +3,14 @@
 // system offers one), splitting one input into several files, and the choice of the inputs
 // that run a target's costly checks.
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace tq520::fuzz {
@@ -33,10 +34,40 @@ inline const std::filesystem::path& scratch_dir() {
   return dir;
 }
 
+// Writes the bytes as the file's whole content, unbuffered through C's files: a C++ file
+// stream (its buffer and locale) costs more to open than many a reader's whole run on a
+// small input.
 inline void put_file(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::FILE* out = std::fopen(file.string().c_str(), "wb");
+  if (!out) return;
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
 }
+
+// A file the target writes on every input, written only when its content changes (a
+// mutation mostly changes one of several files) or when it was taken away.
+class KeptFile {
+ public:
+  explicit KeptFile(std::filesystem::path file) : file_(std::move(file)) {}
+  void put(std::string_view bytes) {
+    if (present_ && bytes == content_) return;
+    put_file(file_, bytes);
+    content_.assign(bytes);
+    present_ = true;
+  }
+  void remove() {
+    std::error_code ignore;
+    std::filesystem::remove(file_, ignore);
+    present_ = false;
+  }
+  const std::filesystem::path& path() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+  std::string content_;
+  bool present_ = false;
+};
 
 // Splits input at each occurrence of the separator into at most n parts (the last part
 // keeps any further separators); missing parts are absent (not empty) files.

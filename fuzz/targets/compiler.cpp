@@ -13,17 +13,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
-  const fs::path dir = tq520::fuzz::scratch_dir() / "project";
-  static const bool made = fs::create_directories(dir) || true;
-  (void)made;
-  const char* names[] = {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"};
+  static const fs::path dir = [] {
+    const fs::path d = tq520::fuzz::scratch_dir() / "project";
+    fs::create_directories(d);
+    return d;
+  }();
+  // Each file is written only when this input's part differs from the last one's.
+  static tq520::fuzz::KeptFile files[] = {tq520::fuzz::KeptFile(dir / "ParGen.xml"),
+                                          tq520::fuzz::KeptFile(dir / "LoRaWAN_Gateway.xml"),
+                                          tq520::fuzz::KeptFile(dir / "ModbusTCPM_SetAccess.xml")};
   const auto parts = tq520::fuzz::split_input(data, size, "\n----8<----\n", 3);
   for (std::size_t i = 0; i < 3; ++i) {
-    std::error_code ec;
     if (i < parts.size())
-      tq520::fuzz::put_file(dir / names[i], parts[i]);
+      files[i].put(parts[i]);
     else
-      fs::remove(dir / names[i], ec);
+      files[i].remove();
   }
   const tq520::image::CompileResult r = tq520::image::Compile_Banks(dir);
   if (!r.ok || !tq520::fuzz::run_costly_checks(data, size, 4)) return 0;

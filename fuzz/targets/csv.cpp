@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     // Fresh tables for each input: tables kept from input to input keep every row block
     // earlier inputs wrote, and the import's working copy would copy them all each time.
-    tq520::ModbusTables requests;
+    // A copy of empty tables shares their column definitions, which making new ones
+    // builds again.
+    static const tq520::ModbusTables empty;
+    tq520::ModbusTables requests = empty;
     (void)import_modbus_csv(bytes, table, append, requests, english);
   }
   return 0;

@@ -28,13 +28,16 @@ void limit_count(std::vector<std::uint8_t>& bytes, std::size_t offset) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace img = tq520::image;
   const std::size_t n1 = size < img::kBank1Size ? size : img::kBank1Size;
-  std::vector<std::uint8_t> bank1(data, data + n1);
+  // Kept from input to input: each input fills them anew, without an allocation once
+  // they have grown.
+  static std::vector<std::uint8_t> bank1, bank2;
+  bank1.assign(data, data + n1);
   const auto stored = img::ByteReader(bank1).u32(img::bank1::kChecksum);
   const bool summed = stored && *stored == img::bank1::checksum_of(bank1);
   limit_count(bank1, img::bank1::kModbusCount);
   if (summed) img::ByteWriter(bank1).put_u32(img::bank1::kChecksum, img::bank1::checksum_of(bank1));
 
-  std::vector<std::uint8_t> bank2(data + n1, data + size);
+  bank2.assign(data + n1, data + size);
   limit_count(bank2, img::kLoRaWANAreaOffset + img::lorawan::kNumDevices);
   limit_count(bank2, img::kLoRaWANAreaOffset + img::lorawan::kNumRules);
   const auto ins = img::Inspect_Banks(&bank1, size > n1 ? &bank2 : nullptr);

@@ -23,7 +23,7 @@ std::string saved(const tq520::DeviceList& devices, bool gateway) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool gateway = (data[0] & 1) == 0;
-  const auto file = tq520::fuzz::scratch_dir() / "LoRaWAN_Gateway.xml";
+  static const auto file = tq520::fuzz::scratch_dir() / "LoRaWAN_Gateway.xml";
   tq520::fuzz::put_file(file, {reinterpret_cast<const char*>(data + 1), size - 1});
   static tq520::DeviceList devices, again;
   struct Emptied {

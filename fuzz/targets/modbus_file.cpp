@@ -21,7 +21,7 @@ std::string saved(const tq520::ModbusTables& tables) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto file = tq520::fuzz::scratch_dir() / "ModbusTCPM_SetAccess.xml";
+  static const auto file = tq520::fuzz::scratch_dir() / "ModbusTCPM_SetAccess.xml";
   tq520::fuzz::put_file(file, {reinterpret_cast<const char*>(data), size});
   static tq520::ModbusTables tables, again;
   const tq520::ModbusLoad load = tq520::load_modbus_set_access(file, tables);

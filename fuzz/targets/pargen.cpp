@@ -6,7 +6,7 @@
 #include "core/params/ParGen.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto file = tq520::fuzz::scratch_dir() / "ParGen.xml";
+  static const auto file = tq520::fuzz::scratch_dir() / "ParGen.xml";
   tq520::fuzz::put_file(file, {reinterpret_cast<const char*>(data), size});
   const tq520::ParGenLoad load = tq520::load_par_gen(file);
   (void)tq520::Controllo_Dati(load.values);

@@ -6,7 +6,7 @@
 #include "core/app/Settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto file = tq520::fuzz::scratch_dir() / "Vantor.xml";
+  static const auto file = tq520::fuzz::scratch_dir() / "Vantor.xml";
   tq520::fuzz::put_file(file, {reinterpret_cast<const char*>(data), size});
   tq520::AppSettings s;
   if (tq520::Read_Settings(file, s) != tq520::SettingsSource::File) return 0;

@@ -64,10 +64,19 @@ struct Reader {
     return at_end() || text[pos] == delimiter || text[pos] == '\n' || text[pos] == '\r';
   }
 
+  // Appends the text from pos up to the field's end (a delimiter, a line break or the
+  // end of the text) to field, in one piece.
+  void take_rest_of_field(std::string& field) {
+    const char ends[] = {delimiter, '\n', '\r'};
+    const std::size_t end = std::min(text.find_first_of(std::string_view(ends, 3), pos), text.size());
+    field.append(text, pos, end - pos);
+    pos = end;
+  }
+
   std::string read_field() {
     std::string field;
     if (at_end() || text[pos] != '"') {
-      while (!at_field_end()) field += text[pos++];
+      take_rest_of_field(field);
       return field;
     }
     const int openLine = line;
@@ -95,7 +104,7 @@ struct Reader {
     if (!at_field_end()) {
       if (strict && problems)
         problems->push_back(problem(line, kTextAfterQuote));
-      while (!at_field_end()) field += text[pos++];
+      take_rest_of_field(field);
     }
     return field;
   }

@@ -238,7 +238,7 @@ std::string tts_device_id(const TDeviceLoRa& d, std::set<std::string>& used) {
 
 std::vector<int> device_rows(const DeviceList& devices) {
   std::vector<int> rows;
-  for (int r = 1; r <= DeviceList::size(); ++r)
+  for (int r = 1, end = devices_in_use(devices); r <= end; ++r)
     if (devices[r].isDevice()) rows.push_back(r);
   return rows;
 }
@@ -553,13 +553,15 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
   }
   const DeviceList& current = devices;  // read only: reading makes no record
   std::map<std::string, std::vector<int>> byEui;
-  for (int r = 1; r <= DeviceList::size(); ++r)
+  // Rows past those in use hold no device and no data: they are passed over unread.
+  const int inUse = devices_in_use(current);
+  for (int r = 1; r <= inUse; ++r)
     if (current[r].isDevice()) byEui[to_upper_ascii(trim_view(current[r].DeviceEUI()))].push_back(r);
   DeviceList work;
   int row = 1;
   if (options.append) {
     work = devices;
-    for (int r = 1; r <= DeviceList::size(); ++r)
+    for (int r = 1; r <= inUse; ++r)
       if (device_content(current[r]) != RowContent::Empty) row = r + 1;
   }
   const int eui = static_cast<int>(DeviceText::DeviceEUI);
@@ -640,7 +642,7 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
   // Addresses for the devices that have not joined yet: the next one no device of the
   // table uses, counting up from the first.
   std::set<std::string> used;
-  for (int r = 1; r <= DeviceList::size(); ++r) {
+  for (int r = 1, end = devices_in_use(work); r <= end; ++r) {
     const DeviceList& w = work;
     if (!trim_view(w[r].DevAdd()).empty()) used.insert(to_upper_ascii(trim_view(w[r].DevAdd())));
   }

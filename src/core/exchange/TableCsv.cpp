@@ -113,7 +113,7 @@ struct CsvBody {
 CsvBody read_body(std::string_view bytes, std::vector<ImportProblem>& problems,
                   const TextTable& texts) {
   CsvBody body;
-  const CsvDocument doc = parse_csv(bytes);
+  CsvDocument doc = parse_csv(bytes);  // its records move into the body
   for (const CsvProblem& p : doc.problems)
     problems.push_back({p.line, "", p.text >= 0 ? say(texts, p.text) : p.message});
   if (!doc.ok()) return body;
@@ -123,9 +123,9 @@ CsvBody read_body(std::string_view bytes, std::vector<ImportProblem>& problems,
     problems.push_back({0, "", say(texts, kNoHeader)});
     return body;
   }
-  body.header = doc.records[i];
+  body.header = std::move(doc.records[i]);
   for (++i; i < doc.records.size(); ++i)
-    if (!blank_record(doc.records[i])) body.rows.push_back(doc.records[i]);
+    if (!blank_record(doc.records[i])) body.rows.push_back(std::move(doc.records[i]));
   body.ok = true;
   return body;
 }
@@ -228,7 +228,7 @@ std::string rule_failure_column(RuleKind kind, const LoRaWANCheckFailure& f) {
 // The row after the last device row that holds anything: where appended rows go.
 int append_row(const DeviceList& devices) {
   int last = 0;
-  for (int r = 1; r <= DeviceList::size(); ++r)
+  for (int r = 1, end = devices_in_use(devices); r <= end; ++r)
     if (device_content(devices[r]) != RowContent::Empty) last = r;
   return last + 1;
 }
@@ -240,7 +240,7 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
   const DeviceList& current = devices;  // read only: reading makes no record
   // Rules stay with their device when a replaced list names it again.
   std::map<std::string, std::vector<int>> byEui;
-  for (int r = 1; r <= DeviceList::size(); ++r)
+  for (int r = 1, end = devices_in_use(current); r <= end; ++r)
     if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work;
   int row = 1;
@@ -332,8 +332,9 @@ ImportResult import_rules(const CsvBody& body, const HeaderMap& map, CsvTable ta
   const RuleKind kind = rule_kind(table);
   const RuleColumns& ruleCols = rule_columns(kind);
   std::map<std::string, std::vector<int>> byEui;
-  const int lastRow = gatewayMode ? DeviceList::size() : 1;
   const DeviceList& current = devices;  // read only: reading makes no record
+  // Rows past those in use hold no device and no rules.
+  const int lastRow = gatewayMode ? devices_in_use(current) : 1;
   for (int r = 1; r <= lastRow; ++r)
     if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
   DeviceList work = devices;
@@ -515,7 +516,7 @@ rules::Table& modbus_table(ModbusTables& t, CsvTable table) {
 // The row after the last one that holds anything: where appended rows go.
 int modbus_append_row(const rules::Table& t) {
   int last = 0;
-  for (int r = 1; r <= t.rows(); ++r)
+  for (int r = 1, end = rules::rows_in_use(t); r <= end; ++r)
     if (rules::row_holds_data(t, r)) last = r;
   return last + 1;
 }
@@ -542,7 +543,7 @@ TextRows export_modbus_csv(const ModbusTables& tables, CsvTable table) {
   rows.push_back(std::move(header));
   const rules::Table& t = table == CsvTable::ModbusRead ? tables.read : tables.write;
   const std::vector<int> cols = modbus_table_columns(table);
-  for (int r = 1; r <= t.rows(); ++r) {
+  for (int r = 1, end = rules::rows_in_use(t); r <= end; ++r) {
     if (!rules::row_holds_data(t, r)) continue;
     std::vector<std::string> row;
     for (int c : cols) row.push_back(t.text(r, c));
@@ -576,6 +577,7 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
   } else {
     t.clear();  // Enable "Y" in every row
   }
+  const int firstRow = row;
   std::map<int, int> lineOfRow;
   for (std::size_t i = 0; i < body.rows.size(); ++i) {
     const TextRecord& rec = body.rows[i];
@@ -607,11 +609,12 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
     ++row;
     ++result.imported;
   }
-  // The editor's own check over the table; each imported row's first failure.
+  // The editor's own check over the imported rows (firstRow up to row, without it); each
+  // one's first failure.
   const int tableIndex = table == CsvTable::ModbusRead ? 0 : 1;
-  for (const ModbusFailure& f : Controllo_dati_All(work)) {
+  for (const ModbusFailure& f : check_modbus_table_rows(work, tableIndex, firstRow, row - 1)) {
     const auto line = lineOfRow.find(f.row);
-    if (f.table != tableIndex || line == lineOfRow.end()) continue;
+    if (line == lineOfRow.end()) continue;
     result.problems.push_back({line->second, modbus_attribute(table, f.column), format_line(texts, f.message)});
   }
   std::stable_sort(result.problems.begin(), result.problems.end(),

@@ -21,6 +21,14 @@ RowContent row_content(const Table& t, int row, int keyColumn) {
   return row_holds_data(t, row) ? RowContent::MissingKey : RowContent::Empty;
 }
 
+int rows_in_use(const Table& t) {
+  // The rows after the touched ones all hold the initial cells: the first of them
+  // stands for every one.
+  const int touched = std::min(t.touchedRows(), t.rows());
+  if (touched < t.rows() && row_holds_data(t, touched + 1)) return t.rows();
+  return touched;
+}
+
 RowContent modbus_row_content(const Table& t, int row) {
   // The Slave IP Address stands in the same column of both request tables.
   return row_content(t, row, 2);
@@ -56,6 +64,14 @@ RowContent device_content(const TDeviceLoRa& device) {
       return RowContent::MissingKey;
   }
   return RowContent::Empty;
+}
+
+int devices_in_use(const DeviceList& devices) {
+  // The rows after the recorded ones all read as the same new device.
+  const int recorded = std::min(devices.recordedRows(), DeviceList::size());
+  if (recorded < DeviceList::size() && device_content(devices[recorded + 1]) != RowContent::Empty)
+    return DeviceList::size();
+  return recorded;
 }
 
 }  // namespace tq520

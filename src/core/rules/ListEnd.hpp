@@ -30,6 +30,10 @@ bool row_holds_data(const Table& t, int row);
 RowContent row_content(const Table& t, int row, int keyColumn);
 // A row of the Modbus read or write table (the key is the Slave IP Address).
 RowContent modbus_row_content(const Table& t, int row);
+// The rows a walk over what a table holds needs to visit, from row 1: every row after
+// them holds no data (row_holds_data). They end at the last row written since the table
+// was emptied, or at the table's end when the columns' initial texts are data.
+int rows_in_use(const Table& t);
 
 }  // namespace tq520::rules
 
@@ -42,5 +46,8 @@ RowContent rule_content(const TRuleLoRa& rule, RuleKind kind);
 // A device record: its texts and its rules count (a record that holds rules but no
 // Device EUI holds data), its Enable flag does not.
 RowContent device_content(const TDeviceLoRa& device);
+// The rows a walk over what a device list holds needs to visit, from row 1: every row
+// after them is empty (device_content), so it holds no device either.
+int devices_in_use(const DeviceList& devices);
 
 }  // namespace tq520

@@ -336,7 +336,9 @@ void walk_checks(const DeviceList& devices, bool gatewayMode, const Walk& walk,
     return;
   }
   std::map<std::string, int> firstWithEui;  // trimmed, upper-cased EUI -> device
-  for (int d = 1; d <= DeviceList::size(); ++d) {
+  // The editor passes empty devices by, and the rows past those in use are all empty.
+  const int end = walk.file ? DeviceList::size() : devices_in_use(devices);
+  for (int d = 1; d <= end; ++d) {
     const TDeviceLoRa& dev = devices[d];
     std::optional<LoRaWANCheckFailure> f;
     switch (device_content(dev)) {

@@ -204,6 +204,8 @@ class DeviceList {
                                                     : new_device();
   }
   static constexpr int size() { return kDeviceCount; }
+  // Rows 1 .. recordedRows() hold records; every row after them reads as a new device.
+  int recordedRows() const { return static_cast<int>(records_.size()); }
 
   // Every record becomes a new device; no device elements are kept.
   void reset();

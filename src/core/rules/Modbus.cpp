@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "core/rules/ListEnd.hpp"
 #include "core/util/TextUtil.hpp"
@@ -251,7 +252,8 @@ void write_modbus_set_access(const ModbusTables& tables, pugi::xml_document& doc
   doc.append_child(pugi::node_comment).set_value(kVersionComment);
 
   pugi::xml_node reads = root.append_child(kReadList);
-  for (int r = 1; r <= tables.read.rows(); ++r) {
+  // Rows past those in use are empty: they are skipped without a look.
+  for (int r = 1, end = rules::rows_in_use(tables.read); r <= end; ++r) {
     if (rules::modbus_row_content(tables.read, r) == RowContent::Empty) continue;
     pugi::xml_node row = reads.append_child(kRowElement);
     for (int c = 1; c <= modbus_read::kColumns; ++c) {
@@ -264,7 +266,7 @@ void write_modbus_set_access(const ModbusTables& tables, pugi::xml_document& doc
     }
   }
   pugi::xml_node writes = root.append_child(kWriteList);
-  for (int r = 1; r <= tables.write.rows(); ++r) {
+  for (int r = 1, end = rules::rows_in_use(tables.write); r <= end; ++r) {
     if (rules::modbus_row_content(tables.write, r) == RowContent::Empty) continue;
     pugi::xml_node row = writes.append_child(kRowElement);
     for (int c = 1; c <= modbus_write::kColumns; ++c)
@@ -323,6 +325,9 @@ constexpr CheckTexts kReadTexts{1839, 1840, 1841, 1842, 1843, 1844, 1899, 1846, 
 constexpr CheckTexts kWriteTexts{1850, 1851, 1852, 1853, 1854, 1855, 1856, 1857, 1858, 1859, 1860,
                                  3001, 0, 123, 1968};
 constexpr int kTextErrorRow = 1838;
+// The types whose points are bits, per table.
+const std::vector<std::string> kReadStatusTypes{"COIL STATUS", "INPUT STATUS"};
+const std::vector<std::string> kWriteStatusTypes{"COIL STATUS"};
 constexpr std::int64_t kMaxTime = 100000000;
 
 // The columns one check looks at, per table.
@@ -340,10 +345,13 @@ constexpr Columns kWriteColumns{modbus_write::Enable,   modbus_write::IP_Address
 
 // Which rows a walk judges. The editor judges every row of its table but the empty ones,
 // which its writer skips. A file check judges the rows of the file (fileRows of them),
-// where an empty row that is enabled is judged too: the compiler would read it.
+// where an empty row that is enabled is judged too: the compiler would read it. Either
+// walk can be kept to the rows first .. last.
 struct Walk {
   bool file = false;
   int fileRows = 0;
+  int first = 1;
+  int last = std::numeric_limits<int>::max();
 };
 
 // Walks the rows of a table and hands each judged row's first failure to `found`, which
@@ -354,8 +362,9 @@ bool check_table(const rules::Table& t, int table, const Columns& col, const Che
                  const std::vector<std::string>& statusTypes, const Walk& walk,
                  const std::function<bool(const ModbusFailure&)>& found) {
   const auto number = [&](int r, int c) { return parse_int64(t.text(r, c)).value_or(-1); };
-  const int end = walk.file ? std::min(walk.fileRows, t.rows()) : t.rows();
-  for (int r = 1; r <= end; ++r) {
+  // The editor passes empty rows by, and the rows past those in use are all empty.
+  const int end = std::min(walk.file ? std::min(walk.fileRows, t.rows()) : rules::rows_in_use(t), walk.last);
+  for (int r = std::max(walk.first, 1); r <= end; ++r) {
     const auto failure = [&]() -> std::optional<ModbusFailure> {
       const auto fail = [&](int column, int text, std::optional<std::int64_t> limit = {}) {
         ModbusFailure f{rules::MessageLine().text(kTextErrorRow).number(r).text(text), table, r,
@@ -420,10 +429,8 @@ namespace {
 
 void walk_checks(const ModbusTables& tables, const Walk& reads, const Walk& writes,
                  const std::function<bool(const ModbusFailure&)>& found) {
-  if (!check_table(tables.read, 0, kReadColumns, kReadTexts, {"COIL STATUS", "INPUT STATUS"},
-                   reads, found))
-    return;
-  check_table(tables.write, 1, kWriteColumns, kWriteTexts, {"COIL STATUS"}, writes, found);
+  if (!check_table(tables.read, 0, kReadColumns, kReadTexts, kReadStatusTypes, reads, found)) return;
+  check_table(tables.write, 1, kWriteColumns, kWriteTexts, kWriteStatusTypes, writes, found);
 }
 
 }  // namespace
@@ -443,6 +450,21 @@ std::vector<ModbusFailure> Controllo_dati_All(const ModbusTables& tables) {
     all.push_back(f);
     return true;
   });
+  return all;
+}
+
+std::vector<ModbusFailure> check_modbus_table_rows(const ModbusTables& tables, int table, int first,
+                                                   int last) {
+  std::vector<ModbusFailure> all;
+  const auto collect = [&](const ModbusFailure& f) {
+    all.push_back(f);
+    return true;
+  };
+  const Walk rows{false, 0, first, last};
+  if (table == 0)
+    check_table(tables.read, 0, kReadColumns, kReadTexts, kReadStatusTypes, rows, collect);
+  else
+    check_table(tables.write, 1, kWriteColumns, kWriteTexts, kWriteStatusTypes, rows, collect);
   return all;
 }
 

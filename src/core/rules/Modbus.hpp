@@ -138,6 +138,10 @@ std::optional<ModbusFailure> Controllo_dati(const ModbusTables& tables);
 // The same walk, listing the first failure of every checked row ("check all"); its first
 // entry is what Controllo_dati answers.
 std::vector<ModbusFailure> Controllo_dati_All(const ModbusTables& tables);
+// Controllo_dati_All's failures in rows first .. last of one table (0: reads, 1: writes)
+// alone, in the same order, for the rows an import has just written.
+std::vector<ModbusFailure> check_modbus_table_rows(const ModbusTables& tables, int table, int first,
+                                                   int last);
 // The check of the rows a file holds (readRows and writeRows of them, as loaded into the
 // tables): the same walk over exactly the rows the compiler reads, so an empty row that
 // is enabled fails as missing its Slave IP Address (the compiler would take it).

@@ -80,6 +80,10 @@ class Table {
   const std::string& text(int row, int column) const { return cell(row, column).text; }
   void setText(int row, int column, std::string text) { cell(row, column).text = std::move(text); }
 
+  // The last row reached through writable access since the last clear (0: none): every
+  // row after it holds the columns' initial cells.
+  int touchedRows() const { return touched_; }
+
   // Empties every data cell: the column's initial text, check states off, editable.
   // Only rows reached through writable access since the last clear are visited, so
   // emptying a table that holds a few rows costs a few rows, not the whole grid.

@@ -1,6 +1,8 @@
 #include "core/util/XmlFile.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -11,18 +13,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Line and column (both from 1) of a byte offset in a file's contents.
+// Line and column (both from 1) of a byte offset in a file's contents: the line ends
+// before the offset are found with memchr rather than by a test of every byte.
 std::pair<long, long> line_column(const std::string& data, std::ptrdiff_t offset) {
-  long line = 1, col = 1;
-  for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(data.size()); ++i) {
-    if (data[static_cast<std::size_t>(i)] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
+  const std::size_t end =
+      offset <= 0 ? 0 : std::min(static_cast<std::size_t>(offset), data.size());
+  long line = 1;
+  std::size_t lineStart = 0;
+  const char* const begin = data.data();
+  for (const char* p = begin;
+       (p = static_cast<const char*>(std::memchr(p, '\n', end - static_cast<std::size_t>(p - begin))));
+       ++p) {
+    ++line;
+    lineStart = static_cast<std::size_t>(p - begin) + 1;
   }
-  return {line, col};
+  return {line, static_cast<long>(end - lineStart) + 1};
 }
 
 }  // namespace

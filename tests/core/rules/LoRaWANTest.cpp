@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/rules/ListEnd.hpp"
 #include "core/rules/LoRaWAN.hpp"
 
 namespace tq520 {
@@ -479,6 +480,42 @@ TEST(LoRaWANDeviceList, ResetLeavesOnlyNewDevicesAfterAnyEdits) {
     for (int r = 1; r <= DeviceList::size(); ++r) changed += after[r] == TDeviceLoRa{} ? 0 : 1;
     EXPECT_EQ(changed, 0) << c.written.size() << " written";
   }
+}
+
+// The devices in use reach the last row that holds anything, after writes and row
+// operations; the walks that stop there still find a device in the list's last row.
+TEST(LoRaWANDeviceList, DevicesInUseReachTheLastRowThatHoldsAnything) {
+  struct Case {
+    std::vector<int> written;
+    std::vector<int> inserts, deletes;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, {}},   {{1}, {}, {}},   {{5}, {1, 1, 1}, {}}, {{3}, {}, {1}},
+      {{999}, {2}, {}}, {{2, 40}, {1, 40, 41}, {3}}, {{1000}, {}, {}}, {{1000}, {}, {1000}},
+  };
+  for (const Case& c : cases) {
+    DeviceList list;
+    for (const int r : c.written) list[r].UpLinkRules().push_back(uplink());
+    for (const int r : c.inserts) list.insertRecord(r);
+    for (const int r : c.deletes) list.deleteRecord(r);
+    const DeviceList& read = list;
+    int last = 0;
+    for (int r = 1; r <= DeviceList::size(); ++r)
+      if (device_content(read[r]) != RowContent::Empty) last = r;
+    EXPECT_GE(devices_in_use(list), last) << c.written.size() << " written";
+    list.reset();
+    EXPECT_EQ(devices_in_use(list), 0);
+  }
+
+  DeviceList list;
+  list[DeviceList::size()] = abp_device();
+  list[DeviceList::size()].setText(DeviceText::JoinEUI, "0");
+  const auto f = Check_Data(list, true);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->message.args, std::vector<std::int64_t>{DeviceList::size()});
+  list[DeviceList::size()].setText(DeviceText::JoinEUI, "0000000000000000");
+  list[DeviceList::size()].setText(DeviceText::DeviceEUI, "");
+  EXPECT_EQ(Check_Data(list, true)->message.index, 3004);
 }
 
 TEST(LoRaWANDeviceList, CopiesAreIndependentAndRecordsStayInPlace) {

@@ -191,6 +191,51 @@ TEST(ModbusCheck, EveryRowIsJudgedAndReadsComeFirst) {
   EXPECT_EQ(*Controllo_dati(m), all[0]);
 }
 
+// The check of a range of rows (what an import has just written) finds exactly what the
+// whole walk finds in those rows, down to the table's last row; the whole walk and the
+// writer reach the last row too, and a table emptied after use is walked as empty.
+TEST(ModbusCheck, ARangeOfRowsFindsWhatTheWholeWalkFindsThere) {
+  ModbusTables m;
+  set_read(m, 1);
+  set_read(m, 3, {{rd::Slave_ID, "0"}});
+  set_read(m, 5, {{rd::Port, "x"}});
+  set_read(m, kModbusTableRows, {{rd::Type, "Nothing"}});
+  set_write(m, 2, {{wr::Port, "-1"}});
+  set_write(m, kModbusTableRows, {{wr::Address, "70000"}});
+  const std::vector<ModbusFailure> all = Controllo_dati_All(m);
+  std::vector<std::pair<int, int>> where;
+  for (const ModbusFailure& f : all) where.emplace_back(f.table, f.row);
+  EXPECT_EQ(where, (std::vector<std::pair<int, int>>{
+                       {0, 3}, {0, 5}, {0, kModbusTableRows}, {1, 2}, {1, kModbusTableRows}}));
+  const struct {
+    int table, first, last;
+  } cases[] = {{0, 1, kModbusTableRows}, {0, 2, 5},  {0, 4, 4},    {0, kModbusTableRows, kModbusTableRows},
+               {0, 6, kModbusTableRows - 1}, {1, 1, kModbusTableRows}, {1, 3, kModbusTableRows - 1},
+               {1, 2, 2}, {0, 5, 3}};
+  for (const auto& c : cases) {
+    std::vector<ModbusFailure> expected;
+    for (const ModbusFailure& f : all)
+      if (f.table == c.table && f.row >= c.first && f.row <= c.last) expected.push_back(f);
+    EXPECT_EQ(check_modbus_table_rows(m, c.table, c.first, c.last), expected)
+        << c.table << ": " << c.first << " .. " << c.last;
+  }
+
+  pugi::xml_document doc;
+  write_modbus_set_access(m, doc);
+  const pugi::xml_node root = doc.child(kModbusRootElement);
+  const auto rows = [](pugi::xml_node list) {
+    return std::distance(list.children("row").begin(), list.children("row").end());
+  };
+  EXPECT_EQ(rows(root.child("Modbus_Read")), 4);
+  EXPECT_EQ(rows(root.child("Modbus_Write")), 2);
+  EXPECT_EQ(root.child("Modbus_Write").last_child().attribute("Address").value(), std::string("70000"));
+
+  m.reset();
+  EXPECT_TRUE(Controllo_dati_All(m).empty());
+  write_modbus_set_access(m, doc);
+  EXPECT_EQ(rows(doc.child(kModbusRootElement).child("Modbus_Read")), 0);
+}
+
 // ---- The file ----------------------------------------------------------------------------
 
 using test::TempDir;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/rules/ListEnd.hpp"
 #include "core/rules/Table.hpp"
 
 namespace tq520::rules {
@@ -97,6 +98,42 @@ TEST(Table, ACellStaysInPlaceWhileOtherRowsAreMade) {
   t.clear();
   EXPECT_EQ(&first, &t.cell(1, 2));
   EXPECT_EQ(t.text(1, 2), "");
+}
+
+// The rows in use reach at least the last row that holds data, however the table got its
+// rows (written, copied, emptied, written again); a walk that stops there misses nothing.
+TEST(Table, RowsInUseReachTheLastRowThatHoldsData) {
+  const auto last_with_data = [](const Table& t) {
+    int last = 0;
+    for (int r = 1; r <= t.rows(); ++r)
+      if (row_holds_data(t, r)) last = r;
+    return last;
+  };
+  const std::vector<std::vector<int>> cases = {{}, {1}, {32}, {33}, {1, 64, 65}, {100}, {2, 99}};
+  for (const auto& rows : cases) {
+    Table t = table(100);
+    write_rows(t, rows);
+    const int last = rows.empty() ? 0 : rows.back();
+    EXPECT_EQ(rows_in_use(t), last);
+    EXPECT_EQ(rows_in_use(Table(t)), last);
+    // A row emptied by hand stays in use; the rows before it do not end the walk.
+    t.setText(last + (last < 100 ? 1 : 0), 2, "");
+    EXPECT_GE(rows_in_use(t), last_with_data(t));
+    t.clear();
+    EXPECT_EQ(rows_in_use(t), 0);
+    // Only writable access counts: reading a row far down makes it no row in use.
+    (void)std::as_const(t).cell(90, 2);
+    write_rows(t, {5});
+    EXPECT_EQ(rows_in_use(t), 5);
+  }
+  // A column whose emptied cells hold data puts every row in use.
+  std::vector<ColumnDef> c(3);
+  c[2].initial = "0";
+  Table filled(c, 50);
+  EXPECT_EQ(rows_in_use(filled), 50);
+  filled.setText(3, 1, "x");
+  EXPECT_EQ(rows_in_use(filled), 50);
+  EXPECT_EQ(last_with_data(filled), 50);
 }
 
 }  // namespace

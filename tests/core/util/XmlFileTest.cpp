@@ -1,6 +1,8 @@
 // Values that hold line ends and tabs come back from every file exactly as saved.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/app/Settings.hpp"
 #include "core/params/ParGen.hpp"
 #include "core/update/UpdaterFile.hpp"
@@ -75,6 +77,30 @@ TEST(XmlRoundTrip, UpdaterFilePathsSurviveWithLineEnds) {
   ASSERT_TRUE(back.ok) << back.error;
   ASSERT_FALSE(back.parameters.operations.empty());
   EXPECT_EQ(back.parameters.operations[0].fileName.parent_path().parent_path(), r.projectDir);
+}
+
+// The place of a parse fault counts lines by their line feeds only (a carriage return is a
+// column like any other byte), and columns from 1 at the start of each line.
+TEST(XmlLoad, ParseFaultNamesItsLineAndColumn) {
+  TempDir dir;
+  const fs::path f = dir.path() / "x.xml";
+  const struct {
+    std::string bytes, place;
+  } cases[] = {
+      {"<a></b>", "at line 1, column 6"},
+      {"<a>\n\n  <b></c>\n</a>", "at line 3, column 8"},
+      {"<a>\r\n<b></c>", "at line 2, column 6"},
+      {"<a>\r<b></c>", "at line 1, column 10"},
+      {"\n\n\n<", "at line 4, column 1"},
+      {"<a>\n<b>text", "at line 2, column 7"},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream(f, std::ios::binary) << c.bytes; }
+    pugi::xml_document doc;
+    const XmlLoadResult r = load_xml_file(doc, f);
+    EXPECT_FALSE(r.ok) << c.bytes;
+    EXPECT_TRUE(r.error.ends_with(c.place)) << c.bytes << ": " << r.error;
+  }
 }
 
 }  // namespace
