@@ -3,6 +3,8 @@
 // into the request table.
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/util/TextUtil.hpp"
 #include "core/util/XmlFile.hpp"
@@ -112,9 +114,15 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
   const pugi::xml_node root = doc.document_element();
   // Elements are found by the parameter table's names. A missing element, or a number
   // that does not read, gives the table's default unless the compiler has its own.
+  // The first child of each name, as root.child(name) finds it, collected in one walk:
+  // every parameter is looked up, and a file may hold many elements.
+  std::unordered_map<std::string_view, pugi::xml_node> children;
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
+    if (*c.name()) children.try_emplace(c.name(), c);
   auto text = [&](P p) -> std::optional<std::string> {
-    const pugi::xml_node e = root.child(field_def(p).element);
-    if (!e) return std::nullopt;
+    const auto found = children.find(field_def(p).element);
+    if (found == children.end()) return std::nullopt;
+    const pugi::xml_node e = found->second;
     return element_text(e);
   };
   auto text_or_default = [&](P p) { return text(p).value_or(field_def(p).defaultValue); };

@@ -115,6 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00"},
         ParGenCase{"WiFiAddressDefaults", "", 1276,
                    "C0 A8 00 64 FF FF FF 00 FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00"},
+        // An element given twice counts once, the first; one below another element is
+        // no parameter.
+        ParGenCase{"FirstOfTwoElementsCounts",
+                   "<Modbus_TCP_Master_IP1>10</Modbus_TCP_Master_IP1><Modbus_TCP_Master_IP1>11"
+                   "</Modbus_TCP_Master_IP1>",
+                   40, "0A"},
+        ParGenCase{"NestedElementIsNoParameter",
+                   "<Other><Modbus_TCP_Master_IP1>10</Modbus_TCP_Master_IP1></Other>", 40, "C0"},
         ParGenCase{"WiFiGatewayEnabled",
                    "<WiFi_EN_Gateway>1</WiFi_EN_Gateway><WiFi_GAT4>254</WiFi_GAT4>", 1284,
                    "C0 A8 00 FE"}),
