@@ -10,9 +10,10 @@ install(TARGETS tq520 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tq520-configurator)
   install(TARGETS tq520-configurator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The spreadsheet module, loaded by both programs on their first spreadsheet file.
+# The spreadsheet module, loaded by both programs on their first spreadsheet file, beside
+# the updater: a part of the programs, not a library for others (nor for ldconfig).
 if(TARGET tq520_sheets)
-  install(TARGETS tq520_sheets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tq520)
+  install(TARGETS tq520_sheets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tq520)
 endif()
 # The updater is run by the configurator, not by the user.
 install(TARGETS Ethernet_Update RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tq520)

@@ -1,7 +1,8 @@
 // This build keeps the spreadsheet code in a module of its own, loaded on first use. It
 // is looked for beside the program (a build tree or an unpacked folder), then where an
-// installed program keeps its modules (<prefix>/<libdir>/tq520), then, in a build that
-// allows it, in the build tree's program folder, where the test programs find it.
+// installed program keeps its parts (<prefix>/libexec/tq520, beside the updater), then,
+// in a build that allows it, in the build tree's program folder, where the test programs
+// find it.
 #include <mutex>
 #include <vector>
 
@@ -27,7 +28,7 @@ Loaded load() {
   const fs::path exe = current_executable_path();
   if (!exe.empty()) {
     places.push_back(exe.parent_path() / name);
-    places.push_back(exe.parent_path().parent_path() / TQ520_SHEETS_INSTALL_LIBDIR / "tq520" / name);
+    places.push_back(exe.parent_path().parent_path() / utf8_path(TQ520_SHEETS_INSTALL_DIR) / name);
   }
   if (const std::string built = TQ520_SHEETS_BUILD_DIR; !built.empty())
     places.push_back(utf8_path(built) / name);

@@ -48,7 +48,7 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT TQ520_FUZZ)
     set(_tq520_sheets_dir "${TQ520_BIN_DIR}")
   endif()
   set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/SheetFormatsLoaded.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-               TQ520_SHEETS_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}" TQ520_SHEETS_BUILD_DIR="${_tq520_sheets_dir}")
+               TQ520_SHEETS_INSTALL_DIR="${CMAKE_INSTALL_LIBEXECDIR}/tq520" TQ520_SHEETS_BUILD_DIR="${_tq520_sheets_dir}")
   # Every program that links the core can read spreadsheets: building one builds the module.
   add_dependencies(tq520_core tq520_sheets)
   set(_tq520_sheets tq520_sheets)
