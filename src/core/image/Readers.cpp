@@ -324,52 +324,34 @@ class ColumnRow {
   std::size_t rule_;
 };
 
-// The column of a rule's attribute in rule_attributes(kind).
-std::size_t rule_column(RuleKind kind, const char* attribute) {
-  const auto& names = rule_attributes(kind);
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == attribute) return i;
-  throw std::logic_error(std::string("internal error: no rule column ") + attribute);
-}
+// Where each field of a rule of one kind stands among its columns (rule_columns, whose
+// order rule_attributes and a row's values follow), found once.
+class RuleFieldColumns {
+ public:
+  explicit RuleFieldColumns(RuleKind kind) {
+    text_.fill(kNone);
+    flag_.fill(kNone);
+    const RuleColumns& columns = rule_columns(kind);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      (columns[c].isFlag ? flag_.at(static_cast<std::size_t>(columns[c].field))
+                         : text_.at(static_cast<std::size_t>(columns[c].field))) = c;
+  }
+  std::size_t operator[](RuleText t) const { return column(text_[static_cast<std::size_t>(t)]); }
+  std::size_t operator[](RuleFlag f) const { return column(flag_[static_cast<std::size_t>(f)]); }
 
-// The columns the compiler reads of each kind of rule, found once.
-struct UplinkColumns {
-  std::size_t enable, port, startTest, lenTest, valueTest, hexTest, startBit, numBits, posBit;
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static std::size_t column(std::size_t c) {
+    if (c == kNone) throw std::logic_error("internal error: a rule field its kind does not have");
+    return c;
+  }
+  std::array<std::size_t, kRuleTextCount> text_{};
+  std::array<std::size_t, kRuleFlagCount> flag_{};
 };
-struct DownlinkColumns {
-  std::size_t enable, port, startBit, numBits, onChange, onCmd, onTimer, time, posBit;
-};
 
-const UplinkColumns& uplink_columns() {
-  constexpr RuleKind k = RuleKind::Uplink;
-  static const UplinkColumns c{
-      rule_column(k, rule_attribute(k, RuleFlag::Enable)),
-      rule_column(k, rule_attribute(k, RuleText::Port)),
-      rule_column(k, rule_attribute(k, RuleText::StartTest)),
-      rule_column(k, rule_attribute(k, RuleText::LenTest)),
-      rule_column(k, rule_attribute(k, RuleText::ValueTest)),
-      rule_column(k, rule_attribute(k, RuleFlag::HexTest)),
-      rule_column(k, rule_attribute(k, RuleText::StartBit)),
-      rule_column(k, rule_attribute(k, RuleText::NumBits)),
-      rule_column(k, rule_attribute(k, RuleText::PosBit)),
-  };
-  return c;
-}
-
-const DownlinkColumns& downlink_columns() {
-  constexpr RuleKind k = RuleKind::Downlink;
-  static const DownlinkColumns c{
-      rule_column(k, rule_attribute(k, RuleFlag::Enable)),
-      rule_column(k, rule_attribute(k, RuleText::Port)),
-      rule_column(k, rule_attribute(k, RuleText::StartBit)),
-      rule_column(k, rule_attribute(k, RuleText::NumBits)),
-      rule_column(k, rule_attribute(k, RuleFlag::OnChange)),
-      rule_column(k, rule_attribute(k, RuleFlag::OnCMD)),
-      rule_column(k, rule_attribute(k, RuleFlag::OnTimer)),
-      rule_column(k, rule_attribute(k, RuleText::Time)),
-      rule_column(k, rule_attribute(k, RuleText::PosBit)),
-  };
-  return c;
+const RuleFieldColumns& field_columns(RuleKind kind) {
+  static const RuleFieldColumns up(RuleKind::Uplink), down(RuleKind::Downlink);
+  return kind == RuleKind::Uplink ? up : down;
 }
 
 // The column of a device attribute in kDeviceAttributes.
@@ -393,8 +375,8 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
   constexpr RuleKind kUp = RuleKind::Uplink;
   constexpr RuleKind kDown = RuleKind::Downlink;
 
-  const UplinkColumns& up = uplink_columns();
-  const DownlinkColumns& down = downlink_columns();
+  const RuleFieldColumns& up = field_columns(kUp);
+  const RuleFieldColumns& down = field_columns(kDown);
   std::size_t devIndex = 0;
   for (const LoRaWANDeviceNodes& nodes : parse.devices) {
     const pugi::xml_node dev = nodes.element;
@@ -444,14 +426,14 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
     std::size_t ruleIndex = 0;
     for (const pugi::xml_node rule : nodes.uplinkRules) {
       const ColumnRow r(rule, rule_attributes(kUp), devIndex, kUp, ++ruleIndex);
-      if (!yes_upper_trimmed(r.required(up.enable))) continue;
+      if (!yes_upper_trimmed(r.required(up[RuleFlag::Enable]))) continue;
       TLoRaWAN_Rule& u = infos.Rules_List.emplace_back();
       u.num_device = deviceNumber;
-      u.port = static_cast<std::uint16_t>(r.required_number_or(up.port, 65535));
-      u.start_test = static_cast<std::uint16_t>(r.number_or(up.startTest, 65535));
-      u.len_test = static_cast<std::uint16_t>(r.number_or(up.lenTest, 65535));
-      const std::string_view value = r.get_or(up.valueTest, "");
-      if (yes_upper_trimmed(r.get_or(up.hexTest, ""))) {
+      u.port = static_cast<std::uint16_t>(r.required_number_or(up[RuleText::Port], 65535));
+      u.start_test = static_cast<std::uint16_t>(r.number_or(up[RuleText::StartTest], 65535));
+      u.len_test = static_cast<std::uint16_t>(r.number_or(up[RuleText::LenTest], 65535));
+      const std::string_view value = r.get_or(up[RuleText::ValueTest], "");
+      if (yes_upper_trimmed(r.get_or(up[RuleFlag::HexTest], ""))) {
         std::string hex = trim(To_8Bit(value));
         if (hex.size() % 2 != 0) hex.insert(hex.begin(), '0');
         u.data_test = Hex_Pairs(hex);
@@ -459,27 +441,27 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
         const std::string bytes = To_8Bit(value);
         u.data_test.assign(bytes.begin(), bytes.end());
       }
-      u.byte_offset_frame = static_cast<std::uint16_t>(r.integer(up.startBit));
-      u.num_bytes = static_cast<std::uint16_t>(r.integer(up.numBits));
-      u.byte_offset_memory = static_cast<std::uint16_t>(r.integer(up.posBit));
+      u.byte_offset_frame = static_cast<std::uint16_t>(r.integer(up[RuleText::StartBit]));
+      u.num_bytes = static_cast<std::uint16_t>(r.integer(up[RuleText::NumBits]));
+      u.byte_offset_memory = static_cast<std::uint16_t>(r.integer(up[RuleText::PosBit]));
       ++infos.Num_Rules;
     }
 
     ruleIndex = 0;
     for (const pugi::xml_node rule : nodes.downlinkRules) {
       const ColumnRow r(rule, rule_attributes(kDown), devIndex, kDown, ++ruleIndex);
-      if (!yes_upper_trimmed(r.required(down.enable))) continue;
+      if (!yes_upper_trimmed(r.required(down[RuleFlag::Enable]))) continue;
       TLoRaWAN_Rule& dl = infos.Rules_List.emplace_back();
       dl.num_device = deviceNumber;
       dl.options = lorawan::kRuleDownlink;
-      dl.port = static_cast<std::uint16_t>(r.integer(down.port));
-      dl.byte_offset_frame = static_cast<std::uint16_t>(r.integer(down.startBit));
-      dl.num_bytes = static_cast<std::uint16_t>(r.integer(down.numBits));
-      if (yes_upper_trimmed(r.required(down.onChange))) dl.options |= lorawan::kRuleOnChange;
-      if (yes_upper_trimmed(r.required(down.onCmd))) dl.options |= lorawan::kRuleOnCommand;
-      if (yes_upper_trimmed(r.required(down.onTimer))) dl.options |= lorawan::kRuleOnTimer;
-      dl.time_poll = static_cast<std::uint32_t>(r.required_number_or(down.time, 0));
-      dl.byte_offset_memory = static_cast<std::uint16_t>(r.integer(down.posBit));
+      dl.port = static_cast<std::uint16_t>(r.integer(down[RuleText::Port]));
+      dl.byte_offset_frame = static_cast<std::uint16_t>(r.integer(down[RuleText::StartBit]));
+      dl.num_bytes = static_cast<std::uint16_t>(r.integer(down[RuleText::NumBits]));
+      if (yes_upper_trimmed(r.required(down[RuleFlag::OnChange]))) dl.options |= lorawan::kRuleOnChange;
+      if (yes_upper_trimmed(r.required(down[RuleFlag::OnCMD]))) dl.options |= lorawan::kRuleOnCommand;
+      if (yes_upper_trimmed(r.required(down[RuleFlag::OnTimer]))) dl.options |= lorawan::kRuleOnTimer;
+      dl.time_poll = static_cast<std::uint32_t>(r.required_number_or(down[RuleText::Time], 0));
+      dl.byte_offset_memory = static_cast<std::uint16_t>(r.integer(down[RuleText::PosBit]));
       ++infos.Num_Rules;
     }
 
