@@ -555,6 +555,22 @@ std::uint32_t ip_address(const RequestRow<N>& r, int column) {
   return value;
 }
 
+// What both tables hold in the same columns, read in the same order: the slave's address,
+// port and ID and the number of points.
+static_assert(int{modbus_read::IP_Address} == int{modbus_write::IP_Address} &&
+              int{modbus_read::Port} == int{modbus_write::Port} &&
+              int{modbus_read::Slave_ID} == int{modbus_write::Slave_ID} &&
+              int{modbus_read::NPoint} == int{modbus_write::NPoint});
+template <std::size_t N>
+ModbusRequestRecord slave_fields(const RequestRow<N>& r) {
+  ModbusRequestRecord m;
+  m.ip_address = ip_address(r, modbus_read::IP_Address);
+  m.port = static_cast<std::uint16_t>(r.number_or(modbus_read::Port, 502));
+  m.slave_id = static_cast<std::uint8_t>(r.integer(modbus_read::Slave_ID));
+  m.points = static_cast<std::uint16_t>(r.integer(modbus_read::NPoint));
+  return m;
+}
+
 }  // namespace
 
 std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc) {
@@ -584,11 +600,7 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
     using namespace modbus_read;
     for (const auto& r : reads) {
       if (!r.taken()) continue;
-      ModbusRequestRecord m;
-      m.ip_address = ip_address(r, IP_Address);
-      m.port = static_cast<std::uint16_t>(r.number_or(Port, 502));
-      m.slave_id = static_cast<std::uint8_t>(r.integer(Slave_ID));
-      m.points = static_cast<std::uint16_t>(r.integer(NPoint));
+      ModbusRequestRecord m = slave_fields(r);
       const std::string type = to_upper_ascii(r.get(Type).value_or(""));
       m.function = type == "COIL STATUS"        ? 1
                    : type == "INPUT STATUS"     ? 2
@@ -613,11 +625,7 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
     using namespace modbus_write;
     for (const auto& r : writes) {
       if (!r.taken()) continue;
-      ModbusRequestRecord m;
-      m.ip_address = ip_address(r, IP_Address);
-      m.port = static_cast<std::uint16_t>(r.number_or(Port, 502));
-      m.slave_id = static_cast<std::uint8_t>(r.integer(Slave_ID));
-      m.points = static_cast<std::uint16_t>(r.integer(NPoint));
+      ModbusRequestRecord m = slave_fields(r);
       const std::string type = to_upper_ascii(r.get(Type).value_or(""));
       if (type == "COIL STATUS") m.function = m.points == 1 ? 5 : 15;
       else if (type == "HOLDING REGISTER") m.function = m.points == 1 ? 6 : 16;
