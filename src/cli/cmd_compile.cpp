@@ -65,12 +65,14 @@ void register_compile(CLI::App& app) {
     // lines are still printed first. The LoRaWAN file, by far the largest, is parsed once
     // for both, while the checks look at the other two; where it cannot be parsed, each
     // reads it on its own and says why in its own words.
+    // The document is declared first so that it outlives the checks' thread, whose
+    // future waits for it on every way out of this scope.
+    pugi::xml_document lorawan;
     std::promise<const pugi::xml_document*> parsed;
     std::future<std::string> checks = std::async(
-        std::launch::async, [project, lorawan = parsed.get_future().share()] {
-          return warnings_text(project_checks(project, lorawan));
+        std::launch::async, [project, shared = parsed.get_future().share()] {
+          return warnings_text(project_checks(project, shared));
         });
-    pugi::xml_document lorawan;
     const pugi::xml_document* shared = nullptr;
     try {
       if (load_xml_file(lorawan, project / kLoRaWANFileName, kProjectParseOptions)) shared = &lorawan;
