@@ -29,6 +29,19 @@ inline TRuleLoRa rule(int port, int pos, int count, const std::string& mnemonic)
   return r;
 }
 
+// Every text of device n but its Device EUI, as a real table holds them.
+inline void fill_device_texts(TDeviceLoRa& d, int n) {
+  d.setText(DeviceText::JoinEUI, "0000000000000000");
+  d.setText(DeviceText::DeviceName, "Device " + std::to_string(n));
+  d.setText(DeviceText::ActMethod, n % 2 ? kActMethodABP : kActMethodOTAA);
+  d.setText(DeviceText::NetSessKey, "2B7E151628AED2A6ABF7158809CF4F3C");
+  d.setText(DeviceText::AppSessKey, "000102030405060708090A0B0C0D0E0F");
+  d.setText(DeviceText::AppKey, "8A4F1C2D3E5B6A7980A1B2C3D4E5F607");
+  d.setText(DeviceText::DevAdd, "26011BDA");
+  d.setText(DeviceText::DiagTimeOut, "600000");
+  d.setText(DeviceText::Mnemonic, "Meter on line " + std::to_string(n));
+}
+
 inline void fill_devices(DeviceList& list) {
   for (int n = 1; n <= DeviceList::size(); ++n) {
     TDeviceLoRa& d = list[n];

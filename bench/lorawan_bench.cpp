@@ -17,6 +17,7 @@
 #include <fstream>
 #include <random>
 
+#include "MaximalProject.hpp"
 #include "core/app/AppState.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/text/TextTable.hpp"
@@ -41,15 +42,7 @@ std::string maximal_file() {
     char eui[17];
     std::snprintf(eui, sizeof eui, "70B3D57E%08X", n);
     d.setText(DeviceText::DeviceEUI, eui);
-    d.setText(DeviceText::JoinEUI, "0000000000000000");
-    d.setText(DeviceText::DeviceName, "Device " + std::to_string(n));
-    d.setText(DeviceText::ActMethod, n % 2 ? kActMethodABP : kActMethodOTAA);
-    d.setText(DeviceText::NetSessKey, "2B7E151628AED2A6ABF7158809CF4F3C");
-    d.setText(DeviceText::AppSessKey, "000102030405060708090A0B0C0D0E0F");
-    d.setText(DeviceText::AppKey, "8A4F1C2D3E5B6A7980A1B2C3D4E5F607");
-    d.setText(DeviceText::DevAdd, "26011BDA");
-    d.setText(DeviceText::DiagTimeOut, "600000");
-    d.setText(DeviceText::Mnemonic, "Meter on line " + std::to_string(n));
+    bench::fill_device_texts(d, n);
     const int rules = n <= 2 ? 1024 : 4;
     for (int i = 0; i < rules; ++i) {
       TRuleLoRa up;
