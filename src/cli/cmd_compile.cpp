@@ -14,6 +14,7 @@
 #include "core/app/ProjectCheck.hpp"
 #include "core/image/Compiler.hpp"
 #include "core/image/Layout.hpp"
+#include "core/platform/Memory.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
@@ -37,6 +38,18 @@ std::vector<CheckLine> project_checks(const std::filesystem::path& project,
   TextTable texts;
   Fill_English_Texts(texts);
   return check_project_all(project, texts, [&lorawan] { return lorawan.get(); });
+}
+
+// The bytes of the project files, each counted `weight` times over for LoRaWAN_Gateway.xml
+// and the Modbus file, and once for ParGen.xml: about the memory that a thread reading
+// them builds. A file that cannot be looked at counts nothing.
+std::size_t working_memory(const std::filesystem::path& project, std::size_t weight) {
+  const auto bytes = [&project](const char* name) -> std::size_t {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(project / name, ec);
+    return !ec && size < (std::uintmax_t{1} << 32) ? static_cast<std::size_t>(size) : 0;
+  };
+  return (bytes(kLoRaWANFileName) + bytes("ModbusTCPM_SetAccess.xml")) * weight + bytes("ParGen.xml");
 }
 
 // Each line once after "warning: ", as one text.
@@ -69,10 +82,14 @@ void register_compile(CLI::App& app) {
     // future waits for it on every way out of this scope.
     pugi::xml_document lorawan;
     std::promise<const pugi::xml_document*> parsed;
+    // Both threads build several times the size of the files in documents and records;
+    // their memory is made ready at once rather than a page at a time.
     std::future<std::string> checks = std::async(
         std::launch::async, [project, shared = parsed.get_future().share()] {
+          prepare_heap(working_memory(project, 3));
           return warnings_text(project_checks(project, shared));
         });
+    prepare_heap(working_memory(project, 5));
     const pugi::xml_document* shared = nullptr;
     try {
       if (load_xml_file(lorawan, project / kLoRaWANFileName, kProjectParseOptions)) shared = &lorawan;

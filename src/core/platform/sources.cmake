@@ -17,6 +17,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/ExecutableWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DurableFileWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleWindows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemoryWindows.cpp
   )
   target_link_libraries(tq520_core PUBLIC iphlpapi ws2_32 shell32)
 else()
@@ -25,6 +26,7 @@ else()
     ${CMAKE_CURRENT_LIST_DIR}/ExecutableLinux.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DurableFilePosix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModulePosix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemoryLinux.cpp
   )
   target_link_libraries(tq520_core PUBLIC ${CMAKE_DL_LIBS})
 endif()

@@ -1,5 +1,6 @@
 #include "core/util/TextUtil.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -90,6 +91,15 @@ std::optional<std::int32_t> parse_int32(std::string_view s) {
 
 std::string escape_text(std::string_view text, Escaping how) {
   const bool json = how != Escaping::OneLine;
+  // Most texts need no escape at all: they are copied whole, without the test of each
+  // character against every escape below.
+  const auto plain = [json, how](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20) return c == '\t' && !json;
+    if (c == '"' || c == '\\') return !json;
+    return c != 0x7F || how != Escaping::JsonStringForTerminal;
+  };
+  if (std::all_of(text.begin(), text.end(), plain)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (const char ch : text) {

@@ -53,6 +53,10 @@ TEST(EscapeText, EachDestinationEscapesWhatCannotStandThere) {
       {"bad \"a\nb\"", Escaping::OneLine, "bad \"a\\nb\""},
       {std::string("\r\t\x01\x1b\x7f", 5), Escaping::OneLine, "\\r\t\\x01\\x1B\x7f"},
       {"", Escaping::OneLine, ""},
+      // Texts that need no escape where they go come back whole.
+      {"tab\there \"q\" \\ \x7f", Escaping::OneLine, "tab\there \"q\" \\ \x7f"},
+      {"plain \x7f\xc3\xa9", Escaping::JsonString, "plain \x7f\xc3\xa9"},
+      {"Error Device 1!! Join EUI", Escaping::JsonStringForTerminal, "Error Device 1!! Join EUI"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(escape_text(c.text, c.how), c.expected) << static_cast<int>(c.how) << ": " << c.text;
