@@ -32,7 +32,7 @@ std::string one_line(std::string_view reason) { return escape_text(reason, Escap
 // The lines of check --all. lorawan gives LoRaWAN_Gateway.xml once the compilation has
 // parsed it.
 std::vector<CheckLine> project_checks(const std::filesystem::path& project,
-                                      std::shared_future<const pugi::xml_document*> lorawan) {
+                                      std::shared_future<const LoRaWANParse*> lorawan) {
   std::error_code ec;
   if (!std::filesystem::is_directory(project, ec)) return {};  // the compiler says why
   TextTable texts;
@@ -76,28 +76,40 @@ void register_compile(CLI::App& app) {
     const std::filesystem::path project = utf8_path(*dir);
     // The checks run beside the compilation and the writing of the images, and their
     // lines are still printed first. The LoRaWAN file, by far the largest, is parsed once
-    // for both, while the checks look at the other two; where it cannot be parsed, each
-    // reads it on its own and says why in its own words.
-    // The document is declared first so that it outlives the checks' thread, whose
-    // future waits for it on every way out of this scope.
+    // for both; meanwhile the other thread reads what the compilation takes from the other
+    // two files, then checks them. Where the LoRaWAN file cannot be parsed, each reads it
+    // on its own and says why in its own words.
+    // The document and its walk are declared first so that they outlive the other thread,
+    // whose future waits for it on every way out of this scope.
     pugi::xml_document lorawan;
-    std::promise<const pugi::xml_document*> parsed;
+    LoRaWANParse walked;
+    std::promise<const LoRaWANParse*> parsed;
+    std::promise<image::CompileParts> parts;
+    std::future<image::CompileParts> partsRead = parts.get_future();
     // Both threads build several times the size of the files in documents and records;
     // their memory is made ready at once rather than a page at a time.
     std::future<std::string> checks = std::async(
-        std::launch::async, [project, shared = parsed.get_future().share()] {
+        std::launch::async, [project, &parts, shared = parsed.get_future().share()] {
           prepare_heap(working_memory(project, 3));
+          try {
+            parts.set_value(image::Read_Compile_Parts(project));
+          } catch (...) {
+            parts.set_exception(std::current_exception());  // main's get() throws it
+          }
           return warnings_text(project_checks(project, shared));
         });
-    prepare_heap(working_memory(project, 5));
-    const pugi::xml_document* shared = nullptr;
+    prepare_heap(working_memory(project, 4));
+    const LoRaWANParse* shared = nullptr;
     try {
-      if (load_xml_file(lorawan, project / kLoRaWANFileName, kProjectParseOptions)) shared = &lorawan;
+      if (load_xml_file(lorawan, project / kLoRaWANFileName, kProjectParseOptions)) {
+        walked = parse_lorawan_gateway(lorawan);
+        shared = &walked;
+      }
     } catch (const std::exception&) {
       // Out of memory: both read the file on their own and report it.
     }
     parsed.set_value(shared);
-    const image::CompileResult r = image::Compile_Banks(project, shared);
+    const image::CompileResult r = image::Compile_Banks(project, shared, partsRead.get());
     std::string error;
     const bool saved = r.ok && image::Save_Banks(r.banks, project, &error);
     // Standard error writes each piece at once: the lines go out in one write.

@@ -49,7 +49,7 @@ std::vector<CheckLine> par_gen_lines(const fs::path& dir, const TextTable& texts
 }
 
 std::vector<CheckLine> lorawan_lines(const fs::path& dir, const TextTable& texts, bool all,
-                                     const pugi::xml_document* parsed = nullptr) {
+                                     const LoRaWANParse* parsed = nullptr) {
   const LoRaWANFileCheck r = check_lorawan_file(dir, parsed);
   if (!r.readable) return {error_line(kLoRaWANFileName, r.error)};
   if (!all)
@@ -114,7 +114,7 @@ std::vector<CheckLine> check_project_all(const fs::path& projectDir, const TextT
 }
 
 std::vector<CheckLine> check_project_all(const fs::path& projectDir, const TextTable& texts,
-                                         const std::function<const pugi::xml_document*()>& lorawan) {
+                                         const std::function<const LoRaWANParse*()>& lorawan) {
   // The two small files first, while the caller may still be parsing the large one.
   std::vector<CheckLine> lines = par_gen_lines(projectDir, texts, true);
   std::vector<CheckLine> modbus = modbus_lines(projectDir, texts, true);

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace pugi {
-class xml_document;
-}
-
 namespace tq520 {
 
 class TextTable;
+struct LoRaWANParse;
 
 struct CheckLine {
   std::string file;  // the project file the line is about, e.g. "ParGen.xml"
@@ -40,10 +37,11 @@ std::vector<CheckLine> check_project_all(const std::filesystem::path& projectDir
                                          const TextTable& texts);
 // The same lines, where the caller parses LoRaWAN_Gateway.xml for its own use too:
 // lorawan is called once, after the other two files are checked, and gives the document
-// (parsed with kProjectParseOptions) or nullptr to have the file read here.
+// (parsed with kProjectParseOptions) as parse_lorawan_gateway walks it, or nullptr to
+// have the file read here.
 std::vector<CheckLine> check_project_all(const std::filesystem::path& projectDir,
                                          const TextTable& texts,
-                                         const std::function<const pugi::xml_document*()>& lorawan);
+                                         const std::function<const LoRaWANParse*()>& lorawan);
 
 // The data map's conflicts and unwritten reads as warning lines, each on the cell of its
 // first source (the position of a rule or request):

@@ -10,6 +10,10 @@
 
 #include "core/image/Records.hpp"
 
+namespace tq520 {
+struct LoRaWANParse;
+}
+
 namespace tq520::image {
 
 // Fills the block with its reset values (the fixed values included).
@@ -21,7 +25,10 @@ void Read_ParGen(const pugi::xml_document& doc, ParameterBlock& block, TLoRaWAN_
                  TLoRaWAN_Infos& infos);
 
 // Reads LoRaWAN_Gateway.xml into the device and rule lists. Read_ParGen runs first.
+// The second form takes the document's walk (parse_lorawan_gateway) a caller has made.
 void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& pargen,
+                          TLoRaWAN_Infos& infos);
+void Read_LoRaWAN_Gateway(const LoRaWANParse& parse, const TLoRaWAN_ParGen& pargen,
                           TLoRaWAN_Infos& infos);
 
 // Links the LoRaWAN area: list addresses, each rule's test-data address and the address

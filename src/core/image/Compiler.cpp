@@ -172,58 +172,84 @@ std::vector<std::uint8_t> serialise_bank2(const std::vector<ModbusRequestRecord>
 
 CompileResult Compile_Banks(const fs::path& projectDir) { return Compile_Banks(projectDir, nullptr); }
 
-CompileResult Compile_Banks(const fs::path& projectDir, const pugi::xml_document* lorawan) {
-  CompileResult result;
+namespace {
+
+// Runs one step of a compilation; says why it failed, or nothing.
+template <typename F>
+std::optional<std::string> step(F&& f) {
   try {
+    f();
+    return std::nullopt;
+  } catch (const CompileError& e) {
+    return std::string(e.what());
+  } catch (const std::bad_alloc&) {
+    return std::string("out of memory while compiling the project");
+  } catch (const std::exception& e) {
+    return std::string("internal error: ") + e.what();
+  }
+}
+
+CompileResult failed(std::string why) {
+  CompileResult result;
+  result.error = std::move(why);
+  return result;
+}
+
+}  // namespace
+
+CompileParts Read_Compile_Parts(const fs::path& projectDir) {
+  CompileParts parts;
+  parts.failure = step([&] {
     std::error_code ec;
     if (!fs::is_directory(projectDir, ec))
       throw CompileError("project folder not found: " + path_utf8(projectDir));
+    Reset_Parameters(parts.block);
+    XmlFile f;
+    if (load_project_file(f, projectDir / "ParGen.xml"))
+      Read_ParGen(f.doc, parts.block, parts.pargen, parts.infos);
+  });
+  if (parts.failure) return parts;
+  parts.modbusFailure = step([&] {
+    XmlFile f;
+    if (load_project_file(f, projectDir / "ModbusTCPM_SetAccess.xml"))
+      parts.requests = Read_Modbus_Requests(f.doc);
+  });
+  return parts;
+}
 
-    ParameterBlock block;
-    Reset_Parameters(block);
-    TLoRaWAN_ParGen pargen;  // what a parameter file without any element gives
-    TLoRaWAN_Infos infos;
+CompileResult Compile_Banks(const fs::path& projectDir, const LoRaWANParse* lorawan) {
+  return Compile_Banks(projectDir, lorawan, Read_Compile_Parts(projectDir));
+}
+
+CompileResult Compile_Banks(const fs::path& projectDir, const LoRaWANParse* lorawan,
+                            CompileParts parts) {
+  if (parts.failure) return failed(std::move(*parts.failure));
+  CompileResult result;
+  std::optional<std::string> why = step([&] {
+    ParameterBlock& block = parts.block;
+    TLoRaWAN_Infos& infos = parts.infos;
     ByteWriter w(block);
-
-    {
-      XmlFile f;
-      if (load_project_file(f, projectDir / "ParGen.xml")) Read_ParGen(f.doc, block, pargen, infos);
-    }
     w.put_u32(bank1::kModbusTableAddr, kModbusTableAddress);
     w.put_u32(bank1::kLoRaWANAreaAddr, kLoRaWANAreaAddress);
     if (lorawan) {
-      Read_LoRaWAN_Gateway(*lorawan, pargen, infos);
+      Read_LoRaWAN_Gateway(*lorawan, parts.pargen, infos);
     } else {
       XmlFile f;
       if (load_project_file(f, projectDir / "LoRaWAN_Gateway.xml"))
-        Read_LoRaWAN_Gateway(f.doc, pargen, infos);
+        Read_LoRaWAN_Gateway(f.doc, parts.pargen, infos);
     }
     Compute_LoRaWAN_Addresses(infos, kLoRaWANAreaAddress);
     const std::vector<std::uint8_t> text =
-        Conf_File_Bytes(Build_Conf_File(pargen, infos.Freq_SubBand));
-
-    std::vector<ModbusRequestRecord> requests;
-    {
-      XmlFile f;
-      if (load_project_file(f, projectDir / "ModbusTCPM_SetAccess.xml"))
-        requests = Read_Modbus_Requests(f.doc);
-    }
-    w.put_u32(bank1::kModbusCount, static_cast<std::uint32_t>(requests.size()));
+        Conf_File_Bytes(Build_Conf_File(parts.pargen, infos.Freq_SubBand));
+    if (parts.modbusFailure) throw CompileError(*parts.modbusFailure);
+    w.put_u32(bank1::kModbusCount, static_cast<std::uint32_t>(parts.requests.size()));
     w.put_u32(bank1::kChecksum, bank1::checksum_of(block));
 
-    result.banks.bank2 = serialise_bank2(requests, infos, text);
+    result.banks.bank2 = serialise_bank2(parts.requests, infos, text);
     result.banks.bank1.assign(block.begin(), block.end());
     result.ok = true;
-  } catch (const CompileError& e) {
-    result = CompileResult{};
-    result.error = e.what();
-  } catch (const std::bad_alloc&) {
-    result = CompileResult{};
-    result.error = "out of memory while compiling the project";
-  } catch (const std::exception& e) {
-    result = CompileResult{};
-    result.error = std::string("internal error: ") + e.what();
-  }
+  });
+  if (why) return failed(std::move(*why));
   return result;
 }
 

@@ -2,11 +2,14 @@
 // The configuration image compiler: the three project files in, bank 1 and bank 2 out.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace pugi {
-class xml_document;
+#include "core/image/Records.hpp"
+
+namespace tq520 {
+struct LoRaWANParse;
 }
 
 namespace tq520::image {
@@ -29,8 +32,26 @@ struct CompileResult {
 // and `tq520 compile` both call this one function.
 CompileResult Compile_Banks(const std::filesystem::path& projectDir);
 // The same, with LoRaWAN_Gateway.xml as the caller has already parsed it (with
-// kProjectParseOptions) instead of the file; nullptr reads the file.
-CompileResult Compile_Banks(const std::filesystem::path& projectDir, const pugi::xml_document* lorawan);
+// kProjectParseOptions) and walked (parse_lorawan_gateway) instead of the file; nullptr
+// reads the file.
+CompileResult Compile_Banks(const std::filesystem::path& projectDir, const LoRaWANParse* lorawan);
+
+// What a compilation takes from ParGen.xml and ModbusTCPM_SetAccess.xml, read on their
+// own so that a caller can read them while it parses LoRaWAN_Gateway.xml. A failure is
+// kept and reported by Compile_Banks where a compilation from the files meets it: that
+// of ParGen.xml before anything of LoRaWAN_Gateway.xml, that of the Modbus file after.
+struct CompileParts {
+  std::optional<std::string> failure;        // the folder or ParGen.xml: nothing further read
+  std::optional<std::string> modbusFailure;  // ModbusTCPM_SetAccess.xml
+  ParameterBlock block{};
+  TLoRaWAN_ParGen pargen;
+  TLoRaWAN_Infos infos;
+  std::vector<ModbusRequestRecord> requests;
+};
+CompileParts Read_Compile_Parts(const std::filesystem::path& projectDir);
+// Compile_Banks(projectDir, lorawan) with those parts already read.
+CompileResult Compile_Banks(const std::filesystem::path& projectDir, const LoRaWANParse* lorawan,
+                            CompileParts parts);
 
 // Writes projectDir/bin/bank1.bin and bank2.bin (creating bin/ when missing): both to
 // temporary files first, then renamed, so a failure leaves the files of the last good

@@ -369,7 +369,11 @@ void for_each_element(pugi::xml_node parent, F&& f) {
 void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& pargen,
                           TLoRaWAN_Infos& infos) {
   // The editor's walk of the file; what is taken and how it converts is the compiler's.
-  const LoRaWANParse parse = parse_lorawan_gateway(doc);
+  Read_LoRaWAN_Gateway(parse_lorawan_gateway(doc), pargen, infos);
+}
+
+void Read_LoRaWAN_Gateway(const LoRaWANParse& parse, const TLoRaWAN_ParGen& pargen,
+                          TLoRaWAN_Infos& infos) {
   if (!parse.ok()) throw CompileError(parse.error);
   using DT = DeviceText;
   constexpr RuleKind kUp = RuleKind::Uplink;
@@ -377,6 +381,12 @@ void Read_LoRaWAN_Gateway(const pugi::xml_document& doc, const TLoRaWAN_ParGen& 
 
   const RuleFieldColumns& up = field_columns(kUp);
   const RuleFieldColumns& down = field_columns(kDown);
+  // Room for every device and rule the file holds, taken or not.
+  std::size_t ruleElements = 0;
+  for (const LoRaWANDeviceNodes& nodes : parse.devices)
+    ruleElements += nodes.uplinkRules.size() + nodes.downlinkRules.size();
+  infos.Devices_List.reserve(infos.Devices_List.size() + parse.devices.size());
+  infos.Rules_List.reserve(infos.Rules_List.size() + ruleElements);
   std::size_t devIndex = 0;
   for (const LoRaWANDeviceNodes& nodes : parse.devices) {
     const pugi::xml_node dev = nodes.element;

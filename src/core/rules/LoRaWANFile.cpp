@@ -24,7 +24,12 @@ constexpr const char* kVersionComment = "SW_VERSION = 1.000";
 constexpr unsigned int kParseOptions = kProjectParseOptions;
 
 std::vector<pugi::xml_node> element_children(pugi::xml_node parent) {
+  // Counted first: one allocation of the right size costs less than growing the list.
+  std::size_t count = 0;
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    count += c.type() == pugi::node_element;
   std::vector<pugi::xml_node> out;
+  out.reserve(count);
   for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) out.push_back(c);
   return out;
@@ -190,9 +195,12 @@ LoRaWANLoad load_lorawan_gateway(const fs::path& file, bool gatewayMode, DeviceL
 }
 
 LoRaWANLoad read_lorawan_gateway(const pugi::xml_document& doc, bool gatewayMode, DeviceList& devices) {
+  return read_lorawan_gateway(parse_lorawan_gateway(doc), gatewayMode, devices);
+}
+
+LoRaWANLoad read_lorawan_gateway(const LoRaWANParse& p, bool gatewayMode, DeviceList& devices) {
   LoRaWANLoad r;
   auto placeholder = [&] { end_node_placeholder(gatewayMode, devices); };
-  LoRaWANParse p = parse_lorawan_gateway(doc);
   if (!p.ok()) {
     r.error = p.error;
     placeholder();
@@ -285,7 +293,7 @@ bool save_lorawan_gateway(const DeviceList& devices, bool gatewayMode, const fs:
 
 // ---- Check of a project's file -----------------------------------------------------
 
-LoRaWANFileCheck check_lorawan_file(const fs::path& projectDir, const pugi::xml_document* parsed) {
+LoRaWANFileCheck check_lorawan_file(const fs::path& projectDir, const LoRaWANParse* parsed) {
   LoRaWANFileCheck c;
   const bool gatewayMode = Is_a_Master(projectDir / "ParGen.xml");
   DeviceList devices;

@@ -78,8 +78,10 @@ struct LoRaWANLoad {
 // In end-node mode, when record 1 has no Device EUI, it receives the placeholder EUI.
 LoRaWANLoad load_lorawan_gateway(const std::filesystem::path& file, bool gatewayMode,
                                DeviceList& devices);
-// The same from a document already parsed (with kProjectParseOptions).
+// The same from a document already parsed (with kProjectParseOptions), or from the walk
+// of its elements (parse_lorawan_gateway), which must not outlive the document.
 LoRaWANLoad read_lorawan_gateway(const pugi::xml_document& doc, bool gatewayMode, DeviceList& devices);
+LoRaWANLoad read_lorawan_gateway(const LoRaWANParse& parsed, bool gatewayMode, DeviceList& devices);
 
 // Builds the document: root, then the version comment, then under the root the device
 // list. Gateway mode: every record that is not empty (device_content), in row order,
@@ -104,8 +106,9 @@ struct LoRaWANFileCheck {
 // projectDir holds LoRaWAN_Gateway.xml and ParGen.xml (for the mode). The records are
 // judged by check_lorawan_rows: exactly what the compiler reads.
 // parsed: LoRaWAN_Gateway.xml as the caller has already parsed it (with
-// kProjectParseOptions), to be judged instead of reading the file again.
+// kProjectParseOptions) and walked (parse_lorawan_gateway), to be judged instead of
+// reading the file again.
 LoRaWANFileCheck check_lorawan_file(const std::filesystem::path& projectDir,
-                                    const pugi::xml_document* parsed = nullptr);
+                                    const LoRaWANParse* parsed = nullptr);
 
 }  // namespace tq520

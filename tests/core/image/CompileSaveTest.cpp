@@ -77,6 +77,28 @@ TEST(Compile, ProjectFileThatIsNotAFileIsNamed) {
   }
 }
 
+// With several files at fault, the compilation names the first of ParGen.xml, then
+// LoRaWAN_Gateway.xml, then the Modbus file: the order a compilation reads them, however
+// their reading is spread over threads.
+TEST(Compile, TheFirstFileAtFaultInReadingOrderIsNamed) {
+  const std::string broken = "<Broken";
+  struct Case {
+    bool pargen, lorawan, modbus;
+    const char* named;
+  } cases[] = {
+      {true, true, true, "ParGen.xml"},          {true, false, true, "ParGen.xml"},
+      {false, true, true, "LoRaWAN_Gateway.xml"}, {false, false, true, "ModbusTCPM_SetAccess.xml"},
+      {false, true, false, "LoRaWAN_Gateway.xml"},
+  };
+  for (const Case& c : cases) {
+    const CompileResult r = compile_files(c.pargen ? broken : "", c.lorawan ? broken : "",
+                                          c.modbus ? broken : "");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind(c.named, 0), 0u) << c.named << " first: " << r.error;
+    EXPECT_TRUE(r.banks.bank1.empty() && r.banks.bank2.empty());
+  }
+}
+
 // One device with one uplink rule whose test value has `testBytes` characters.
 std::string project_with_test_data(std::size_t testBytes) {
   return lorawan_xml(device_xml(
