@@ -21,7 +21,7 @@ void prepare_heap(std::size_t bytes) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
   });
-  if (bytes < 16 * kPage || std::getenv("NOPREP")) return;
+  if (bytes < 16 * kPage) return;
   bytes = bytes > (std::size_t{1} << 30) ? std::size_t{1} << 30 : bytes;
   void* block = std::malloc(bytes);
   if (!block) return;
@@ -31,7 +31,7 @@ void prepare_heap(std::size_t bytes) {
     void* const first = reinterpret_cast<void*>(start);
     // Each call may fail on an older system (huge pages not offered, or no population
     // at once); the pages are then made on first use, as without this call.
-    if (!std::getenv("NOHUGE")) (void)madvise(first, end - start, MADV_HUGEPAGE);
+    (void)madvise(first, end - start, MADV_HUGEPAGE);
     (void)madvise(first, end - start, MADV_POPULATE_WRITE);
   }
   // Freed at the top of the heap, the block stays there, ready, for what comes next.

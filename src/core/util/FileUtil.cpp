@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <random>
 #include <system_error>
 
@@ -151,6 +152,26 @@ bool write_file_atomic(const fs::path& target, std::string_view bytes, std::stri
   return false;
 }
 
+namespace {
+
+// Runs step(i) for each i below n, all at the same time: for steps that mostly wait for
+// the disk, whose waits then overlap. Where no thread can be started, one after another.
+template <typename Step>
+void at_once(std::size_t n, const Step& step) {
+  std::vector<std::future<void>> others;
+  for (std::size_t i = 1; i < n; ++i) {
+    try {
+      others.push_back(std::async(std::launch::async, [&step, i] { step(i); }));
+    } catch (const std::system_error&) {
+      step(i);
+    }
+  }
+  if (n > 0) step(0);
+  for (auto& f : others) f.get();
+}
+
+}  // namespace
+
 bool write_files_atomic(const std::vector<std::pair<fs::path, std::string_view>>& files,
                         std::string* error) {
   std::string why;
@@ -160,20 +181,30 @@ bool write_files_atomic(const std::vector<std::pair<fs::path, std::string_view>>
     return false;
   };
 
+  // Every file is written and flushed to the disk beside the others; the first that
+  // fails, in the given order, says why.
+  std::vector<std::optional<fs::path>> written(files.size());
+  std::vector<std::string> whys(files.size());
+  at_once(files.size(), [&](std::size_t i) {
+    written[i] = write_temporary(files[i].first, files[i].second, whys[i]);
+  });
   std::vector<fs::path> temps;
-  for (const auto& [target, bytes] : files) {
-    const auto tmp = write_temporary(target, bytes, why);
-    if (!tmp) return fail(temps);
-    temps.push_back(*tmp);
-  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (written[i]) temps.push_back(*written[i]);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!written[i]) {
+      why = whys[i];
+      return fail(temps);
+    }
   // The files being replaced, kept to be put back should a later file fail to take its
   // place: under a second name (a hard link, which copies nothing), or where the file
   // system has no hard links, as their contents.
   std::vector<std::optional<fs::path>> aside(files.size());
   std::vector<std::optional<std::string>> old(files.size());
   auto drop_aside = [&] {
-    for (const auto& a : aside)
-      if (a) remove_quietly(*a);
+    at_once(aside.size(), [&aside](std::size_t i) {
+      if (aside[i]) remove_quietly(*aside[i]);
+    });
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::error_code ec;
