@@ -38,6 +38,11 @@ std::string quoted(std::string_view s) {
 // what() names the field in the message; it is called only for one.
 template <typename What>
 std::vector<std::uint8_t> hex_field(std::string_view text, std::size_t digits, bool cut, const What& what) {
+  // A field of exactly its digits in printable ASCII, as the editor writes every key, is
+  // its own 8-bit text with nothing to trim or pad: its pairs are read as it stands.
+  if (text.size() == digits &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; }))
+    return Hex_Pairs(text);
   std::string t = trim(To_8Bit(text));
   if (t.size() > digits) {
     if (!cut)
