@@ -90,7 +90,7 @@ void register_compile(CLI::App& app) {
     // their memory is made ready at once rather than a page at a time.
     std::future<std::string> checks = std::async(
         std::launch::async, [project, &parts, shared = parsed.get_future().share()] {
-          prepare_heap(working_memory(project, 3));
+          prepare_heap(working_memory(project, 5) / 2);
           try {
             parts.set_value(image::Read_Compile_Parts(project));
           } catch (...) {

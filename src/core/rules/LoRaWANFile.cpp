@@ -1,5 +1,7 @@
 #include "core/rules/LoRaWANFile.hpp"
 
+#include <unordered_map>
+
 #include "core/rules/ListEnd.hpp"
 #include "core/util/TextUtil.hpp"
 #include "core/util/XmlFile.hpp"
@@ -151,6 +153,42 @@ std::string device_problem(const LoRaWANDeviceNodes& d, std::size_t index, bool 
   return {};
 }
 
+// Takes away, below top, every text of white space alone that stands beside an element:
+// layout, which a reader drops. Such a text can only come from a character reference
+// (&#10;); written back, it is raw white space beside elements, which the next read
+// drops, so the file would change from one save to the next. An element whose only
+// content is white space keeps it, as it is read back. The walk keeps no stack of its
+// own, for elements nested however deep.
+void drop_layout_text(pugi::xml_node top) {
+  const auto blank = [](const char* t) {
+    for (; *t; ++t)
+      if (*t != ' ' && *t != '\t' && *t != '\n' && *t != '\r') return false;
+    return true;
+  };
+  std::vector<pugi::xml_node> layout;
+  // Whether an element holds an element, looked at once for each.
+  std::unordered_map<std::size_t, bool> holdsElements;
+  const auto holds_elements = [&holdsElements](pugi::xml_node parent) {
+    const auto [at, added] = holdsElements.try_emplace(parent.hash_value(), false);
+    if (added)
+      for (pugi::xml_node c = parent.first_child(); c && !at->second; c = c.next_sibling())
+        at->second = c.type() == pugi::node_element;
+    return at->second;
+  };
+  pugi::xml_node n = top.first_child();
+  while (n) {
+    if (n.type() == pugi::node_pcdata && blank(n.value()) && holds_elements(n.parent()))
+      layout.push_back(n);
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != top && !n.next_sibling()) n = n.parent();
+    n = n == top ? pugi::xml_node() : n.next_sibling();
+  }
+  for (pugi::xml_node t : layout) t.parent().remove_child(t);
+}
+
 void read_device(const DeviceValues& values, TDeviceLoRa& dev) {
   const auto& device = values.device;
   dev.setEnable(device[0] && std::string_view(device[0]) == "Y");
@@ -234,6 +272,7 @@ LoRaWANLoad read_lorawan_gateway(const LoRaWANParse& p, bool gatewayMode, Device
     auto kept = std::make_shared<pugi::xml_document>();
     pugi::xml_node holder = kept->append_child(kDeviceListElement);
     for (std::size_t i = 1; i < count; ++i) holder.append_copy(p.devices[i].element);
+    drop_layout_text(holder);
     devices.keepElements(std::move(kept));
   }
   r.devices = static_cast<int>(count);

@@ -352,6 +352,27 @@ TEST(LoRaWANFile, EndNodeReadsEveryDeviceAndWritesTheOthersBackUnchanged) {
   for (int n = 2; n <= 4; ++n) EXPECT_EQ(device_element(edited, n), device_element(text, n)) << n;
   EXPECT_EQ(device_element(edited, 5), device_element(text, 5));  // both: none
 
+  // White space alone beside elements is layout, however it is written (here as a
+  // character reference, which a read keeps as a text): the elements come back without
+  // it, and the next read and save give the same bytes. An element holding only white
+  // space keeps it.
+  {
+    std::string spaced = text;
+    spaced.insert(spaced.find("<LoRaWAN_DownLink_Rules", spaced.find("70B3D57ED0041A03")), "&#10;");
+    spaced.insert(spaced.find("<Rule ", spaced.find("70B3D57ED0041A04")), "&#9;&#32;");
+    const std::string kept = "<Note>&#10;</Note>";
+    spaced.insert(spaced.find("<LoRaWAN_Rules>", spaced.find("70B3D57ED0041A02")), kept);
+    DeviceList first, second;
+    ASSERT_TRUE(load_text(spaced, first, false).ok);
+    const std::string once = saved(first, false);
+    ASSERT_TRUE(load_text(once, second, false).ok);
+    EXPECT_EQ(saved(second, false), once);
+    std::string expected = text;
+    expected.insert(expected.find("<LoRaWAN_Rules>", expected.find("70B3D57ED0041A02")),
+                    "<Note>\n</Note>\n\t\t\t");
+    EXPECT_EQ(once, expected);
+  }
+
   // A copy of the list keeps them too; a reset forgets them.
   const DeviceList copy = list;
   EXPECT_EQ(saved(copy, false), edited);
