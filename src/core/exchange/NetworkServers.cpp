@@ -156,7 +156,7 @@ ServerList read_tts_csv(std::string_view bytes, const TextTable& texts) {
   while (i < doc.records.size() && blank(doc.records[i])) ++i;
   if (i == doc.records.size()) return out;
   // Header names are case-sensitive; unknown columns are passed by.
-  std::map<std::string, std::size_t> column;
+  std::map<std::string, std::size_t, std::less<>> column;
   const TextRecord& header = doc.records[i];
   for (std::size_t f = 0; f < header.fields.size(); ++f)
     column.try_emplace(std::string(trim_view(header.fields[f])), f);
@@ -167,46 +167,63 @@ ServerList read_tts_csv(std::string_view bytes, const TextTable& texts) {
   const std::string joinName = column.count("join_eui") ? "join_eui" : "app_eui";
   const std::string rx2Name =
       column.count("mac_settings.rx2_data_rate_index") ? "mac_settings.rx2_data_rate_index" : "rx2_data_rate_index";
+  // A column named in the header and its place, found once for all rows; a column the
+  // header lacks reads as empty.
+  struct Column {
+    std::string_view name;
+    std::size_t place;
+  };
+  const auto named = [&column](std::string_view name) {
+    const auto c = column.find(name);
+    return Column{name, c != column.end() ? c->second : static_cast<std::size_t>(-1)};
+  };
+  const Column devEui = named("dev_eui"), joinEui = named(joinName), id = named("id"),
+               name = named("name"), description = named("description"),
+               version = named("lorawan_version"), nwkKey = named("nwk_key"), appKey = named("app_key"),
+               devAddr = named("dev_addr"), appSKey = named("app_s_key"),
+               fNwkSIntKey = named("f_nwk_s_int_key"), nwkSKey = named("nwk_s_key"),
+               classB = named("supports_class_b"), classC = named("supports_class_c"), rx2Index = named(rx2Name);
   for (++i; i < doc.records.size(); ++i) {
     const TextRecord& r = doc.records[i];
     if (blank(r)) continue;
-    const auto field = [&](const std::string& name) -> std::string {
-      const auto c = column.find(name);
-      return c != column.end() && c->second < r.fields.size() ? r.fields[c->second] : std::string();
+    const auto field = [&r](const Column& c) -> std::string_view {
+      return c.place < r.fields.size() ? std::string_view(r.fields[c.place]) : std::string_view();
     };
-    const auto flag = [&](const std::string& name) {
-      const auto b = bool_of(field(name));
-      if (!b) out.problems.push_back({r.line, name, say(texts, kNotABool, {field(name)})});
+    const auto flag = [&](const Column& c) {
+      const auto b = bool_of(field(c));
+      if (!b) out.problems.push_back({r.line, std::string(c.name), say(texts, kNotABool, {std::string(field(c))})});
       return b.value_or(false);
     };
     Given g;
-    g.devEui = field("dev_eui");
-    g.devEuiField = "dev_eui";
-    g.joinEui = field(joinName);
-    g.joinEuiField = joinName;
-    g.id = field("id");
-    g.name = field("name");
+    g.devEui = field(devEui);
+    g.devEuiField = devEui.name;
+    g.joinEui = field(joinEui);
+    g.joinEuiField = joinEui.name;
+    g.id = field(id);
+    g.name = field(name);
     g.nameField = g.name.empty() && !g.id.empty() ? "id" : "name";
-    g.description = field("description");
-    g.descriptionField = "description";
+    g.description = field(description);
+    g.descriptionField = description.name;
     // A LoRaWAN 1.1 device joins with its Network Key; a 1.0.x one with its AppKey.
-    const bool v11 = trim_view(field("lorawan_version")).find("1.1") != std::string_view::npos ||
-                     trim_view(field("lorawan_version")).find("1_1") != std::string_view::npos;
-    const char* first = v11 ? "nwk_key" : "app_key";
-    const char* second = v11 ? "app_key" : "nwk_key";
-    g.rootKeyField = trim_view(field(first)).empty() && !trim_view(field(second)).empty() ? second : first;
-    g.rootKey = field(g.rootKeyField);
-    g.devAddr = field("dev_addr");
-    g.devAddrField = "dev_addr";
-    g.appSKey = field("app_s_key");
-    g.appSKeyField = "app_s_key";
-    g.nwkSKeyField = trim_view(field("f_nwk_s_int_key")).empty() && !trim_view(field("nwk_s_key")).empty()
-                         ? "nwk_s_key"
-                         : "f_nwk_s_int_key";
-    g.nwkSKey = field(g.nwkSKeyField);
+    const std::string_view lorawanVersion = trim_view(field(version));
+    const bool v11 = lorawanVersion.find("1.1") != std::string_view::npos ||
+                     lorawanVersion.find("1_1") != std::string_view::npos;
+    const Column& first = v11 ? nwkKey : appKey;
+    const Column& second = v11 ? appKey : nwkKey;
+    const Column& rootKey = trim_view(field(first)).empty() && !trim_view(field(second)).empty() ? second : first;
+    g.rootKeyField = rootKey.name;
+    g.rootKey = field(rootKey);
+    g.devAddr = field(devAddr);
+    g.devAddrField = devAddr.name;
+    g.appSKey = field(appSKey);
+    g.appSKeyField = appSKey.name;
+    const Column& networkKey =
+        trim_view(field(fNwkSIntKey)).empty() && !trim_view(field(nwkSKey)).empty() ? nwkSKey : fNwkSIntKey;
+    g.nwkSKeyField = networkKey.name;
+    g.nwkSKey = field(networkKey);
     ServerDevice d = to_device(g, r.line);
-    set_class(d, flag("supports_class_b"), flag("supports_class_c"), "supports_class_c");
-    const std::string rx2 = field(rx2Name);
+    set_class(d, flag(classB), flag(classC), "supports_class_c");
+    const std::string rx2(field(rx2Index));
     if (!trim_view(rx2).empty()) {
       if (const auto n = index_of(rx2)) {
         d.carriesRx2 = true;

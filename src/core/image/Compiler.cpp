@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A parsed project file. The document is parsed in place over `buffer`, which therefore
-// lives as long as the document.
+// A parsed project file. The document is parsed in place over its own buffer or over
+// `buffer`, which therefore lives as long as the document.
 struct XmlFile {
   std::string buffer;
   pugi::xml_document doc;
@@ -36,15 +36,19 @@ bool load_project_file(XmlFile& f, const fs::path& path) {
   if (ec) throw CompileError("cannot read " + path_utf8(path) + ": " + ec.message());
   // A folder or a device of that name is not a project file.
   if (!fs::is_regular_file(st)) throw CompileError("cannot read " + path_utf8(path) + ": not a file");
-  std::string why;
-  std::optional<std::string> bytes = read_whole_file(path, &why);
-  if (!bytes) throw CompileError(why);
-  f.buffer = std::move(*bytes);
   // Comments and declarations stay nodes (the readers look past them to the first
   // element); an element holding only blanks keeps them as its text.
-  const pugi::xml_parse_result r =
-      f.doc.load_buffer_inplace(f.buffer.data(), f.buffer.size(), kProjectParseOptions,
-                                pugi::encoding_auto);
+  std::optional<pugi::xml_parse_result> parsed = parse_file_in_place(f.doc, path, kProjectParseOptions);
+  if (!parsed) {
+    // Empty, or not to be read in one go: read the ordinary way, which says why it fails.
+    std::string why;
+    std::optional<std::string> bytes = read_whole_file(path, &why);
+    if (!bytes) throw CompileError(why);
+    f.buffer = std::move(*bytes);
+    parsed = f.doc.load_buffer_inplace(f.buffer.data(), f.buffer.size(), kProjectParseOptions,
+                                       pugi::encoding_auto);
+  }
+  const pugi::xml_parse_result& r = *parsed;
   if (!r) {
     // The in-place parse has altered the buffer: let the common loader describe the
     // error with its line and column from the file itself.

@@ -30,35 +30,28 @@ std::pair<long, long> line_column(const std::string& data, std::ptrdiff_t offset
   return {line, static_cast<long>(end - lineStart) + 1};
 }
 
-// Reads a regular file of known size straight into a buffer the document takes over and
-// parses in place. Reading into a string and handing that to load_buffer would clear the
-// whole buffer first and copy it once more: for a project of some megabytes that is a
-// good share of its loading time, most of it first touches of fresh memory. Says false,
-// with the document untouched, where the file is not such a file, cannot be read in one
-// go, or has changed size meanwhile; the caller then reads it the ordinary way, which
-// also gives the reason for a failure.
-bool parse_in_place(pugi::xml_document& doc, const fs::path& file, unsigned int options,
-                    pugi::xml_parse_result& result) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return false;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec || size == 0 || size >= (std::uintmax_t{1} << 40)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::size_t n = static_cast<std::size_t>(size);
+}  // namespace
+
+std::optional<pugi::xml_parse_result> parse_file_in_place(pugi::xml_document& doc,
+                                                          const fs::path& file,
+                                                          unsigned int options) {
+  // The size from the end of the open file rather than from another look-up of its
+  // name: a compilation reads three files for every run.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff end = in.tellg();
+  if (end <= 0 || end >= (std::streamoff{1} << 40) || !in.seekg(0)) return std::nullopt;
+  const std::size_t n = static_cast<std::size_t>(end);
   void* buffer = pugi::get_memory_allocation_function()(n);
-  if (!buffer) return false;
+  if (!buffer) return std::nullopt;
   char extra = 0;
   if (!in.read(static_cast<char*>(buffer), static_cast<std::streamsize>(n)) ||
       in.read(&extra, 1) || !in.eof()) {
     pugi::get_memory_deallocation_function()(buffer);
-    return false;
+    return std::nullopt;
   }
-  result = doc.load_buffer_inplace_own(buffer, n, options, pugi::encoding_auto);
-  return true;
+  return doc.load_buffer_inplace_own(buffer, n, options, pugi::encoding_auto);
 }
-
-}  // namespace
 
 XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
                             unsigned int options) {
@@ -72,7 +65,11 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
   }
   pugi::xml_parse_result pr;
   std::optional<std::string> bytes;
-  if (!parse_in_place(doc, file, options, pr)) {
+  std::optional<pugi::xml_parse_result> inPlace;
+  if (fs::is_regular_file(file, ec)) inPlace = parse_file_in_place(doc, file, options);
+  if (inPlace) {
+    pr = *inPlace;
+  } else {
     bytes = read_whole_file(file, &r.error);
     if (!bytes) return r;
     pr = doc.load_buffer(bytes->data(), bytes->size(), options, pugi::encoding_auto);
