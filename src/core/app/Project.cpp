@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 
 bool is_safe_project_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
+  // A name that is not UTF-8 (from a damaged settings file) names no folder, and on
+  // Windows cannot even be made a path.
+  if (!is_utf8(name)) return false;
   for (char c : name)
     if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
   return true;

@@ -177,39 +177,6 @@ std::string clipboard_text(const TextRows& rows) {
   return out;
 }
 
-bool is_utf8(std::string_view s, std::size_t* offset) {
-  std::size_t i = 0;
-  const auto bad = [&] {
-    if (offset) *offset = i;
-    return false;
-  };
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-    else return bad();
-    if (i + len > s.size()) return bad();
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return bad();
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-      return bad();
-    i += len;
-  }
-  return true;
-}
-
 CsvDocument parse_csv(std::string_view bytes) {
   CsvDocument doc;
   if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/util/TextUtil.hpp"
+
 namespace tq520::rules {
 
 using TextRows = std::vector<std::vector<std::string>>;
@@ -65,8 +67,6 @@ CsvDocument parse_csv(std::string_view bytes);
 // line, so that parse_csv finds the delimiter and reads the rows back as written.
 std::string write_csv(const TextRows& rows, char delimiter = ',', bool bom = false);
 
-// Whether the text is well-formed UTF-8; when not, offset receives the position of the
-// first bad byte.
-bool is_utf8(std::string_view text, std::size_t* offset = nullptr);
+using tq520::is_utf8;
 
 }  // namespace tq520::rules

@@ -214,7 +214,11 @@ UpdaterParametersResult read_updater_parameters(const std::filesystem::path& fil
     std::string fileName;
     rd.text(op, "Ope_FileName", where, fileName);
     if (rd.error.empty() && trim(fileName).empty()) rd.fail("Ope_FileName is empty" + where);
-    o.fileName = from_utf8(fileName);
+    // A name that is not UTF-8 names no file, and on Windows cannot even be made a path.
+    if (is_utf8(fileName))
+      o.fileName = from_utf8(fileName);
+    else
+      rd.fail("Ope_FileName" + where + " is not UTF-8 text");
     if (rd.text(op, "Ope_Start_Address", where, o.startAddressText) &&
         !parse_hex_u32(o.startAddressText, o.startAddress))
       rd.fail("Ope_Start_Address" + where + " holds \"" + o.startAddressText +

@@ -13,6 +13,10 @@ namespace tq520 {
 constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::string_view trim_view(std::string_view s);
+
+// Whether the text is well-formed UTF-8; when not, offset receives the position of the
+// first bad byte.
+bool is_utf8(std::string_view text, std::size_t* offset = nullptr);
 std::string trim(std::string_view s);
 
 std::string to_upper_ascii(std::string_view s);

@@ -78,12 +78,20 @@ TEST_F(ProjectFixture, NameIsTakenExactlyAsTyped) {
 TEST_F(ProjectFixture, StartOpensTheSettingsConfigurationOnlyInsideProjects) {
   fs::create_directories(app.projectsDir / "Kept");
   fs::create_directories(dir.path() / "outside");
+#ifndef _WIN32
+  // Where a folder's name may hold any bytes, one that is not UTF-8 exists and is still
+  // not opened.
+  fs::create_directories(app.projectsDir / std::string("Kept\xff"));
+#endif
   struct Case {
     std::string name;
     bool open;
   } cases[] = {
       {"Kept", true}, {"Deleted", false}, {"", false}, {"../outside", false},
       {"..", false},  {".", false},
+      // A name that is not UTF-8, from a damaged settings file: on Windows it could not
+      // even be made a path.
+      {"Kept\xff", false},
   };
   for (const auto& c : cases) {
     app.settings.projectName = c.name;

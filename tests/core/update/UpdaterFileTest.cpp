@@ -208,6 +208,9 @@ TEST(UpdaterParameterFile, ReaderRejectsBrokenFilesWithTheReason) {
       {"operation element missing", replace("<Ope_Bank_Type>2</Ope_Bank_Type>", ""),
        "Ope_Bank_Type is missing in operation 2"},
       {"start address not hexadecimal", replace("0x07000", "7000"), "Ope_Start_Address"},
+      // A byte that is no UTF-8 makes no path on Windows: refused, not thrown.
+      {"file name not UTF-8", replace("<Ope_FileName>", "<Ope_FileName>\x89"),
+       "Ope_FileName in operation 1 is not UTF-8 text"},
       {"read-back not a flag", replace("<Ope_Read_Back>1</Ope_Read_Back>", "<Ope_Read_Back>yes</Ope_Read_Back>"),
        "Ope_Read_Back"},
       {"no operation",
