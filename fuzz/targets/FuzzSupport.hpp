@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace tq520::fuzz {
 
 inline const std::filesystem::path& scratch_dir() {
@@ -34,15 +39,26 @@ inline const std::filesystem::path& scratch_dir() {
   return dir;
 }
 
-// Writes the bytes as the file's whole content, unbuffered through C's files: a C++ file
-// stream (its buffer and locale) costs more to open than many a reader's whole run on a
-// small input.
+// Writes the bytes as the file's whole content, unbuffered: a C++ file stream (its
+// buffer and locale) costs more to open than many a reader's whole run on a small input,
+// and even C's files allocate a buffer and a lock each time.
 inline void put_file(const std::filesystem::path& file, std::string_view bytes) {
-  std::FILE* out = std::fopen(file.string().c_str(), "wb");
+#if defined(_WIN32)
+  std::FILE* out = _wfopen(file.c_str(), L"wb");
   if (!out) return;
   std::setvbuf(out, nullptr, _IONBF, 0);
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);
+#else
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+#endif
 }
 
 // A file the target writes on every input, written only when its content changes (a

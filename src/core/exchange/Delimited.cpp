@@ -82,24 +82,24 @@ struct Reader {
     const int openLine = line;
     ++pos;  // opening quote
     for (;;) {
+      // The text up to the next quote, in one piece, counting the line breaks in it.
+      const std::size_t quote = std::min(text.find('"', pos), text.size());
+      for (std::size_t i = pos; i < quote; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'))) ++line;
+      field.append(text, pos, quote - pos);
+      pos = quote;
       if (at_end()) {
         if (strict && problems)
           problems->push_back(problem(openLine, kUnclosedQuote));
         return field;
       }
-      const char c = text[pos];
-      if (c == '"') {
-        if (pos + 1 < text.size() && text[pos + 1] == '"') {
-          field += '"';
-          pos += 2;
-          continue;
-        }
-        ++pos;  // closing quote
-        break;
+      if (pos + 1 < text.size() && text[pos + 1] == '"') {
+        field += '"';
+        pos += 2;
+        continue;
       }
-      if (c == '\n' || (c == '\r' && !(pos + 1 < text.size() && text[pos + 1] == '\n'))) ++line;
-      field += c;
-      ++pos;
+      ++pos;  // closing quote
+      break;
     }
     if (!at_field_end()) {
       if (strict && problems)
@@ -177,7 +177,9 @@ std::string clipboard_text(const TextRows& rows) {
   return out;
 }
 
-CsvDocument parse_csv(std::string_view bytes) {
+namespace {
+
+CsvDocument read_csv(std::string_view bytes, bool headOnly) {
   CsvDocument doc;
   if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
 
@@ -205,9 +207,22 @@ CsvDocument parse_csv(std::string_view bytes) {
   Reader reader{bytes, doc.delimiter, true};
   reader.line = firstLine;
   reader.problems = &doc.problems;
-  while (!reader.at_end()) doc.records.push_back(reader.read_record());
+  const auto blank = [](const TextRecord& r) {
+    return std::all_of(r.fields.begin(), r.fields.end(),
+                       [](const std::string& f) { return trim_view(f).empty(); });
+  };
+  while (!reader.at_end()) {
+    doc.records.push_back(reader.read_record());
+    if (headOnly && !blank(doc.records.back())) break;
+  }
   return doc;
 }
+
+}  // namespace
+
+CsvDocument parse_csv(std::string_view bytes) { return read_csv(bytes, false); }
+
+CsvDocument parse_csv_head(std::string_view bytes) { return read_csv(bytes, true); }
 
 std::string write_csv(const TextRows& rows, char delimiter, bool bom) {
   std::string out;

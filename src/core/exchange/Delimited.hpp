@@ -59,6 +59,9 @@ struct CsvDocument {
 // never closed, text between a closing quote and the next delimiter, and bytes that are
 // not UTF-8 are problems with their line; the fields read so far are kept.
 CsvDocument parse_csv(std::string_view bytes);
+// The same reading up to the first record that holds more than blanks: what a file's
+// header row is, without reading the rows after it.
+CsvDocument parse_csv_head(std::string_view bytes);
 
 // Writes rows as RFC 4180 CSV: CRLF after every record, a field quoted (quotes doubled)
 // when it holds the delimiter, a quote, a line break, or blanks at either end;

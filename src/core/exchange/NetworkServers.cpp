@@ -96,9 +96,9 @@ std::optional<int> rx2_index(std::string_view name, std::string_view band) {
   return std::nullopt;
 }
 
-void set(ServerDevice& d, DeviceText t, std::string value, std::string field) {
+void set(ServerDevice& d, DeviceText t, std::string value, std::string_view field) {
   d.text[static_cast<std::size_t>(t)] = std::move(value);
-  d.field[static_cast<std::size_t>(t)] = std::move(field);
+  d.field[static_cast<std::size_t>(t)] = field;
 }
 
 // The server's default device id for an EUI, which names nothing.
@@ -107,9 +107,10 @@ bool default_id(std::string_view id, std::string_view eui) {
 }
 
 // The fields every format shares, in the table's terms. Empty texts are "not given".
+// The values stand in the reader's document; the field names are the readers' own.
 struct Given {
-  std::string devEui, joinEui, id, name, description, rootKey, devAddr, appSKey, nwkSKey;
-  std::string devEuiField, joinEuiField, nameField, descriptionField, rootKeyField, devAddrField,
+  std::string_view devEui, joinEui, id, name, description, rootKey, devAddr, appSKey, nwkSKey;
+  std::string_view devEuiField, joinEuiField, nameField, descriptionField, rootKeyField, devAddrField,
       appSKeyField, nwkSKeyField;
 };
 
@@ -119,9 +120,9 @@ ServerDevice to_device(const Given& g, int place) {
   set(d, DeviceText::DeviceEUI, key_hex(g.devEui), g.devEuiField);
   const std::string join = key_hex(g.joinEui);
   set(d, DeviceText::JoinEUI, join.empty() ? std::string(16, '0') : join, g.joinEuiField);
-  std::string name = g.name;
+  std::string name(g.name);
   if (trim_view(name).empty() && !default_id(g.id, g.devEui)) name = trim(g.id);
-  set(d, DeviceText::DeviceName, name, g.nameField);
+  set(d, DeviceText::DeviceName, std::move(name), g.nameField);
   const bool otaa = !trim_view(g.rootKey).empty();
   set(d, DeviceText::ActMethod, otaa ? kActMethodOTAA : kActMethodABP, g.rootKeyField);
   if (otaa) {
@@ -131,12 +132,12 @@ ServerDevice to_device(const Given& g, int place) {
     set(d, DeviceText::AppSessKey, key_hex(g.appSKey), g.appSKeyField);
   }
   set(d, DeviceText::DevAdd, key_hex(g.devAddr), g.devAddrField);
-  set(d, DeviceText::Mnemonic, g.description, g.descriptionField);
+  set(d, DeviceText::Mnemonic, std::string(g.description), g.descriptionField);
   return d;
 }
 
-void set_class(ServerDevice& d, bool classB, bool classC, std::string field) {
-  set(d, DeviceText::ClassLoRa, classC ? "C" : "A", std::move(field));
+void set_class(ServerDevice& d, bool classB, bool classC, std::string_view field) {
+  set(d, DeviceText::ClassLoRa, classC ? "C" : "A", field);
   d.classB = classB && !classC;
 }
 
@@ -164,8 +165,8 @@ ServerList read_tts_csv(std::string_view bytes, const TextTable& texts) {
     out.problems.push_back({header.line, "", say(texts, kColumnMissing, {"dev_eui"})});
     return out;
   }
-  const std::string joinName = column.count("join_eui") ? "join_eui" : "app_eui";
-  const std::string rx2Name =
+  const std::string_view joinName = column.count("join_eui") ? "join_eui" : "app_eui";
+  const std::string_view rx2Name =
       column.count("mac_settings.rx2_data_rate_index") ? "mac_settings.rx2_data_rate_index" : "rx2_data_rate_index";
   // A column named in the header and its place, found once for all rows; a column the
   // header lacks reads as empty.
@@ -183,6 +184,7 @@ ServerList read_tts_csv(std::string_view bytes, const TextTable& texts) {
                devAddr = named("dev_addr"), appSKey = named("app_s_key"),
                fNwkSIntKey = named("f_nwk_s_int_key"), nwkSKey = named("nwk_s_key"),
                classB = named("supports_class_b"), classC = named("supports_class_c"), rx2Index = named(rx2Name);
+  out.devices.reserve(doc.records.size() - i - 1);
   for (++i; i < doc.records.size(); ++i) {
     const TextRecord& r = doc.records[i];
     if (blank(r)) continue;
@@ -230,7 +232,7 @@ ServerList read_tts_csv(std::string_view bytes, const TextTable& texts) {
         d.rx2Index = *n;
         d.field[static_cast<std::size_t>(DeviceText::RX2Datarate)] = rx2Name;
       } else {
-        out.problems.push_back({r.line, rx2Name, say(texts, kNotAnIndex, {rx2})});
+        out.problems.push_back({r.line, std::string(rx2Name), say(texts, kNotAnIndex, {rx2})});
       }
     }
     out.devices.push_back(std::move(d));
@@ -312,7 +314,7 @@ std::vector<const JsonValue*> json_devices(const JsonStream& s, ServerList& out,
 }
 
 // A member's text: a string as it stands, a number's digits, a boolean's word.
-std::string text_at(const JsonValue& o, std::string_view path) {
+std::string_view text_at(const JsonValue& o, std::string_view path) {
   const JsonValue* v = o.path(path);
   if (!v) return {};
   switch (v->kind) {
@@ -324,11 +326,11 @@ std::string text_at(const JsonValue& o, std::string_view path) {
 }
 
 // The first of the paths that holds text, and that path (the first path when none).
-std::pair<std::string, std::string> first_of(const JsonValue& o,
-                                             std::initializer_list<std::string_view> paths) {
+std::pair<std::string_view, std::string_view> first_of(const JsonValue& o,
+                                                       std::initializer_list<std::string_view> paths) {
   for (std::string_view p : paths)
-    if (!trim_view(text_at(o, p)).empty()) return {text_at(o, p), std::string(p)};
-  return {std::string(), std::string(*paths.begin())};
+    if (const std::string_view t = text_at(o, p); !trim_view(t).empty()) return {t, p};
+  return {std::string_view(), *paths.begin()};
 }
 
 bool flag_at(const JsonValue& o, std::string_view path, int place, ServerList& out,
@@ -337,7 +339,7 @@ bool flag_at(const JsonValue& o, std::string_view path, int place, ServerList& o
   if (!v || v->kind == JsonValue::Kind::Null) return false;
   if (v->kind == JsonValue::Kind::Bool) return v->boolean;
   const auto b = v->kind == JsonValue::Kind::String ? bool_of(v->text) : std::nullopt;
-  if (!b) out.problems.push_back({place, std::string(path), say(texts, kNotABool, {text_at(o, path)})});
+  if (!b) out.problems.push_back({place, std::string(path), say(texts, kNotABool, {std::string(text_at(o, path))})});
   return b.value_or(false);
 }
 
@@ -361,8 +363,8 @@ ServerList read_tts_json(std::string_view bytes, const TextTable& texts) {
     g.nameField = g.name.empty() && !g.id.empty() ? "ids.device_id" : "name";
     g.description = text_at(o, "description");
     g.descriptionField = "description";
-    const std::string version = text_at(o, "lorawan_version");
-    const bool v11 = version.find("1_1") != std::string::npos || version.find("1.1") != std::string::npos;
+    const std::string_view version = text_at(o, "lorawan_version");
+    const bool v11 = version.find("1_1") != std::string_view::npos || version.find("1.1") != std::string_view::npos;
     std::tie(g.rootKey, g.rootKeyField) =
         v11 ? first_of(o, {"root_keys.nwk_key.key", "root_keys.app_key.key"})
             : first_of(o, {"root_keys.app_key.key", "root_keys.nwk_key.key"});
@@ -386,7 +388,7 @@ ServerList read_tts_json(std::string_view bytes, const TextTable& texts) {
       if (const auto n = index_of(t)) {
         d.carriesRx2 = true;
         d.rx2Index = *n;
-        d.field[static_cast<std::size_t>(DeviceText::RX2Datarate)] = std::string(kRx2);
+        d.field[static_cast<std::size_t>(DeviceText::RX2Datarate)] = kRx2;
       } else {
         out.problems.push_back({place, std::string(kRx2), say(texts, kNotAnIndex, {t})});
       }
@@ -479,8 +481,8 @@ std::string hex8(std::uint32_t v) {
 
 std::string field_of_failure(const ServerDevice& d, const LoRaWANCheckFailure& f) {
   if (f.column < 2 || f.column > static_cast<int>(kDeviceTextCount) + 1) return {};
-  const std::string& field = d.field[static_cast<std::size_t>(f.column - 2)];
-  return field.empty() ? kDeviceAttributes[static_cast<std::size_t>(f.column - 1)] : field;
+  const std::string_view field = d.field[static_cast<std::size_t>(f.column - 2)];
+  return field.empty() ? kDeviceAttributes[static_cast<std::size_t>(f.column - 1)] : std::string(field);
 }
 
 }  // namespace
@@ -517,7 +519,8 @@ std::optional<ServerFormat> detect_server_format(std::string_view bytes) {
       if (first->find(k)) return ServerFormat::ChirpStackJson;
     return std::nullopt;
   }
-  const CsvDocument doc = parse_csv(bytes);
+  // Only the header decides: the rows after it are not read.
+  const CsvDocument doc = parse_csv_head(bytes);
   for (const TextRecord& r : doc.records) {
     if (std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return trim_view(f).empty(); }))
       continue;
@@ -590,7 +593,7 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
   std::vector<Placed> placed;
   for (std::size_t i = 0; i < list.devices.size(); ++i) {
     const ServerDevice& s = list.devices[i];
-    const std::string& euiField = s.field[eui];
+    const std::string euiField(s.field[eui]);
     if (row > DeviceList::size()) {
       result.problems.push_back({s.place, "", say(texts, kTooManyDevices,
                                                   {std::to_string(DeviceList::size()),
@@ -601,7 +604,7 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
     for (std::size_t t = 0; t < kDeviceTextCount; ++t) {
       const std::string& text = s.text[t];
       if (const auto bad = cell_text_problem(text)) {
-        result.problems.push_back({s.place, s.field[t], format_message(texts, *bad)});
+        result.problems.push_back({s.place, std::string(s.field[t]), format_message(texts, *bad)});
         continue;
       }
       device.setText(static_cast<DeviceText>(t), text);
@@ -647,7 +650,7 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
       const std::string name = rx2_name(s.rx2Index, band);
       device.setText(DeviceText::RX2Datarate, name);
       if (name.empty())
-        result.notes.push_back({s.place, s.field[static_cast<std::size_t>(DeviceText::RX2Datarate)],
+        result.notes.push_back({s.place, std::string(s.field[static_cast<std::size_t>(DeviceText::RX2Datarate)]),
                                 say(texts, kIndexNotInBand, {std::to_string(s.rx2Index),
                                                              std::string(rx2_region(band).name)})});
     }
@@ -670,7 +673,7 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
     while (next <= 0xFFFFFFFFu && used.count(hex8(static_cast<std::uint32_t>(next)))) ++next;
     const int addrField = static_cast<int>(DeviceText::DevAdd);
     if (next > 0xFFFFFFFFu) {
-      result.problems.push_back({p.source->place, p.source->field[addrField],
+      result.problems.push_back({p.source->place, std::string(p.source->field[addrField]),
                                  say(texts, kNoFreeAddress, {hex8(options.firstDevAddr)})});
       continue;
     }

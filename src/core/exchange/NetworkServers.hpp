@@ -45,7 +45,8 @@ std::optional<ServerFormat> detect_server_format(std::string_view bytes);
 struct ServerDevice {
   int place = 0;  // CSV line or 1-based JSON object number
   std::array<std::string, kDeviceTextCount> text;   // by DeviceText; method and class set
-  std::array<std::string, kDeviceTextCount> field;  // the file's field of each value
+  // The file's field of each value: names the readers know, never text of the file.
+  std::array<std::string_view, kDeviceTextCount> field;
   bool classB = false;       // class B supported (and class C not)
   bool carriesClass = true;  // whether the format says the class at all
   bool carriesRx2 = false;   // whether the device's entry gave an RX2 data-rate index

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/platform/ReadFile.hpp"
 #include "core/util/FileUtil.hpp"
 #include "core/util/XmlFile.hpp"
 #include "core/image/ByteWriter.hpp"
@@ -29,16 +30,26 @@ struct XmlFile {
 // Loads a project file. Returns false when it does not exist; a file that cannot be read
 // or is not well-formed aborts the compilation.
 bool load_project_file(XmlFile& f, const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (st.type() == fs::file_type::not_found) return false;
-  // A file that may be there but cannot be looked at is not skipped as if it were absent.
-  if (ec) throw CompileError("cannot read " + path_utf8(path) + ": " + ec.message());
+  using Outcome = WholeFileRead::Outcome;
+  const WholeFileRead read =
+      read_whole_regular_file(path, pugi::get_memory_allocation_function(), pugi::get_memory_deallocation_function());
   // A folder or a device of that name is not a project file.
-  if (!fs::is_regular_file(st)) throw CompileError("cannot read " + path_utf8(path) + ": not a file");
+  const auto notAFile = [&] { return CompileError("cannot read " + path_utf8(path) + ": not a file"); };
+  if (read.outcome == Outcome::Missing) return false;
+  if (read.outcome == Outcome::NotAFile) throw notAFile();
   // Comments and declarations stay nodes (the readers look past them to the first
   // element); an element holding only blanks keeps them as its text.
-  std::optional<pugi::xml_parse_result> parsed = parse_file_in_place(f.doc, path, kProjectParseOptions);
+  std::optional<pugi::xml_parse_result> parsed;
+  if (read.outcome == Outcome::Read && read.data) {
+    parsed = f.doc.load_buffer_inplace_own(read.data, read.size, kProjectParseOptions, pugi::encoding_auto);
+  } else if (read.outcome == Outcome::Failed) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return false;
+    // A file that may be there but cannot be looked at is not skipped as if it were absent.
+    if (ec) throw CompileError("cannot read " + path_utf8(path) + ": " + ec.message());
+    if (!fs::is_regular_file(st)) throw notAFile();
+  }
   if (!parsed) {
     // Empty, or not to be read in one go: read the ordinary way, which says why it fails.
     std::string why;
@@ -49,13 +60,7 @@ bool load_project_file(XmlFile& f, const fs::path& path) {
                                        pugi::encoding_auto);
   }
   const pugi::xml_parse_result& r = *parsed;
-  if (!r) {
-    // The in-place parse has altered the buffer: let the common loader describe the
-    // error with its line and column from the file itself.
-    pugi::xml_document again;
-    const XmlLoadResult lr = load_xml_file(again, path);
-    throw CompileError(lr.ok ? path_utf8(path.filename()) + ": " + r.description() : lr.error);
-  }
+  if (!r) throw CompileError(parse_error_text(path, r));
   return true;
 }
 
@@ -204,13 +209,14 @@ CompileResult failed(std::string why) {
 CompileParts Read_Compile_Parts(const fs::path& projectDir) {
   CompileParts parts;
   parts.failure = step([&] {
-    std::error_code ec;
-    if (!fs::is_directory(projectDir, ec))
-      throw CompileError("project folder not found: " + path_utf8(projectDir));
     Reset_Parameters(parts.block);
     XmlFile f;
-    if (load_project_file(f, projectDir / "ParGen.xml"))
-      Read_ParGen(f.doc, parts.block, parts.pargen, parts.infos);
+    // A file found in the folder shows the folder is there; only without one is it looked for.
+    const bool found = load_project_file(f, projectDir / "ParGen.xml");
+    std::error_code ec;
+    if (!found && !fs::is_directory(projectDir, ec))
+      throw CompileError("project folder not found: " + path_utf8(projectDir));
+    if (found) Read_ParGen(f.doc, parts.block, parts.pargen, parts.infos);
   });
   if (parts.failure) return parts;
   parts.modbusFailure = step([&] {

@@ -1,5 +1,7 @@
 #include "core/rules/LoRaWAN.hpp"
 
+#include <utility>
+
 #include <algorithm>
 #include <functional>
 #include <cstdint>
@@ -62,18 +64,31 @@ void set_rule_cell(TRuleLoRa& rule, const RuleColumn& column, std::string_view t
 
 bool TDeviceLoRa::isDevice() const { return !trim_view(DeviceEUI()).empty(); }
 
-DeviceList::DeviceList() { records_.reserve(static_cast<std::size_t>(kDeviceCount)); }
-
-DeviceList::DeviceList(const DeviceList& other) : DeviceList() {
-  records_ = other.records_;
-  kept_ = other.kept_;
-}
+DeviceList::DeviceList(const DeviceList& other) { *this = other; }
 
 DeviceList& DeviceList::operator=(const DeviceList& other) {
   if (this != &other) {
-    records_.reserve(static_cast<std::size_t>(kDeviceCount));
-    records_ = other.records_;
+    // The blocks already here are used again: copies of a table are taken often.
+    make_blocks(other.rows_);
+    for (int r = 1; r <= other.rows_; ++r) slot(r) = other.slot(r);
+    for (int r = other.rows_ + 1; r <= rows_; ++r) slot(r) = TDeviceLoRa{};
+    rows_ = other.rows_;
     kept_ = other.kept_;
+  }
+  return *this;
+}
+
+DeviceList::DeviceList(DeviceList&& other) noexcept
+    : blocks_(std::move(other.blocks_)), rows_(std::exchange(other.rows_, 0)), kept_(std::move(other.kept_)) {
+  other.blocks_.clear();
+}
+
+DeviceList& DeviceList::operator=(DeviceList&& other) noexcept {
+  if (this != &other) {
+    blocks_ = std::move(other.blocks_);
+    other.blocks_.clear();
+    rows_ = std::exchange(other.rows_, 0);
+    kept_ = std::move(other.kept_);
   }
   return *this;
 }
@@ -83,26 +98,41 @@ const TDeviceLoRa& DeviceList::new_device() {
   return device;
 }
 
+void DeviceList::make_blocks(int rows) {
+  const auto needed = static_cast<std::size_t>((rows + kBlockRows - 1) / kBlockRows);
+  while (blocks_.size() < needed) blocks_.push_back(std::make_unique<TDeviceLoRa[]>(kBlockRows));
+}
+
 void DeviceList::make_records(int row) {
-  records_.reserve(static_cast<std::size_t>(kDeviceCount));  // kept from then on
-  records_.resize(static_cast<std::size_t>(std::min(row, kDeviceCount)));
+  row = std::min(row, kDeviceCount);
+  make_blocks(row);
+  rows_ = std::max(rows_, row);
 }
 
 void DeviceList::reset() {
-  records_.clear();
+  blocks_.clear();
+  rows_ = 0;
   kept_.reset();
 }
 
 void DeviceList::deleteRecord(int row) {
   // A row past the made records holds a new device among new devices: nothing moves.
-  if (row < 1 || row > static_cast<int>(records_.size())) return;
-  records_.erase(records_.begin() + (row - 1));
+  if (row < 1 || row > rows_) return;
+  for (int r = row; r < rows_; ++r) slot(r) = std::move(slot(r + 1));
+  slot(rows_) = TDeviceLoRa{};
+  --rows_;
 }
 
 void DeviceList::insertRecord(int row) {
-  if (row < 1 || row > static_cast<int>(records_.size())) return;
-  if (records_.size() == static_cast<std::size_t>(kDeviceCount)) records_.pop_back();
-  records_.insert(records_.begin() + (row - 1), TDeviceLoRa{});
+  if (row < 1 || row > rows_) return;
+  if (rows_ == kDeviceCount) {
+    slot(rows_) = TDeviceLoRa{};
+    --rows_;
+  }
+  make_blocks(rows_ + 1);
+  for (int r = rows_ + 1; r > row; --r) slot(r) = std::move(slot(r - 1));
+  slot(row) = TDeviceLoRa{};
+  ++rows_;
 }
 
 // ---- Item lists ----------------------------------------------------------------------

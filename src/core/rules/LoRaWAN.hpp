@@ -187,25 +187,22 @@ inline constexpr int kDeviceCount = 1000;
 // Row operations move whole records with their rules; they never copy them.
 class DeviceList {
  public:
-  DeviceList();
+  DeviceList() = default;
   DeviceList(const DeviceList& other);
   DeviceList& operator=(const DeviceList& other);
-  DeviceList(DeviceList&&) noexcept = default;
-  DeviceList& operator=(DeviceList&&) noexcept = default;
+  DeviceList(DeviceList&& other) noexcept;
+  DeviceList& operator=(DeviceList&& other) noexcept;
   ~DeviceList() = default;
 
   // row: 1 to 1000. Writable access makes the records up to the row.
   TDeviceLoRa& operator[](int row) {
-    if (row > static_cast<int>(records_.size())) make_records(row);
-    return records_[static_cast<std::size_t>(row - 1)];
+    if (row > rows_) make_records(row);
+    return slot(row);
   }
-  const TDeviceLoRa& operator[](int row) const {
-    return row <= static_cast<int>(records_.size()) ? records_[static_cast<std::size_t>(row - 1)]
-                                                    : new_device();
-  }
+  const TDeviceLoRa& operator[](int row) const { return row <= rows_ ? slot(row) : new_device(); }
   static constexpr int size() { return kDeviceCount; }
   // Rows 1 .. recordedRows() hold records; every row after them reads as a new device.
-  int recordedRows() const { return static_cast<int>(records_.size()); }
+  int recordedRows() const { return rows_; }
 
   // Every record becomes a new device; no device elements are kept.
   void reset();
@@ -225,12 +222,23 @@ class DeviceList {
 
  private:
   // Only records reached through writable access are made; the rest read as new devices.
-  // A list of a few devices is made, copied and reset in a few steps, and the storage
-  // for all 1000 is reserved, so a record never moves in memory when others are made.
+  // Records live in blocks of kBlockRows, made as the rows reach them and never moved,
+  // so a record stays in place when others are made; a list of a few devices is made,
+  // copied and reset in a few steps and holds the memory of a few. Every slot of a block
+  // past the made records holds a new device.
+  static constexpr int kBlockRows = 40;
   static const TDeviceLoRa& new_device();
   void make_records(int row);
+  void make_blocks(int rows);
+  TDeviceLoRa& slot(int row) {
+    return blocks_[static_cast<std::size_t>((row - 1) / kBlockRows)][static_cast<std::size_t>((row - 1) % kBlockRows)];
+  }
+  const TDeviceLoRa& slot(int row) const {
+    return blocks_[static_cast<std::size_t>((row - 1) / kBlockRows)][static_cast<std::size_t>((row - 1) % kBlockRows)];
+  }
 
-  std::vector<TDeviceLoRa> records_;
+  std::vector<std::unique_ptr<TDeviceLoRa[]>> blocks_;
+  int rows_ = 0;  // records made: rows 1 .. rows_
   std::shared_ptr<const pugi::xml_document> kept_;
 };
 

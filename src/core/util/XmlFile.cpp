@@ -1,5 +1,7 @@
 #include "core/util/XmlFile.hpp"
 
+#include "core/platform/ReadFile.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -35,30 +37,37 @@ std::pair<long, long> line_column(const std::string& data, std::ptrdiff_t offset
 std::optional<pugi::xml_parse_result> parse_file_in_place(pugi::xml_document& doc,
                                                           const fs::path& file,
                                                           unsigned int options) {
-  // The size from the end of the open file rather than from another look-up of its
-  // name: a compilation reads three files for every run.
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff end = in.tellg();
-  if (end <= 0 || end >= (std::streamoff{1} << 40) || !in.seekg(0)) return std::nullopt;
-  const std::size_t n = static_cast<std::size_t>(end);
-  void* buffer = pugi::get_memory_allocation_function()(n);
-  if (!buffer) return std::nullopt;
-  char extra = 0;
-  if (!in.read(static_cast<char*>(buffer), static_cast<std::streamsize>(n)) ||
-      in.read(&extra, 1) || !in.eof()) {
-    pugi::get_memory_deallocation_function()(buffer);
-    return std::nullopt;
-  }
-  return doc.load_buffer_inplace_own(buffer, n, options, pugi::encoding_auto);
+  const WholeFileRead read =
+      read_whole_regular_file(file, pugi::get_memory_allocation_function(), pugi::get_memory_deallocation_function());
+  if (read.outcome != WholeFileRead::Outcome::Read || !read.data) return std::nullopt;
+  return doc.load_buffer_inplace_own(read.data, read.size, options, pugi::encoding_auto);
+}
+
+namespace {
+
+std::string parse_error_text(const fs::path& file, const std::string& bytes, const pugi::xml_parse_result& pr) {
+  const auto [line, col] = line_column(bytes, pr.offset);
+  return file.filename().string() + ": " + pr.description() + " at line " + std::to_string(line) +
+         ", column " + std::to_string(col);
+}
+
+}  // namespace
+
+std::string parse_error_text(const fs::path& file, const pugi::xml_parse_result& pr) {
+  return parse_error_text(file, read_whole_file(file).value_or(std::string()), pr);
 }
 
 XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
                             unsigned int options) {
   XmlLoadResult r;
   doc.reset();
+  // One opening of the file finds it, its kind and its bytes; anything unusual is looked
+  // at again the ordinary way, which says why.
+  using Outcome = WholeFileRead::Outcome;
+  const WholeFileRead read =
+      read_whole_regular_file(file, pugi::get_memory_allocation_function(), pugi::get_memory_deallocation_function());
   std::error_code ec;
-  if (!fs::exists(file, ec)) {
+  if (read.outcome == Outcome::Missing || (read.outcome == Outcome::Failed && !fs::exists(file, ec))) {
     r.missing = true;
     r.error = "file not found: " + file.string();
     return r;
@@ -66,7 +75,8 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
   pugi::xml_parse_result pr;
   std::optional<std::string> bytes;
   std::optional<pugi::xml_parse_result> inPlace;
-  if (fs::is_regular_file(file, ec)) inPlace = parse_file_in_place(doc, file, options);
+  if (read.outcome == Outcome::Read && read.data)
+    inPlace = doc.load_buffer_inplace_own(read.data, read.size, options, pugi::encoding_auto);
   if (inPlace) {
     pr = *inPlace;
   } else {
@@ -75,12 +85,7 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
     pr = doc.load_buffer(bytes->data(), bytes->size(), options, pugi::encoding_auto);
   }
   if (!pr) {
-    // The in-place parse has changed its buffer: the line and column are counted in the
-    // file's bytes, read again.
-    if (!bytes) bytes = read_whole_file(file);
-    const auto [line, col] = line_column(bytes.value_or(std::string()), pr.offset);
-    r.error = file.filename().string() + ": " + pr.description() + " at line " +
-              std::to_string(line) + ", column " + std::to_string(col);
+    r.error = bytes ? parse_error_text(file, *bytes, pr) : parse_error_text(file, pr);
     doc.reset();
     return r;
   }

@@ -35,6 +35,11 @@ struct XmlLoadResult {
 XmlLoadResult load_xml_file(pugi::xml_document& doc, const std::filesystem::path& file,
                             unsigned int options = kXmlParseOptions);
 
+// The message of a failed parse of a file: its name, the reason, and the line and column
+// (both from 1) of the offset, counted in the file's bytes read again (an in-place parse
+// has changed its own).
+std::string parse_error_text(const std::filesystem::path& file, const pugi::xml_parse_result& pr);
+
 // Reads a regular file straight into a buffer the document takes over and parses in
 // place: reading into a string first would clear the whole buffer and copy it once more,
 // for a project of some megabytes a good share of its loading time. Nothing (the document

@@ -88,6 +88,22 @@ TEST(Csv, KeepsTheLineEachRecordStartsOn) {
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ(fields_of(doc), (TextRows{{"h1", "h2"}, {"multi\nline", "x"}, {""}, {"last", "y"}}));
   EXPECT_EQ(lines_of(doc), (std::vector<int>{2, 3, 5, 6}));
+
+  // Line breaks of every kind inside quotes, beside doubled quotes, count once each.
+  const CsvDocument quoted = parse_csv("\"a\r\nb\rc\nd\"\"e\"\"\",\"\"\"\"\nnext\n");
+  ASSERT_TRUE(quoted.ok());
+  EXPECT_EQ(fields_of(quoted), (TextRows{{"a\r\nb\rc\nd\"e\"", "\""}, {"next"}}));
+  EXPECT_EQ(lines_of(quoted), (std::vector<int>{1, 5}));
+}
+
+TEST(Csv, TheHeadEndsAtTheFirstRecordThatHoldsText) {
+  // What comes after the header is not read, however malformed.
+  const CsvDocument head = parse_csv_head("\n , \nh1,h2\n\"open\n");
+  ASSERT_TRUE(head.ok());
+  EXPECT_EQ(fields_of(head), (TextRows{{""}, {" ", " "}, {"h1", "h2"}}));
+  EXPECT_EQ(lines_of(head), (std::vector<int>{1, 2, 3}));
+  // Bytes that are not UTF-8 anywhere still make the file unreadable.
+  EXPECT_FALSE(parse_csv_head("h1,h2\nM\xFCller,2\n").ok());
 }
 
 TEST(Csv, ReportsMalformedTextWithItsLine) {

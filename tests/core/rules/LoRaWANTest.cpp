@@ -542,6 +542,20 @@ TEST(LoRaWANDeviceList, CopiesAreIndependentAndRecordsStayInPlace) {
   TDeviceLoRa& kept = assigned[2];
   assigned[999].setText(DeviceText::DeviceEUI, "x");
   EXPECT_EQ(&kept, &assigned[2]);
+
+  // Copies of a list of a few records, made and assigned, keep their records in place
+  // as the rows after them are made.
+  DeviceList few;
+  few[2].setText(DeviceText::DeviceEUI, "F2");
+  DeviceList madeCopy = few;
+  DeviceList assignedCopy;
+  assignedCopy = few;
+  for (DeviceList* c : {&madeCopy, &assignedCopy}) {
+    TDeviceLoRa& early = (*c)[2];
+    (*c)[900].setText(DeviceText::DeviceEUI, "F900");
+    EXPECT_EQ(&early, &(*c)[2]);
+    EXPECT_EQ(early.DeviceEUI(), "F2");
+  }
 }
 
 TEST(LoRaWANLists, RX2ItemsByBandAndKeyEditability) {

@@ -2,13 +2,19 @@
 // rather than by filling real disks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "core/util/FileUtil.hpp"
 #include "core/platform/Executable.hpp"
+#include "core/platform/ReadFile.hpp"
 #include "support/Links.hpp"
 #include "support/TempDir.hpp"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace tq520 {
 namespace {
@@ -144,6 +150,35 @@ TEST(ReadWholeFile, GivesEveryByteOrSaysWhy) {
   EXPECT_NE(error.find("none"), std::string::npos);
   EXPECT_FALSE(read_whole_file(dir.path(), &error));
   EXPECT_NE(error.find("folder"), std::string::npos);
+}
+
+// One opening tells a file's bytes from a missing file and from what is no file, without
+// waiting on a pipe for a writer.
+TEST(ReadWholeRegularFile, SaysWhatItFoundInOneLook) {
+  using Outcome = WholeFileRead::Outcome;
+  TempDir dir;
+  const fs::path f = dir.path() / "x.bin";
+  const std::string bytes("a\0\r\nb", 5);
+  write_file(f, bytes);
+  WholeFileRead r = read_whole_regular_file(f, std::malloc, std::free);
+  ASSERT_EQ(r.outcome, Outcome::Read);
+  EXPECT_EQ(std::string(static_cast<const char*>(r.data), r.size), bytes);
+  std::free(r.data);
+
+  write_file(dir.path() / "empty", "");
+  r = read_whole_regular_file(dir.path() / "empty", std::malloc, std::free);
+  EXPECT_EQ(r.outcome, Outcome::Read);
+  EXPECT_EQ(r.size, 0u);
+  EXPECT_EQ(r.data, nullptr);
+
+  EXPECT_EQ(read_whole_regular_file(dir.path() / "none", std::malloc, std::free).outcome, Outcome::Missing);
+  EXPECT_EQ(read_whole_regular_file(f / "inner", std::malloc, std::free).outcome, Outcome::Missing);
+  EXPECT_EQ(read_whole_regular_file(dir.path(), std::malloc, std::free).outcome, Outcome::NotAFile);
+#if !defined(_WIN32)
+  const fs::path pipe = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(read_whole_regular_file(pipe, std::malloc, std::free).outcome, Outcome::NotAFile);
+#endif
 }
 
 // A save replaces the file by a rename; the file keeps what the user set on it. Windows
