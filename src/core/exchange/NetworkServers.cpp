@@ -103,7 +103,9 @@ void set(ServerDevice& d, DeviceText t, std::string value, std::string_view fiel
 
 // The server's default device id for an EUI, which names nothing.
 bool default_id(std::string_view id, std::string_view eui) {
-  return lower(trim_view(id)) == "eui-" + lower(key_hex(eui));
+  const std::string_view t = trim_view(id);
+  return t.size() >= 4 && equals_ignore_case_ascii(t.substr(0, 4), "eui-") &&
+         equals_ignore_case_ascii(t.substr(4), key_hex(eui));
 }
 
 // The fields every format shares, in the table's terms. Empty texts are "not given".
