@@ -87,9 +87,13 @@ void register_compile(CLI::App& app) {
     std::promise<image::CompileParts> parts;
     std::future<image::CompileParts> partsRead = parts.get_future();
     // Both threads build several times the size of the files in documents and records;
-    // their memory is made ready at once rather than a page at a time.
+    // their memory is made ready at once rather than a page at a time. The other thread
+    // makes this thread's memory ready too, first, while this one reads the LoRaWAN file:
+    // its own first steps are short, and it then waits for the file's walk anyway.
+    const HeapStretch mainHeap = reserve_heap(working_memory(project, 4));
     std::future<std::string> checks = std::async(
-        std::launch::async, [project, &parts, shared = parsed.get_future().share()] {
+        std::launch::async, [project, &parts, mainHeap, shared = parsed.get_future().share()] {
+          populate_heap(mainHeap);
           prepare_heap(working_memory(project, 5) / 2);
           try {
             parts.set_value(image::Read_Compile_Parts(project));
@@ -98,7 +102,6 @@ void register_compile(CLI::App& app) {
           }
           return warnings_text(project_checks(project, shared));
         });
-    prepare_heap(working_memory(project, 4));
     const LoRaWANParse* shared = nullptr;
     try {
       if (load_xml_file(lorawan, project / kLoRaWANFileName, kProjectParseOptions)) {

@@ -13,4 +13,16 @@ namespace tq520 {
 // for commands that run once and end. Nothing where the system offers no such means.
 void prepare_heap(std::size_t bytes);
 
+// prepare_heap in two halves, so that another thread makes the memory ready while the
+// thread that will use it goes on: reserve_heap, on that thread, sets the stretch of its
+// heap aside (asking for huge pages) and gives it back at once, so that it is what the
+// thread allocates next; populate_heap, on any thread, makes the stretch ready, also
+// while the thread already uses it. An empty stretch where the system offers no such means.
+struct HeapStretch {
+  void* start = nullptr;
+  std::size_t size = 0;
+};
+HeapStretch reserve_heap(std::size_t bytes);
+void populate_heap(const HeapStretch& stretch);
+
 }  // namespace tq520

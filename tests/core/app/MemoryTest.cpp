@@ -39,6 +39,12 @@ TEST(PrepareHeap, WhatTheThreadAllocatesNextIsReadyWithoutAFaultPerPage) {
   // each of the 1024 pages.
   EXPECT_GT(faults_of_filling([] {}), 500);
   EXPECT_LT(faults_of_filling([] { tq520::prepare_heap(8 << 20); }), 64);
+  // Set aside by the thread itself and made ready by another.
+  EXPECT_LT(faults_of_filling([] {
+              const tq520::HeapStretch stretch = tq520::reserve_heap(8 << 20);
+              std::thread([stretch] { tq520::populate_heap(stretch); }).join();
+            }),
+            64);
 #else
   GTEST_SKIP() << "the heap is prepared on Linux only";
 #endif
