@@ -2,6 +2,8 @@
 // Device", writing PROJECT_DIR/bin/bank1.bin and bank2.bin. What `tq520 check --all`
 // finds is printed first to standard error, each line after "warning: "; it changes
 // neither the images nor the exit code.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -29,17 +31,6 @@ namespace {
 // may carry are shown as escapes, so that every failure is exactly one line.
 std::string one_line(std::string_view reason) { return escape_text(reason, Escaping::OneLine); }
 
-// The lines of check --all. lorawan gives LoRaWAN_Gateway.xml once the compilation has
-// parsed it.
-std::vector<CheckLine> project_checks(const std::filesystem::path& project,
-                                      std::shared_future<const LoRaWANParse*> lorawan) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(project, ec)) return {};  // the compiler says why
-  TextTable texts;
-  Fill_English_Texts(texts);
-  return check_project_all(project, texts, [&lorawan] { return lorawan.get(); });
-}
-
 // The bytes of the project files, each counted `weight` times over for LoRaWAN_Gateway.xml
 // and the Modbus file, and once for ParGen.xml: about the memory that a thread reading
 // them builds. A file that cannot be looked at counts nothing.
@@ -53,14 +44,12 @@ std::size_t working_memory(const std::filesystem::path& project, std::size_t wei
 }
 
 // Each line once after "warning: ", as one text.
-std::string warnings_text(const std::vector<CheckLine>& checks) {
-  std::string text;
+void append_warnings(std::string& text, const std::vector<CheckLine>& checks) {
   for (const CheckLine& line : checks) {
     if (!line.warning) text += "warning: ";
     text += one_line(line.line);
     text += '\n';
   }
-  return text;
 }
 
 }  // namespace
@@ -77,8 +66,10 @@ void register_compile(CLI::App& app) {
     // The checks run beside the compilation and the writing of the images, and their
     // lines are still printed first. The LoRaWAN file, by far the largest, is parsed once
     // for both; meanwhile the other thread reads what the compilation takes from the other
-    // two files, then checks them. Where the LoRaWAN file cannot be parsed, each reads it
-    // on its own and says why in its own words.
+    // two files, then checks ParGen.xml and, after the walk, the LoRaWAN file. The Modbus
+    // file is checked by whichever thread is free first: the other thread while it waits
+    // for the walk, or this one once the images are written. Where the LoRaWAN file cannot
+    // be parsed, each reads it on its own and says why in its own words.
     // The document and its walk are declared first so that they outlive the other thread,
     // whose future waits for it on every way out of this scope.
     pugi::xml_document lorawan;
@@ -86,22 +77,35 @@ void register_compile(CLI::App& app) {
     std::promise<const LoRaWANParse*> parsed;
     std::promise<image::CompileParts> parts;
     std::future<image::CompileParts> partsRead = parts.get_future();
+    // Without the folder the compiler says why, and nothing is checked.
+    std::error_code ec;
+    const bool checked = std::filesystem::is_directory(project, ec);
+    TextTable texts;
+    if (checked) Fill_English_Texts(texts);
+    std::vector<CheckLine> parGenLines, lorawanLines, modbusLines;
+    std::atomic<bool> modbusTaken{false};
+    const auto checkModbus = [&] {
+      if (checked && !modbusTaken.exchange(true)) modbusLines = check_file_all(project, texts, ProjectFile::Modbus);
+    };
     // Both threads build several times the size of the files in documents and records;
     // their memory is made ready at once rather than a page at a time. The other thread
     // makes this thread's memory ready too, first, while this one reads the LoRaWAN file:
     // its own first steps are short, and it then waits for the file's walk anyway.
     const HeapStretch mainHeap = reserve_heap(working_memory(project, 4));
-    std::future<std::string> checks = std::async(
-        std::launch::async, [project, &parts, mainHeap, shared = parsed.get_future().share()] {
-          populate_heap(mainHeap);
-          prepare_heap(working_memory(project, 5) / 2);
-          try {
-            parts.set_value(image::Read_Compile_Parts(project));
-          } catch (...) {
-            parts.set_exception(std::current_exception());  // main's get() throws it
-          }
-          return warnings_text(project_checks(project, shared));
-        });
+    std::future<void> checks = std::async(std::launch::async, [&, mainHeap, shared = parsed.get_future().share()] {
+      populate_heap(mainHeap);
+      prepare_heap(working_memory(project, 5) / 2);
+      try {
+        parts.set_value(image::Read_Compile_Parts(project));
+      } catch (...) {
+        parts.set_exception(std::current_exception());  // main's get() throws it
+      }
+      if (!checked) return;
+      parGenLines = check_file_all(project, texts, ProjectFile::ParGen);
+      if (shared.wait_for(std::chrono::seconds(0)) != std::future_status::ready) checkModbus();
+      lorawanLines = check_file_all(project, texts, ProjectFile::LoRaWAN, shared.get());
+      checkModbus();
+    });
     const LoRaWANParse* shared = nullptr;
     try {
       if (load_xml_file(lorawan, project / kLoRaWANFileName, kProjectParseOptions)) {
@@ -115,8 +119,11 @@ void register_compile(CLI::App& app) {
     const image::CompileResult r = image::Compile_Banks(project, shared, partsRead.get());
     std::string error;
     const bool saved = r.ok && image::Save_Banks(r.banks, project, &error);
+    checkModbus();
+    checks.get();
     // Standard error writes each piece at once: the lines go out in one write.
-    const std::string warnings = checks.get();
+    std::string warnings;
+    for (const auto* lines : {&parGenLines, &lorawanLines, &modbusLines}) append_warnings(warnings, *lines);
     std::cerr.write(warnings.data(), static_cast<std::streamsize>(warnings.size()));
     if (!r.ok) {
       std::cerr << "error: " << one_line(r.error) << '\n';

@@ -113,14 +113,14 @@ std::vector<CheckLine> check_project_all(const fs::path& projectDir, const TextT
   return project_lines(projectDir, texts, true);
 }
 
-std::vector<CheckLine> check_project_all(const fs::path& projectDir, const TextTable& texts,
-                                         const std::function<const LoRaWANParse*()>& lorawan) {
-  // The two small files first, while the caller may still be parsing the large one.
-  std::vector<CheckLine> lines = par_gen_lines(projectDir, texts, true);
-  std::vector<CheckLine> modbus = modbus_lines(projectDir, texts, true);
-  append(lines, lorawan_lines(projectDir, texts, true, lorawan()));
-  append(lines, std::move(modbus));
-  return lines;
+std::vector<CheckLine> check_file_all(const fs::path& projectDir, const TextTable& texts, ProjectFile file,
+                                      const LoRaWANParse* lorawan) {
+  switch (file) {
+    case ProjectFile::ParGen: return par_gen_lines(projectDir, texts, true);
+    case ProjectFile::LoRaWAN: return lorawan_lines(projectDir, texts, true, lorawan);
+    case ProjectFile::Modbus: return modbus_lines(projectDir, texts, true);
+  }
+  return {};
 }
 
 std::vector<CheckLine> data_map_lines(const fs::path& projectDir, const TextTable& texts) {

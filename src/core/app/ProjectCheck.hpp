@@ -5,7 +5,6 @@
 // here, so they say the same things.
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,13 +34,14 @@ std::vector<CheckLine> check_project(const std::filesystem::path& projectDir,
 // and for a file that cannot be read its line "<file>: error: <reason>" alone.
 std::vector<CheckLine> check_project_all(const std::filesystem::path& projectDir,
                                          const TextTable& texts);
-// The same lines, where the caller parses LoRaWAN_Gateway.xml for its own use too:
-// lorawan is called once, after the other two files are checked, and gives the document
-// (parsed with kProjectParseOptions) as parse_lorawan_gateway walks it, or nullptr to
-// have the file read here.
-std::vector<CheckLine> check_project_all(const std::filesystem::path& projectDir,
-                                         const TextTable& texts,
-                                         const std::function<const LoRaWANParse*()>& lorawan);
+// The lines check_project_all gives for one of the three files: those of ParGen.xml,
+// LoRaWAN_Gateway.xml and ModbusTCPM_SetAccess.xml in turn are check_project_all's. For
+// LoRaWAN_Gateway.xml, where the caller parses it for its own use too, lorawan gives the
+// document (parsed with kProjectParseOptions) as parse_lorawan_gateway walks it; nullptr
+// has the file read here. The files can be checked on different threads.
+enum class ProjectFile { ParGen, LoRaWAN, Modbus };
+std::vector<CheckLine> check_file_all(const std::filesystem::path& projectDir, const TextTable& texts,
+                                      ProjectFile file, const LoRaWANParse* lorawan = nullptr);
 
 // The data map's conflicts and unwritten reads as warning lines, each on the cell of its
 // first source (the position of a rule or request):
