@@ -70,8 +70,8 @@ void register_compile(CLI::App& app) {
     // file is checked by whichever thread is free first: the other thread while it waits
     // for the walk, or this one once the images are written. Where the LoRaWAN file cannot
     // be parsed, each reads it on its own and says why in its own words.
-    // The document and its walk are declared first so that they outlive the other thread,
-    // whose future waits for it on every way out of this scope.
+    // Everything the other thread uses is declared before its future, which waits for it
+    // on every way out of this scope, so that it outlives the thread.
     pugi::xml_document lorawan;
     LoRaWANParse walked;
     std::promise<const LoRaWANParse*> parsed;
@@ -85,14 +85,16 @@ void register_compile(CLI::App& app) {
     std::vector<CheckLine> parGenLines, lorawanLines, modbusLines;
     std::atomic<bool> modbusTaken{false};
     const auto checkModbus = [&] {
-      if (checked && !modbusTaken.exchange(true)) modbusLines = check_file_all(project, texts, ProjectFile::Modbus);
+      if (checked && !modbusTaken.exchange(true))
+        modbusLines = check_file_all(project, texts, ProjectFile::Modbus);
     };
     // Both threads build several times the size of the files in documents and records;
     // their memory is made ready at once rather than a page at a time. The other thread
     // makes this thread's memory ready too, first, while this one reads the LoRaWAN file:
     // its own first steps are short, and it then waits for the file's walk anyway.
     const HeapStretch mainHeap = reserve_heap(working_memory(project, 4));
-    std::future<void> checks = std::async(std::launch::async, [&, mainHeap, shared = parsed.get_future().share()] {
+    const auto walk = parsed.get_future().share();
+    std::future<void> checks = std::async(std::launch::async, [&, mainHeap, walk] {
       populate_heap(mainHeap);
       prepare_heap(working_memory(project, 5) / 2);
       try {
@@ -102,8 +104,8 @@ void register_compile(CLI::App& app) {
       }
       if (!checked) return;
       parGenLines = check_file_all(project, texts, ProjectFile::ParGen);
-      if (shared.wait_for(std::chrono::seconds(0)) != std::future_status::ready) checkModbus();
-      lorawanLines = check_file_all(project, texts, ProjectFile::LoRaWAN, shared.get());
+      if (walk.wait_for(std::chrono::seconds(0)) != std::future_status::ready) checkModbus();
+      lorawanLines = check_file_all(project, texts, ProjectFile::LoRaWAN, walk.get());
       checkModbus();
     });
     const LoRaWANParse* shared = nullptr;
