@@ -207,18 +207,19 @@ CsvDocument read_csv(std::string_view bytes, bool headOnly) {
   Reader reader{bytes, doc.delimiter, true};
   reader.line = firstLine;
   reader.problems = &doc.problems;
-  const auto blank = [](const TextRecord& r) {
-    return std::all_of(r.fields.begin(), r.fields.end(),
-                       [](const std::string& f) { return trim_view(f).empty(); });
-  };
   while (!reader.at_end()) {
     doc.records.push_back(reader.read_record());
-    if (headOnly && !blank(doc.records.back())) break;
+    if (headOnly && !blank_record(doc.records.back())) break;
   }
   return doc;
 }
 
 }  // namespace
+
+bool blank_record(const TextRecord& record) {
+  return std::all_of(record.fields.begin(), record.fields.end(),
+                     [](const std::string& f) { return trim_view(f).empty(); });
+}
 
 CsvDocument parse_csv(std::string_view bytes) { return read_csv(bytes, false); }
 

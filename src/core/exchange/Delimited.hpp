@@ -38,6 +38,9 @@ struct TextRecord {
   bool operator==(const TextRecord&) const = default;
 };
 
+// Whether every field of the record is empty or blanks only: a line that holds no data.
+bool blank_record(const TextRecord& record);
+
 struct CsvProblem {
   int line = 0;
   std::string message;  // in English

@@ -151,12 +151,8 @@ ServerList read_tts_csv(std::string_view bytes, const TextTable& texts) {
   for (const CsvProblem& p : doc.problems)
     out.problems.push_back({p.line, "", p.text >= 0 ? say(texts, p.text) : p.message});
   if (!doc.ok()) return out;
-  const auto blank = [](const TextRecord& r) {
-    return std::all_of(r.fields.begin(), r.fields.end(),
-                       [](const std::string& f) { return trim_view(f).empty(); });
-  };
   std::size_t i = 0;
-  while (i < doc.records.size() && blank(doc.records[i])) ++i;
+  while (i < doc.records.size() && blank_record(doc.records[i])) ++i;
   if (i == doc.records.size()) return out;
   // Header names are case-sensitive; unknown columns are passed by.
   std::map<std::string, std::size_t, std::less<>> column;
@@ -189,7 +185,7 @@ ServerList read_tts_csv(std::string_view bytes, const TextTable& texts) {
   out.devices.reserve(doc.records.size() - i - 1);
   for (++i; i < doc.records.size(); ++i) {
     const TextRecord& r = doc.records[i];
-    if (blank(r)) continue;
+    if (blank_record(r)) continue;
     const auto field = [&r](const Column& c) -> std::string_view {
       return c.place < r.fields.size() ? std::string_view(r.fields[c.place]) : std::string_view();
     };
@@ -524,8 +520,7 @@ std::optional<ServerFormat> detect_server_format(std::string_view bytes) {
   // Only the header decides: the rows after it are not read.
   const CsvDocument doc = parse_csv_head(bytes);
   for (const TextRecord& r : doc.records) {
-    if (std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return trim_view(f).empty(); }))
-      continue;
+    if (blank_record(r)) continue;
     for (const std::string& f : r.fields)
       if (trim_view(f) == "dev_eui") return ServerFormat::TtsCsv;
     break;

@@ -51,11 +51,6 @@ const TextTable& english_table() { return built_in_english_texts(); }
 
 std::string key_of(std::string_view eui) { return to_upper_ascii(trim_view(eui)); }
 
-bool blank_record(const TextRecord& r) {
-  return std::all_of(r.fields.begin(), r.fields.end(),
-                     [](const std::string& f) { return trim_view(f).empty(); });
-}
-
 // Whether a row holds no data: every field of a known column that is not skipped
 // (check boxes, whose defaults say nothing) is blank. Such rows are left out without a
 // word, as the editors leave out empty rows on save.

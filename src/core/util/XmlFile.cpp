@@ -32,19 +32,6 @@ std::pair<long, long> line_column(const std::string& data, std::ptrdiff_t offset
   return {line, static_cast<long>(end - lineStart) + 1};
 }
 
-}  // namespace
-
-std::optional<pugi::xml_parse_result> parse_file_in_place(pugi::xml_document& doc,
-                                                          const fs::path& file,
-                                                          unsigned int options) {
-  const WholeFileRead read =
-      read_whole_regular_file(file, pugi::get_memory_allocation_function(), pugi::get_memory_deallocation_function());
-  if (read.outcome != WholeFileRead::Outcome::Read || !read.data) return std::nullopt;
-  return doc.load_buffer_inplace_own(read.data, read.size, options, pugi::encoding_auto);
-}
-
-namespace {
-
 std::string parse_error_text(const fs::path& file, const std::string& bytes, const pugi::xml_parse_result& pr) {
   const auto [line, col] = line_column(bytes, pr.offset);
   return file.filename().string() + ": " + pr.description() + " at line " + std::to_string(line) +
@@ -61,8 +48,9 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const fs::path& file,
                             unsigned int options) {
   XmlLoadResult r;
   doc.reset();
-  // One opening of the file finds it, its kind and its bytes; anything unusual is looked
-  // at again the ordinary way, which says why.
+  // One opening of the file finds it, its kind and its bytes, read straight into a buffer
+  // the document takes over and parses in place (a string first would be cleared and
+  // copied once more); anything unusual is looked at again the ordinary way, which says why.
   using Outcome = WholeFileRead::Outcome;
   const WholeFileRead read =
       read_whole_regular_file(file, pugi::get_memory_allocation_function(), pugi::get_memory_deallocation_function());

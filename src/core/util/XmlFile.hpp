@@ -40,17 +40,6 @@ XmlLoadResult load_xml_file(pugi::xml_document& doc, const std::filesystem::path
 // has changed its own).
 std::string parse_error_text(const std::filesystem::path& file, const pugi::xml_parse_result& pr);
 
-// Reads a regular file straight into a buffer the document takes over and parses in
-// place: reading into a string first would clear the whole buffer and copy it once more,
-// for a project of some megabytes a good share of its loading time. Nothing (the document
-// untouched) where the file cannot be opened or read in one go, is empty, or changed size
-// meanwhile: the caller then reads it the ordinary way, which also says why. After a
-// failed parse the buffer is changed; a description of the error with line and column
-// needs the file's bytes read again.
-std::optional<pugi::xml_parse_result> parse_file_in_place(pugi::xml_document& doc,
-                                                          const std::filesystem::path& file,
-                                                          unsigned int options);
-
 // The values of a fixed list of attributes of one element, found in one walk over its
 // attributes. The first attribute of a name counts, as element.attribute(name) gives
 // it. A walk over attributes in the list's order costs one comparison each, where a
