@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "cli/Commands.hpp"
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/exchange/NetworkServers.hpp"

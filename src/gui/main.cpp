@@ -7,7 +7,7 @@
 #include "core/app/AppLayout.hpp"
 #include "core/app/AppState.hpp"
 #include "core/app/Project.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #include "core/app/ProjectCheck.hpp"
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/flow/DataMap.hpp"
 #include "core/flow/MapText.hpp"
 #include "core/params/Checks.hpp"

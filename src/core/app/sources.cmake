@@ -1,6 +1,4 @@
 target_sources(tq520_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Message.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Project.cpp

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/exchange/Delimited.hpp"
 #include "core/exchange/Json.hpp"
 #include "core/params/Region.hpp"

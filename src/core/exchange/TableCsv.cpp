@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/MessageLine.hpp"
 #include "core/rules/ListEnd.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/exchange/Spreadsheet.hpp"
 #include "core/rules/LoRaWANColumns.hpp"
 #include "core/rules/Modbus.hpp"

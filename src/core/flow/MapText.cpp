@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/frames/FrameText.hpp"
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/flow/MapText.hpp"
 #include "core/text/TextTable.hpp"
 

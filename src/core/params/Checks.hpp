@@ -2,7 +2,7 @@
 // The checks the parameter dialog runs on OK, in their fixed order.
 #include <optional>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/params/ParGen.hpp"
 
 namespace tq520 {

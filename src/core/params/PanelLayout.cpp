@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/app/Common.hpp"
+#include "core/params/Protocols.hpp"
 #include "core/params/Region.hpp"
 
 namespace tq520 {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/rules/RowOperations.hpp"
 #include "core/rules/Table.hpp"
 

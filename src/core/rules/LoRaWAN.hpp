@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 
 namespace pugi {
 class xml_document;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 
 namespace tq520 {
 class TextTable;

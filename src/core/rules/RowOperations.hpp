@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/rules/MessageLine.hpp"
 #include "core/rules/Table.hpp"
 

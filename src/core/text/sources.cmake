@@ -17,6 +17,7 @@ add_custom_command(
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TextTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanguageFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Message.cpp
   ${_tq520_texts_dir}/english_texts.inc
 )
 target_include_directories(tq520_core PRIVATE ${_tq520_texts_dir})

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "core/app/Common.hpp"
+#include "core/util/IpAddress.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::update {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/platform/Icmp.hpp"
 
 namespace tq520::update {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/app/Common.hpp"
+#include "core/util/IpAddress.hpp"
 #include "core/util/TextUtil.hpp"
 #include "core/util/XmlFile.hpp"
 #include "core/platform/Executable.hpp"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/platform/Process.hpp"
 
 namespace tq520::update {

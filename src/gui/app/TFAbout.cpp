@@ -5,8 +5,8 @@
 #include "core/app/AppState.hpp"
 #include "core/app/WebLinks.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
-#include "gui/app/Icons.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/Icons.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/app/WebOpener.hpp"
 
 namespace tq520 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "gui/app/AppLook.hpp"
+#include "gui/widgets/AppLook.hpp"
 
 namespace tq520 {
 

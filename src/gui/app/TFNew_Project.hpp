@@ -2,8 +2,8 @@
 #include <QDialog>
 
 #include "core/app/AppState.hpp"
-#include "gui/app/AppLook.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/AppLook.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QLineEdit;
 

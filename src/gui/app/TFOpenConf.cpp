@@ -5,7 +5,7 @@
 
 #include "core/app/Project.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/widgets/TitleBand.hpp"
 
 namespace tq520 {

@@ -12,7 +12,7 @@
 #include "core/text/TextTable.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/widgets/TitleBand.hpp"
 #include "gui/app/VersionCheck.hpp"
 #include "gui/app/WebOpener.hpp"

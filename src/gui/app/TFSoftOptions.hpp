@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/app/AppState.hpp"
-#include "gui/app/AppLook.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/AppLook.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QCheckBox;
 class QTabWidget;

@@ -7,8 +7,8 @@
 
 #include "core/app/AppState.hpp"
 #include "core/platform/Process.hpp"
-#include "gui/app/AppLook.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/AppLook.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QAbstractButton;
 class QFrame;

@@ -9,7 +9,7 @@
 #include "core/app/AppState.hpp"
 #include "core/app/Version.hpp"
 #include "core/app/WebLinks.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 
 namespace tq520 {
 

@@ -1,9 +1,5 @@
 target_sources(tq520_gui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/AppLook.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QtTranslations.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WebOpener.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProgramRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VersionCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFNew_Project.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFOpenConf.cpp

@@ -20,14 +20,14 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/params/Checks.hpp"
 #include "core/params/Region.hpp"
 #include "gui/widgets/AddressEdit.hpp"
-#include "gui/app/AppLook.hpp"
+#include "gui/widgets/AppLook.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/widgets/TitleBand.hpp"
 #include "gui/params/CollapsiblePanel.hpp"
 #include "gui/rules/EditorSupport.hpp"

@@ -8,7 +8,7 @@
 #include "core/app/AppState.hpp"
 #include "core/params/PanelLayout.hpp"
 #include "core/params/ParGen.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QCheckBox;
 class QComboBox;

@@ -2,13 +2,13 @@
 
 #include <QDialog>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/rules/ListEnd.hpp"
 #include "core/rules/Table.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 
 namespace tq520 {
 

@@ -8,7 +8,7 @@
 #include <QStringListModel>
 
 #include "core/rules/Table.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 
 namespace tq520 {
 

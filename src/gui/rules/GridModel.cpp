@@ -5,7 +5,7 @@
 
 #include "core/text/TextTable.hpp"
 #include "core/util/TextUtil.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 
 namespace tq520 {
 

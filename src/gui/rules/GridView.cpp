@@ -11,11 +11,11 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/exchange/Delimited.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/text/TextTable.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/rules/GridDelegates.hpp"
 #include "gui/rules/GridModel.hpp"

@@ -22,7 +22,7 @@
 #include "core/exchange/TableCsv.hpp"
 #include "core/flow/DataMap.hpp"
 #include "core/rules/Table.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QLabel;
 class QPushButton;

@@ -10,7 +10,7 @@
 #include "core/rules/RowOperations.hpp"
 #include "core/exchange/TableCsv.hpp"
 #include "core/flow/DataMap.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QPushButton;
 class QTabWidget;

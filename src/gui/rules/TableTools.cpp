@@ -15,7 +15,7 @@
 #include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 
 namespace tq520 {
 

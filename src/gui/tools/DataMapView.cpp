@@ -8,8 +8,8 @@
 
 #include "core/flow/MapText.hpp"
 #include "core/text/TextTable.hpp"
-#include "gui/app/AppLook.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/AppLook.hpp"
+#include "gui/widgets/QtText.hpp"
 
 namespace tq520 {
 

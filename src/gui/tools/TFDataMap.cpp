@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "core/app/AppState.hpp"
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/flow/MapText.hpp"
 #include "core/util/FileUtil.hpp"
-#include "gui/app/AppLook.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/AppLook.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/tools/DataMapView.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/MessageBoxes.hpp"

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "core/flow/DataMap.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QLabel;
 class QListWidget;

@@ -11,7 +11,7 @@
 
 #include "core/flow/DataMap.hpp"
 #include "core/frames/FrameTester.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QLabel;
 class QListWidget;

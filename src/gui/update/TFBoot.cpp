@@ -12,17 +12,17 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/app/Common.hpp"
+#include "core/util/IpAddress.hpp"
 #include "core/platform/Process.hpp"
-#include "gui/app/ProgramRunner.hpp"
+#include "gui/widgets/ProgramRunner.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "core/update/UpdaterOutcome.hpp"
 #include "core/util/FileUtil.hpp"
 #include "gui/widgets/AddressEdit.hpp"
-#include "gui/app/AppLook.hpp"
+#include "gui/widgets/AppLook.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/widgets/TitleBand.hpp"
 
 namespace tq520 {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "core/app/AppState.hpp"
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/platform/Icmp.hpp"
 #include "core/update/Reachability.hpp"
-#include "gui/app/LangWindow.hpp"
+#include "gui/widgets/LangWindow.hpp"
 
 class QCheckBox;
 class QComboBox;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/app/AppState.hpp"
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/app/ProjectCheck.hpp"
 #include "core/image/Compiler.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
 
 namespace tq520 {

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 
 namespace tq520 {
 

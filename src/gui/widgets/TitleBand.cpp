@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "core/app/AppState.hpp"
-#include "gui/app/AppLook.hpp"
+#include "gui/widgets/AppLook.hpp"
 
 namespace tq520 {
 

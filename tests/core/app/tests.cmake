@@ -1,6 +1,5 @@
 tq520_add_test(core_app_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommonTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/SettingsTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ProjectTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/VersionTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LanguageListTest.cpp

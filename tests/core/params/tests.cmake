@@ -4,6 +4,7 @@ tq520_add_test(core_params_tests
     ${CMAKE_CURRENT_LIST_DIR}/RegionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PanelLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChecksTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProtocolsTest.cpp
   LIBS tq520_core)
 
 # Runs the tq520 program itself on small project folders.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 #include "core/util/TextUtil.hpp"
 
 using namespace tq520;

@@ -7,7 +7,7 @@
 #include "GuiTestSupport.hpp"
 #include "core/app/Project.hpp"
 #include "core/text/TextTable.hpp"
-#include "gui/app/AppLook.hpp"
+#include "gui/widgets/AppLook.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/app/TFAbout.hpp"
 #include "gui/app/TFNew_Project.hpp"

@@ -13,7 +13,7 @@
 #include "GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
 #include "core/text/TextTable.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/app/TFAbout.hpp"
 #include "gui/app/TFNew_Project.hpp"
 #include "gui/app/TFOpenConf.hpp"

@@ -10,7 +10,7 @@
 #include "core/params/ParGen.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
 #include "gui/params/TFParGen.hpp"
 #include "gui/rules/GridModel.hpp"

@@ -16,7 +16,7 @@
 #include "core/text/TextTable.hpp"
 #include "core/exchange/Delimited.hpp"
 #include "core/rules/BlockEdit.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
 

@@ -13,7 +13,7 @@
 #include "core/text/TextTable.hpp"
 #include "gui/rules/GridDelegates.hpp"
 #include "gui/rules/GridModel.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/rules/GridView.hpp"
 #include "support/Programs.hpp"
 

@@ -13,7 +13,7 @@
 #include "../app/GuiTestSupport.hpp"
 #include "core/app/AppState.hpp"
 #include "core/text/TextTable.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"

@@ -17,7 +17,7 @@
 #include "../app/GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
 #include "core/flow/MapText.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
 #include "gui/rules/GridModel.hpp"
 #include "gui/rules/GridView.hpp"

@@ -14,7 +14,7 @@
 #include "../app/GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
 #include "core/frames/Vectors.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
 #include "gui/tools/DataMapView.hpp"
 #include "gui/tools/TFFrameTester.hpp"

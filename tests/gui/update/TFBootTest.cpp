@@ -27,7 +27,7 @@
 #include "core/update/UpdaterFile.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "support/GuiApp.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
 

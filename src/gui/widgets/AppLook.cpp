@@ -1,4 +1,4 @@
-#include "gui/app/AppLook.hpp"
+#include "gui/widgets/AppLook.hpp"
 
 #include <QDialog>
 #include <QFontMetrics>

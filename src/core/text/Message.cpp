@@ -1,4 +1,4 @@
-#include "core/app/Message.hpp"
+#include "core/text/Message.hpp"
 
 #include "core/text/TextTable.hpp"
 

@@ -1,4 +1,4 @@
-#include "gui/app/ProgramRunner.hpp"
+#include "gui/widgets/ProgramRunner.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "core/app/Common.hpp"
+#include "core/util/IpAddress.hpp"
 
 #include "core/util/TextUtil.hpp"
 
@@ -23,12 +23,6 @@ bool Split_IP_Address(std::string_view text, std::string& ip1, std::string& ip2,
   }
   ip4 = std::string(s);
   return is_octet(ip1) && is_octet(ip2) && is_octet(ip3) && is_octet(ip4);
-}
-
-int Get_Protocol_Names(std::string& first, std::string& second) {
-  first = "Modbus TCP Master";
-  second.clear();
-  return 1;
 }
 
 }  // namespace tq520

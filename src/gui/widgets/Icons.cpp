@@ -1,4 +1,4 @@
-#include "gui/app/Icons.hpp"
+#include "gui/widgets/Icons.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

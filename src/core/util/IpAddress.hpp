@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the editors, the update dialog and the image compiler that hold
-// no state: splitting a dotted IPv4 address and naming the device's IP protocols.
+// Splitting a dotted IPv4 address, shared by the editors, the update dialog and the image
+// compiler.
 #include <string>
 #include <string_view>
 
@@ -12,9 +12,5 @@ namespace tq520 {
 // octets found so far are already filled in and the rest are left untouched.
 bool Split_IP_Address(std::string_view text, std::string& ip1, std::string& ip2,
                       std::string& ip3, std::string& ip4);
-
-// Number of device protocols that own an IP address of their own on the Wi-Fi
-// connection, with their names; this device has one.
-int Get_Protocol_Names(std::string& first, std::string& second);
 
 }  // namespace tq520

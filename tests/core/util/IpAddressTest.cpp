@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/app/Common.hpp"
+#include "core/util/IpAddress.hpp"
 
 using namespace tq520;
 
@@ -40,11 +40,4 @@ TEST(SplitIpAddress, MissingDotStopsEarlyWithOctetsFoundSoFar) {
   EXPECT_EQ(d, "d");
   EXPECT_FALSE(Split_IP_Address("", a, b, c, d));
   EXPECT_EQ(a, "192");
-}
-
-TEST(GetProtocolNames, OneProtocolWithAnAddress) {
-  std::string first = "x", second = "y";
-  EXPECT_EQ(Get_Protocol_Names(first, second), 1);
-  EXPECT_EQ(first, "Modbus TCP Master");
-  EXPECT_EQ(second, "");
 }

@@ -1,4 +1,4 @@
-#include "gui/app/QtTranslations.hpp"
+#include "gui/widgets/QtTranslations.hpp"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
