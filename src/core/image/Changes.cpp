@@ -471,16 +471,25 @@ void compare_requests(const Report& before, const Report& after, ImageChanges& o
   auto change = [](const Request& r, ChangeKind kind, std::vector<FieldChange> fields) {
     return RequestChange{kind, r.slave, r.slaveId, r.function, r.address, std::move(fields)};
   };
+  // An added or removed request is named by what identifies it; its other fields follow.
+  auto listed = [](const Request& r, bool added) {
+    Fields rest;
+    for (const auto& f : r.fields)
+      if (f.first != "function" && f.first != "slave_ip_address" && f.first != "slave_id" &&
+          f.first != "address")
+        rest.push_back(f);
+    return all_fields(rest, added);
+  };
   for (std::size_t j = 0; j < b.size(); ++j) {
     if (matchOfNew[j] == kNone) {
-      out.requests.push_back(change(b[j], ChangeKind::Added, all_fields(b[j].fields, true)));
+      out.requests.push_back(change(b[j], ChangeKind::Added, listed(b[j], true)));
     } else if (auto f = changed_fields(a[matchOfNew[j]].fields, b[j].fields); !f.empty()) {
       out.requests.push_back(change(b[j], ChangeKind::Changed, std::move(f)));
     }
   }
   for (std::size_t i = 0; i < a.size(); ++i)
     if (!matchedOld[i])
-      out.requests.push_back(change(a[i], ChangeKind::Removed, all_fields(a[i].fields, false)));
+      out.requests.push_back(change(a[i], ChangeKind::Removed, listed(a[i], false)));
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ const char* group_name(ParameterGroup g) {
   return names[static_cast<int>(g)];
 }
 
-// A value from an image as one line of text.
-std::string shown(const std::string& v) { return escape_text(v, Escaping::OneLine); }
+// A value from an image as one line of text; an empty one as "".
+std::string shown(const std::string& v) {
+  return v.empty() ? std::string("\"\"") : escape_text(v, Escaping::OneLine);
+}
 
 // The name a parameter goes by in the summary: a concentrator setting by its last part.
 std::string short_name(const ParameterChange& p) {
@@ -78,7 +80,11 @@ std::optional<std::string> field_line(const TextTable& t, const FieldChange& f, 
   }
   if (hide) return std::nullopt;
   const std::string& v = f.after ? *f.after : *f.before;
-  if (plain) return f.name + ": " + shown(v);
+  if (plain) {
+    // An added or removed item lists what it holds; an empty field holds nothing.
+    if (v.empty()) return std::nullopt;
+    return f.name + ": " + shown(v);
+  }
   return f.name + ": " + shown(v) + " (" +
          kind_text(t, f.after ? ChangeKind::Added : ChangeKind::Removed) + ")";
 }

@@ -113,10 +113,27 @@ TEST_F(Changes, EachKindOfChangeInWords) {
        "1 device changed\n\nDevices\n  Device 70B3D57ED0041A02 \"Valve-02\": changed\n"
        "    name: Valve-Ctrl-02 \u2192 Valve-02\n    class: C \u2192 A\n"},
       {"a device added", {{kLoRaWAN, "</LoRaWAN_Devices_List>", kNewDevice + "</LoRaWAN_Devices_List>"}},
-       "PLACEHOLDER"},
+       "1 device added, 1 rule added\n\nDevices\n"
+       "  Device 70B3D57ED0041A05 \"Pump-05\": added\n"
+       "    join_eui: 0000000000000000\n    name: Pump-05\n    device_address: 26011D05\n"
+       "    class: A\n    activation: ABP\n    diag_timeout_ms: 1000\n"
+       "    rx2_datarate: 3 (SF9BW125)\n"
+       "    Uplink rule 1: added\n      port: 7\n      start_test: none (65535)\n"
+       "      len_test: none (65535)\n      time_poll_ms: 0\n      frame_offset: 0\n"
+       "      memory_position: 60\n      num_bytes: 2\n"},
       {"a device removed",
        {{kLoRaWAN, "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"70B3D57ED0041A04\"", "", true}},
-       "PLACEHOLDER"},
+       "1 device removed, 2 rules removed\n\nDevices\n"
+       "  Device 70B3D57ED0041A04 \"Level-04\": removed\n"
+       "    join_eui: 0000000000000000\n    name: Level-04\n    device_address: 26012F10\n"
+       "    class: A\n    activation: ABP\n    diag_timeout_ms: 300000\n"
+       "    rx2_datarate: 6 (SF7BW250)\n"
+       "    Uplink rule 1: removed\n      port: 4\n      start_test: 1\n      len_test: 2\n"
+       "      time_poll_ms: 0\n      frame_offset: 3\n      memory_position: 50\n"
+       "      num_bytes: 2\n      test_data: 0A0B\n"
+       "    Downlink rule 1: removed\n      port: 4\n      start_test: 0\n      len_test: 0\n"
+       "      time_poll_ms: 0\n      frame_offset: 0\n      memory_position: 120\n"
+       "      num_bytes: 4\n      options: on command\n"},
       {"a device disabled",
        {{kLoRaWAN, "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"70B3D57ED0041A04\"",
          "<LoRaWAN_Device Enable=\"N\" DeviceEUI=\"70B3D57ED0041A04\""}},
@@ -130,7 +147,10 @@ TEST_F(Changes, EachKindOfChangeInWords) {
          "Mnemonic=\"Calibration on command\" /><Rule Enable=\"Y\" Port=\"6\" StartBit=\"2\" "
          "NumberBits=\"1\" OnChange=\"N\" OnCommand=\"N\" OnTimer=\"Y\" Time=\"30000\" "
          "PositionBit=\"130\" Mnemonic=\"\" />"}},
-       "PLACEHOLDER"},
+       "1 rule added\n\nDevices\n  Device 70B3D57ED0041A04 \"Level-04\": rules changed\n"
+       "    Downlink rule 2: added\n      port: 6\n      start_test: 0\n      len_test: 0\n"
+       "      time_poll_ms: 30000\n      frame_offset: 2\n      memory_position: 130\n"
+       "      num_bytes: 1\n      options: on timer\n"},
       {"a Modbus request's poll time",
        {{kModbus, "PollTime=\"1000\" MaxError=\"0\" Position=\"200\"",
          "PollTime=\"1500\" MaxError=\"0\" Position=\"200\""}},
@@ -139,19 +159,26 @@ TEST_F(Changes, EachKindOfChangeInWords) {
        "    poll_time_ms: 1000 \u2192 1500\n"},
       {"a Modbus request's register address",
        {{kModbus, "Address=\"100\"", "Address=\"101\""}},
-       "PLACEHOLDER"},
+       "1 Modbus request changed\n\nModbus requests\n"
+       "  Modbus request 192.168.10.51, slave 2, read coil status, address 101: changed\n"
+       "    address: 100 \u2192 101\n"},
       {"a Modbus request inserted before the others",
        {{kModbus, "<Modbus_Read>",
          "<Modbus_Read><row Enable=\"Y\" IP_Address=\"192.168.10.60\" Port=\"502\" Slave_ID=\"9\" "
          "Type=\"Holding Register\" Address=\"5\" NPoint=\"2\" PollTime=\"100\" MaxError=\"0\" "
          "Position=\"400\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"\" />"}},
-       "PLACEHOLDER"},
+       "1 Modbus request added\n\nModbus requests\n"
+       "  Modbus request 192.168.10.60, slave 9, read holding registers, address 5: added\n"
+       "    port: 502\n    points: 2\n    poll_time_ms: 100\n    max_error: 0\n"
+       "    position: 400\n    bit: 0\n    topic: 65535\n"},
       {"a Modbus parameter",
        {{kParGen, "<Modbus_TCP_Master_TimeOut>1500<", "<Modbus_TCP_Master_TimeOut>2000<"}},
        "modbus_timeout_ms changed\n\nModbus TCP master\n  modbus_timeout_ms: 1500 \u2192 2000\n"},
       {"the network server",
        {{kParGen, "eu1.cloud.thethings.network", "eu2.cloud.thethings.network"}},
-       "PLACEHOLDER"},
+       "server_address changed\n\nLoRaWAN\n"
+       "  gateway_conf.server_address: \"eu1.cloud.thethings.network\" \u2192 "
+       "\"eu2.cloud.thethings.network\"\n"},
       {"the Wi-Fi password",
        {{kParGen, "<WiFi_PWD>tq520-demo!<", "<WiFi_PWD>tq520-plant?<"}},
        "wifi_password changed\n\nWi-Fi\n  wifi_password: changed\n"},
@@ -167,10 +194,9 @@ TEST_F(Changes, EachKindOfChangeInWords) {
   }
 }
 
-// The request that was changed once is one change, not a removal and an addition, and a
-// request inserted above the others moves none of them: they are found by their slave,
-// ID, function and register address first, by their place in the table second.
-TEST_F(Changes, DuplicateEuisAndRequestsMeetTheirOwnCounterparts) {
+// A repeated Device EUI: each device meets its own counterpart, so a change to the second
+// one is not reported as a change to the first (nor both as changed).
+TEST_F(Changes, DuplicateEuisMeetTheirOwnCounterparts) {
   // The Device EUI of device 2 given to device 4 too: the first of the EUI meets the
   // first, the second the second.
   apply(project, {kLoRaWAN, "DeviceEUI=\"70B3D57ED0041A04\"", "DeviceEUI=\"70B3D57ED0041A02\""});
@@ -333,4 +359,22 @@ TEST(ChangesOfGeneratedProjects, AProjectAndItsOwnImagesShowNoChange) {
         image::Compare_Images(images.inspection.report, a.inspection.report, images.facts, a.facts);
     EXPECT_TRUE(c.empty()) << image::changes_text(built_in_english_texts(), c, true);
   }
+}
+
+// Between two projects the LoRaWAN files tell a disabled device from a removed one both
+// ways; images alone cannot (a device missing from the sent images is "added").
+TEST_F(Changes, EnabledAndDisabledBetweenTwoProjects) {
+  const fs::path older = tmp.path() / "Older";
+  fs::copy(project, older);
+  apply(project, {kLoRaWAN, "Enable=\"N\" DeviceEUI=\"70B3D57ED0041A03\"", "Enable=\"Y\" DeviceEUI=\"70B3D57ED0041A03\""});
+  apply(project, {kLoRaWAN, "Enable=\"Y\" DeviceEUI=\"70B3D57ED0041A01\"", "Enable=\"N\" DeviceEUI=\"70B3D57ED0041A01\""});
+  const image::ImageSide a = image::project_side(older), b = image::project_side(project);
+  const image::ImageChanges c = image::Compare_Images(a.inspection.report, b.inspection.report, a.facts, b.facts);
+  EXPECT_EQ(image::changes_text(built_in_english_texts(), c, false),
+            "1 device enabled, 1 device disabled\n\nDevices\n"
+            "  Device 70B3D57ED0041A03 \"Spare-Meter-03\": enabled\n"
+            "  Device 70B3D57ED0041A01 \"TempSensor-01\": disabled\n");
+  const image::ImageChanges fromImages = changes();
+  EXPECT_EQ(fromImages.counts().devicesAdded, 1u);
+  EXPECT_EQ(fromImages.counts().devicesDisabled, 1u);
 }
