@@ -40,7 +40,7 @@ image::ImageSide load_side(const std::string& arg, const std::string& other) {
                    path_utf8(update::sent_folder(project)) + " is missing)";
       return side;
     }
-    return image::image_folder_side(update::sent_folder(project));
+    return image::image_folder_side(update::sent_folder(project), false);
   }
   const fs::path dir = utf8_path(arg);
   if (!fs::is_directory(dir, ec)) {
@@ -48,7 +48,8 @@ image::ImageSide load_side(const std::string& arg, const std::string& other) {
                                   "bank1.bin and bank2.bin, or sent)";
     return side;
   }
-  return image::holds_images(dir) ? image::image_folder_side(dir) : image::project_side(dir);
+  return image::holds_images(dir) ? image::image_folder_side(dir, false)
+                                  : image::project_side(dir, false);
 }
 
 // Says why a side cannot be compared; false when it can.
@@ -63,12 +64,13 @@ bool refused(const image::ImageSide& side, const std::string& arg) {
 
 int run_diff(const std::string& oldArg, const std::string& newArg, const std::string& format,
              bool showKeys) {
-  const image::ImageSide before = load_side(oldArg, newArg);
-  const image::ImageSide after = load_side(newArg, oldArg);
-  const bool bad = refused(before, oldArg);
+  image::ImageSide before = load_side(oldArg, newArg);
+  image::ImageSide after = load_side(newArg, oldArg);
+  bool bad = refused(before, oldArg);
   if (refused(after, newArg) || bad) return kCannotRead;
-  const image::ImageChanges changes = image::Compare_Images(
-      before.inspection.report, after.inspection.report, before.facts, after.facts);
+  const image::ImageChanges changes = image::compare_sides(before, after);
+  bad = refused(before, oldArg);
+  if (refused(after, newArg) || bad) return kCannotRead;
   const TextTable& texts = built_in_english_texts();
   std::cout << (format == "json" ? image::changes_json(texts, changes, showKeys)
                                  : image::changes_text(texts, changes, showKeys));

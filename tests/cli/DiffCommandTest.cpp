@@ -134,6 +134,13 @@ TEST_F(DiffCommand, SidesThatCannotBeCompared) {
          tq520::test::write_file(sent / "bank1.bin", b);
        },
        {"diff", "sent", p}, "bank 1 checksum mismatch"},
+      {"the same damaged images on both sides",
+       [&] {
+         std::string b = tq520::test::read_file(sent / "bank1.bin");
+         b[40] ^= 1;
+         tq520::test::write_file(sent / "bank1.bin", b);
+       },
+       {"diff", sent.string(), sent.string()}, "bank 1 checksum mismatch"},
       {"the sent bank 2 cut short",
        [&] {
          std::string b = tq520::test::read_file(sent / "bank2.bin");

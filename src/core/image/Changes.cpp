@@ -1,6 +1,7 @@
 #include "core/image/Changes.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
@@ -10,8 +11,17 @@ namespace tq520::image {
 
 namespace {
 
-// A decoded item as the comparison sees it: its fields in the decoder's order.
-using Fields = std::vector<std::pair<std::string, std::string>>;
+// A decoded item as the comparison sees it: its fields in the decoder's order, as views
+// of the decoded texts or of texts made for the comparison (kept in an Arena).
+using Fields = std::vector<std::pair<std::string_view, std::string_view>>;
+
+class Arena {
+ public:
+  std::string_view keep(std::string s) { return texts_.emplace_back(std::move(s)); }
+
+ private:
+  std::deque<std::string> texts_;
+};
 
 bool is_secret(std::string_view name) {
   return name == "network_session_key" || name == "application_session_key" ||
@@ -44,8 +54,18 @@ std::string value_text(const Report& r) {
 
 // The fields of a decoded object but those named in skip. A data rate is shown with its
 // name ("3 (SF9BW125)"), as one field.
+// A decoded value as a view: a text as it is, anything else made into a line.
+std::string_view value_view(const Report& r, Arena& arena) {
+  switch (r.kind()) {
+    case Report::Kind::Text:
+    case Report::Kind::Number:
+    case Report::Kind::Flag: return r.value();
+    default: return arena.keep(value_text(r));
+  }
+}
+
 template <std::size_t N>
-Fields fields_of(const Report& item, const std::string_view (&skip)[N]) {
+Fields fields_of(const Report& item, const std::string_view (&skip)[N], Arena& arena) {
   Fields out;
   out.reserve(item.members().size());
   for (const auto& [name, v] : item.members()) {
@@ -53,10 +73,10 @@ Fields fields_of(const Report& item, const std::string_view (&skip)[N]) {
     if (name == "rx2_datarate_name") continue;
     if (name == "rx2_datarate") {
       const Report* n = item.find("rx2_datarate_name");
-      out.emplace_back(name, value_text(v) + (n ? " (" + value_text(*n) + ")" : std::string()));
+      out.emplace_back(name, arena.keep(value_text(v) + (n ? " (" + value_text(*n) + ")" : std::string())));
       continue;
     }
-    out.emplace_back(name, value_text(v));
+    out.emplace_back(name, value_view(v, arena));
   }
   return out;
 }
@@ -69,9 +89,12 @@ const Report& member(const Report& r, std::string_view name) {
 
 // ---- Fields ------------------------------------------------------------------------
 
-FieldChange field_change(const std::string& name, std::optional<std::string> before,
-                         std::optional<std::string> after) {
-  return FieldChange{name, std::move(before), std::move(after), is_secret(name)};
+FieldChange field_change(std::string_view name, std::optional<std::string_view> before,
+                         std::optional<std::string_view> after) {
+  FieldChange f{std::string(name), std::nullopt, std::nullopt, is_secret(name)};
+  if (before) f.before = std::string(*before);
+  if (after) f.after = std::string(*after);
+  return f;
 }
 
 // The fields that differ between two versions of an item (both normally list the same
@@ -123,7 +146,7 @@ ParameterGroup group_of(std::string_view name) {
   return ParameterGroup::Network;
 }
 
-std::vector<Parameter> parameters_of(const Report& root) {
+std::vector<Parameter> parameters_of(const Report& root, Arena& arena) {
   // Fixed values, the layout's own addresses and counts, and the checksum are no
   // settings: the counts follow from the lists compared below.
   static constexpr std::string_view kBank1Skip[] = {
@@ -135,19 +158,21 @@ std::vector<Parameter> parameters_of(const Report& root) {
       "address_concentrator_text"};
   std::vector<Parameter> out;
   const Report& bank1 = member(root, "bank1");
-  for (auto& [name, value] : fields_of(bank1, kBank1Skip))
-    out.push_back({name, value, group_of(name)});
+  for (const auto& [name, value] : fields_of(bank1, kBank1Skip, arena))
+    out.push_back({std::string(name), std::string(value), group_of(name)});
   // The two address-assignment switches, each on its own.
   const Report& dhcp = member(bank1, "dhcp_flags");
   if (const Report* c = dhcp.find("cable_dhcp")) out.push_back({"cable_dhcp", value_text(*c), ParameterGroup::Network});
   if (const Report* w = dhcp.find("wifi_dhcp")) out.push_back({"wifi_dhcp", value_text(*w), ParameterGroup::WiFi});
-  for (auto& [name, value] : fields_of(member(member(root, "bank2"), "lorawan_header"), kHeaderSkip))
-    out.push_back({name, value, ParameterGroup::LoRaWAN});
+  for (const auto& [name, value] :
+       fields_of(member(member(root, "bank2"), "lorawan_header"), kHeaderSkip, arena))
+    out.push_back({std::string(name), std::string(value), ParameterGroup::LoRaWAN});
   return out;
 }
 
 void compare_parameters(const Report& before, const Report& after, ImageChanges& out) {
-  const std::vector<Parameter> a = parameters_of(before), b = parameters_of(after);
+  Arena arena;
+  const std::vector<Parameter> a = parameters_of(before, arena), b = parameters_of(after, arena);
   Fields fa, fb;
   for (const Parameter& p : a) fa.emplace_back(p.name, p.value);
   for (const Parameter& p : b) fb.emplace_back(p.name, p.value);
@@ -300,7 +325,10 @@ void compare_concentrator(const Report& before, const Report& after, ImageChange
   };
   const auto sa = concentrator_settings(a), sb = concentrator_settings(b);
   if (sa && sb) {
-    for (FieldChange& f : changed_fields(*sa, *sb)) add(std::move(f));
+    auto views = [](const std::vector<std::pair<std::string, std::string>>& settings) {
+      return Fields(settings.begin(), settings.end());
+    };
+    for (FieldChange& f : changed_fields(views(*sa), views(*sb))) add(std::move(f));
     return;
   }
   // A text that is not JSON (never one the compiler writes): the lines that differ.
@@ -321,7 +349,7 @@ struct Device {
   std::vector<Fields> rules[2];  // uplink, downlink
 };
 
-std::vector<Device> devices_of(const Report& root) {
+std::vector<Device> devices_of(const Report& root, Arena& arena) {
   static constexpr std::string_view kDeviceSkip[] = {"index", "dev_eui", "options"};
   static constexpr std::string_view kRuleSkip[] = {
       "index", "direction", "device", "test_data_address", "test_data_length", "test_data_text",
@@ -334,14 +362,14 @@ std::vector<Device> devices_of(const Report& root) {
     Device& x = out.emplace_back();
     x.eui = value_text(member(d, "dev_eui"));
     x.name = value_text(member(d, "name"));
-    x.fields = fields_of(d, kDeviceSkip);
+    x.fields = fields_of(d, kDeviceSkip, arena);
   }
   for (const Report& r : member(bank2, "rules").items()) {
     const Report* dev = r.find("device");
     const auto n = dev ? std::strtoull(dev->value().c_str(), nullptr, 10) : out.size();
     if (n >= out.size()) continue;  // the inspector reports it; a sound image has none
     const bool down = value_text(member(r, "direction")) == "downlink";
-    out[n].rules[down].push_back(fields_of(r, kRuleSkip));
+    out[n].rules[down].push_back(fields_of(r, kRuleSkip, arena));
   }
   return out;
 }
@@ -374,7 +402,8 @@ std::vector<RuleChange> changed_rules(const Device& a, const Device& b) {
 
 void compare_devices(const Report& before, const Report& after, const SideFacts& beforeFacts,
                      const SideFacts& afterFacts, ImageChanges& out) {
-  const std::vector<Device> a = devices_of(before), b = devices_of(after);
+  Arena arena;
+  const std::vector<Device> a = devices_of(before, arena), b = devices_of(after, arena);
   // A Device EUI may repeat (the editors warn of it): the n-th device of an EUI meets the
   // n-th of the same EUI on the other side.
   std::unordered_map<std::string, std::vector<std::size_t>> byEui;
@@ -427,7 +456,7 @@ struct Request {
   Fields fields;
 };
 
-std::vector<Request> requests_of(const Report& root) {
+std::vector<Request> requests_of(const Report& root, Arena& arena) {
   static constexpr std::string_view kSkip[] = {"index", "function_code", "byte_count", "flags_value"};
   std::vector<Request> out;
   const auto& items = member(member(root, "bank2"), "modbus_requests").items();
@@ -439,13 +468,14 @@ std::vector<Request> requests_of(const Report& root) {
     r.function = value_text(member(q, "function"));
     r.address = value_text(member(q, "address"));
     r.key = r.slave + '|' + r.slaveId + '|' + value_text(member(q, "function_code")) + '|' + r.address;
-    r.fields = fields_of(q, kSkip);
+    r.fields = fields_of(q, kSkip, arena);
   }
   return out;
 }
 
 void compare_requests(const Report& before, const Report& after, ImageChanges& out) {
-  const std::vector<Request> a = requests_of(before), b = requests_of(after);
+  Arena arena;
+  const std::vector<Request> a = requests_of(before, arena), b = requests_of(after, arena);
   std::unordered_map<std::string, std::vector<std::size_t>> byKey;
   for (std::size_t i = 0; i < a.size(); ++i) byKey[a[i].key].push_back(i);
   std::unordered_map<std::string, std::size_t> taken;

@@ -18,12 +18,12 @@ namespace {
 // decoding whatever it holds stays within a modest amount of memory.
 constexpr std::uintmax_t kMaxImageFileSize = 2 * kBank2MaxSize;
 
-ImageSide inspected(const std::vector<std::uint8_t>& bank1, const std::vector<std::uint8_t>& bank2,
-                    SideFacts facts) {
+ImageSide made(Banks banks, SideFacts facts, bool compiled, bool decode) {
   ImageSide side;
-  side.inspection = Inspect_Banks(&bank1, &bank2);
-  side.problems = side.inspection.problems;
+  side.banks = std::move(banks);
   side.facts = std::move(facts);
+  side.compiled = compiled;
+  if (decode) decode_side(side);
   return side;
 }
 
@@ -60,16 +60,33 @@ bool holds_images(const fs::path& dir) {
   return fs::exists(dir / "bank1.bin", ec) || fs::exists(dir / "bank2.bin", ec);
 }
 
-ImageSide image_folder_side(const fs::path& dir) {
+void decode_side(ImageSide& side) {
+  if (side.decoded || !side.error.empty()) return;
+  side.inspection = Inspect_Banks(&side.banks.bank1, &side.banks.bank2);
+  side.problems = side.inspection.problems;
+  side.decoded = true;
+}
+
+ImageChanges compare_sides(ImageSide& before, ImageSide& after) {
+  if ((before.compiled || after.compiled) && before.banks.bank1 == after.banks.bank1 &&
+      before.banks.bank2 == after.banks.bank2)
+    return {};
+  decode_side(before);
+  decode_side(after);
+  if (!before.ok() || !after.ok()) return {};
+  return Compare_Images(before.inspection.report, after.inspection.report, before.facts, after.facts);
+}
+
+ImageSide image_folder_side(const fs::path& dir, bool decode) {
   std::string error;
-  const auto bank1 = read_image_file(dir / "bank1.bin", error);
-  const auto bank2 = bank1 ? read_image_file(dir / "bank2.bin", error) : std::nullopt;
+  auto bank1 = read_image_file(dir / "bank1.bin", error);
+  auto bank2 = bank1 ? read_image_file(dir / "bank2.bin", error) : std::nullopt;
   if (!bank1 || !bank2) {
     ImageSide side;
     side.error = error;
     return side;
   }
-  return inspected(*bank1, *bank2, {});
+  return made({std::move(*bank1), std::move(*bank2)}, {}, false, decode);
 }
 
 SideFacts project_facts(const fs::path& projectDir) {
@@ -78,7 +95,7 @@ SideFacts project_facts(const fs::path& projectDir) {
   return facts_of(parse_lorawan_gateway(doc), projectDir);
 }
 
-ImageSide project_side(const fs::path& projectDir) {
+ImageSide project_side(const fs::path& projectDir, bool decode) {
   std::error_code ec;
   if (!fs::is_directory(projectDir, ec)) {
     ImageSide side;
@@ -96,12 +113,12 @@ ImageSide project_side(const fs::path& projectDir) {
     side.error = compiled.error;
     return side;
   }
-  return inspected(compiled.banks.bank1, compiled.banks.bank2,
-                   parse ? facts_of(*parse, projectDir) : SideFacts{});
+  SideFacts facts = parse ? facts_of(*parse, projectDir) : SideFacts{};
+  return made(std::move(compiled.banks), std::move(facts), true, decode);
 }
 
-ImageSide banks_side(const Banks& banks, SideFacts facts) {
-  return inspected(banks.bank1, banks.bank2, std::move(facts));
+ImageSide banks_side(const Banks& banks, SideFacts facts, bool decode) {
+  return made(banks, std::move(facts), false, decode);
 }
 
 }  // namespace tq520::image

@@ -15,9 +15,12 @@ namespace tq520::image {
 
 struct ImageSide {
   std::string error;                  // the side cannot be read or compiled: why
+  Banks banks;
+  bool compiled = false;              // compiled just now from a project: sound by making
+  SideFacts facts;
+  bool decoded = false;               // inspection and problems are filled in
   std::vector<std::string> problems;  // the inspector's findings in a damaged image
   Inspection inspection;
-  SideFacts facts;
   bool ok() const { return error.empty() && problems.empty(); }
 };
 
@@ -29,9 +32,17 @@ std::optional<std::vector<std::uint8_t>> read_image_file(const std::filesystem::
 // project).
 bool holds_images(const std::filesystem::path& dir);
 
-ImageSide image_folder_side(const std::filesystem::path& dir);
-ImageSide project_side(const std::filesystem::path& projectDir);
-ImageSide banks_side(const Banks& banks, SideFacts facts = {});
+// Each side decoded at once unless decode is false (then compare_sides decodes it when
+// it has to).
+ImageSide image_folder_side(const std::filesystem::path& dir, bool decode = true);
+ImageSide project_side(const std::filesystem::path& projectDir, bool decode = true);
+ImageSide banks_side(const Banks& banks, SideFacts facts = {}, bool decode = true);
+void decode_side(ImageSide& side);
+
+// The changes from before to after, both read without error. When one side was compiled
+// just now and both hold the same bytes nothing changes, and nothing need be decoded;
+// otherwise both are decoded, and when either has problems (see ok()) nothing is compared.
+ImageChanges compare_sides(ImageSide& before, ImageSide& after);
 
 // The Device EUIs (upper case) a project's LoRaWAN file holds but the compiler leaves out
 // as disabled; none in end-node mode or when the file cannot be read.

@@ -120,7 +120,16 @@ SinceLastUpdate changes_since_last_update(const fs::path& projectDir, const imag
   SinceLastUpdate out;
   if (!has_sent_images(projectDir)) return out;
   out.record = read_sent_record(projectDir);
-  const image::ImageSide sent = image::image_folder_side(sent_folder(projectDir));
+  image::ImageSide sent = image::image_folder_side(sent_folder(projectDir), false);
+  image::ImageSide now;
+  now.banks = compiled;
+  now.compiled = true;
+  if (sent.error.empty()) {
+    // Which devices the project disables matters only where the images differ.
+    if (sent.banks.bank1 != compiled.bank1 || sent.banks.bank2 != compiled.bank2)
+      now.facts = image::project_facts(projectDir);
+    out.changes = image::compare_sides(sent, now);
+  }
   if (!sent.ok()) {
     out.state = SinceLastUpdate::State::SentUnreadable;
     out.error = sent.error;
@@ -129,12 +138,10 @@ SinceLastUpdate changes_since_last_update(const fs::path& projectDir, const imag
     for (std::size_t i = 0; i < sent.problems.size() && i < kShown; ++i)
       out.error += (out.error.empty() ? "" : "; ") + sent.problems[i];
     if (sent.problems.size() > kShown) out.error += "; ...";
+    out.changes = {};
     return out;
   }
-  const image::ImageSide now = image::banks_side(compiled, image::project_facts(projectDir));
   out.state = SinceLastUpdate::State::Compared;
-  out.changes = image::Compare_Images(sent.inspection.report, now.inspection.report, sent.facts,
-                                      now.facts);
   return out;
 }
 
