@@ -23,6 +23,14 @@ namespace {
 
 using State = update::SinceLastUpdate::State;
 
+constexpr int kLinesOpen = 200;
+
+int lines_of(const QStandardItem* item) {
+  int n = item->rowCount();
+  for (int r = 0; r < item->rowCount(); ++r) n += lines_of(item->child(r));
+  return n;
+}
+
 void add_nodes(QStandardItem* parent, const std::vector<image::ChangeNode>& nodes) {
   for (const image::ChangeNode& n : nodes) {
     auto* item = new QStandardItem(qs(n.text));
@@ -106,8 +114,13 @@ void TFChanges::Set_Lang() {
   model_->clear();
   if (changes_.state == State::Compared)
     add_nodes(model_->invisibleRootItem(), image::changes_tree(app_.texts, changes_.changes, false));
-  // The groups open, the items within them closed: a long list stays readable.
-  for (int r = 0; r < model_->rowCount(); ++r) TV_Changes->expand(model_->index(r, 0));
+  // Everything open when it fits a few screens; otherwise the groups open and the items
+  // within them closed, so that a long list stays readable.
+  if (lines_of(model_->invisibleRootItem()) <= kLinesOpen) {
+    TV_Changes->expandAll();
+  } else {
+    for (int r = 0; r < model_->rowCount(); ++r) TV_Changes->expand(model_->index(r, 0));
+  }
 }
 
 std::string TFChanges::recordText() const {

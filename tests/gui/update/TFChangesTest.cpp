@@ -81,7 +81,9 @@ TEST_F(TFChangesTest, ShowsTheSummaryAndTheTree) {
   ASSERT_EQ(device->rowCount(), 2);
   EXPECT_EQ(ss(device->child(0)->text()), "name: Level-04 \u2192 Level-4b");
   EXPECT_EQ(ss(device->child(1)->text()), "network_session_key: changed");
+  // A short list is open to its last line.
   EXPECT_TRUE(window.tree()->isExpanded(model->index(0, 0)));
+  EXPECT_TRUE(window.tree()->isExpanded(model->indexFromItem(device)));
   EXPECT_TRUE(window.tree()->isVisible());
   EXPECT_TRUE(child<QPushButton>(window, "Btn_Save")->isVisible());
   EXPECT_TRUE(child<QPushButton>(window, "Btn_Continue")->isDefault());
