@@ -346,14 +346,44 @@ void compare_concentrator(const Report& before, const Report& after, ImageChange
 struct Device {
   std::string eui, name;
   Fields fields;
-  std::vector<Fields> rules[2];  // uplink, downlink
+  std::vector<const Report*> rules[2];  // uplink, downlink, as decoded
 };
+
+constexpr std::string_view kRuleSkip[] = {
+    "index", "direction", "device", "test_data_address", "test_data_length", "test_data_text",
+    "options_value"};
+
+bool same_value(const Report& x, const Report& y) {
+  if (x.kind() != y.kind() || x.value() != y.value() || x.items().size() != y.items().size() ||
+      x.members().size() != y.members().size())
+    return false;
+  for (std::size_t i = 0; i < x.items().size(); ++i)
+    if (!same_value(x.items()[i], y.items()[i])) return false;
+  for (std::size_t i = 0; i < x.members().size(); ++i)
+    if (x.members()[i].first != y.members()[i].first ||
+        !same_value(x.members()[i].second, y.members()[i].second))
+      return false;
+  return true;
+}
+
+// Whether two decoded items hold the same fields but those named in skip: a walk over
+// both at once, which looks at the names to skip only where values differ. Most rules of
+// two versions of a project are the same, and there are thousands.
+template <std::size_t N>
+bool same_item(const Report& a, const Report& b, const std::string_view (&skip)[N]) {
+  const auto& ma = a.members();
+  const auto& mb = b.members();
+  if (ma.size() != mb.size()) return false;
+  for (std::size_t i = 0; i < ma.size(); ++i) {
+    if (ma[i].first != mb[i].first) return false;
+    if (same_value(ma[i].second, mb[i].second)) continue;
+    if (std::find(std::begin(skip), std::end(skip), ma[i].first) == std::end(skip)) return false;
+  }
+  return true;
+}
 
 std::vector<Device> devices_of(const Report& root, Arena& arena) {
   static constexpr std::string_view kDeviceSkip[] = {"index", "dev_eui", "options"};
-  static constexpr std::string_view kRuleSkip[] = {
-      "index", "direction", "device", "test_data_address", "test_data_length", "test_data_text",
-      "options_value"};
   const Report& bank2 = member(root, "bank2");
   std::vector<Device> out;
   const auto& devices = member(bank2, "devices").items();
@@ -369,30 +399,36 @@ std::vector<Device> devices_of(const Report& root, Arena& arena) {
     const auto n = dev ? std::strtoull(dev->value().c_str(), nullptr, 10) : out.size();
     if (n >= out.size()) continue;  // the inspector reports it; a sound image has none
     const bool down = value_text(member(r, "direction")) == "downlink";
-    out[n].rules[down].push_back(fields_of(r, kRuleSkip, arena));
+    out[n].rules[down].push_back(&r);
   }
   return out;
 }
 
 std::vector<RuleChange> all_rules(const Device& d, ChangeKind kind) {
+  Arena arena;
   std::vector<RuleChange> out;
   for (int dir = 0; dir < 2; ++dir)
     for (std::size_t i = 0; i < d.rules[dir].size(); ++i)
-      out.push_back({dir == 1, i + 1, kind, all_fields(d.rules[dir][i], kind == ChangeKind::Added)});
+      out.push_back({dir == 1, i + 1, kind,
+                     all_fields(fields_of(*d.rules[dir][i], kRuleSkip, arena), kind == ChangeKind::Added)});
   return out;
 }
 
 std::vector<RuleChange> changed_rules(const Device& a, const Device& b) {
+  Arena arena;
+  auto fields = [&](const Report* r) { return fields_of(*r, kRuleSkip, arena); };
   std::vector<RuleChange> out;
   for (int dir = 0; dir < 2; ++dir) {
     const auto& ra = a.rules[dir];
     const auto& rb = b.rules[dir];
     for (std::size_t i = 0; i < std::max(ra.size(), rb.size()); ++i) {
       if (i >= ra.size()) {
-        out.push_back({dir == 1, i + 1, ChangeKind::Added, all_fields(rb[i], true)});
+        out.push_back({dir == 1, i + 1, ChangeKind::Added, all_fields(fields(rb[i]), true)});
       } else if (i >= rb.size()) {
-        out.push_back({dir == 1, i + 1, ChangeKind::Removed, all_fields(ra[i], false)});
-      } else if (std::vector<FieldChange> f = changed_fields(ra[i], rb[i]); !f.empty()) {
+        out.push_back({dir == 1, i + 1, ChangeKind::Removed, all_fields(fields(ra[i]), false)});
+      } else if (same_item(*ra[i], *rb[i], kRuleSkip)) {
+        continue;
+      } else if (std::vector<FieldChange> f = changed_fields(fields(ra[i]), fields(rb[i])); !f.empty()) {
         out.push_back({dir == 1, i + 1, ChangeKind::Changed, std::move(f)});
       }
     }
