@@ -106,7 +106,7 @@ class TFBootTest : public ::testing::Test {
     setChangeReview(&review);
   }
   void TearDown() override {
-    setChangeReview(nullptr);
+    setChangeReview(&test::continuing_review());
     setMessageBoxes(nullptr);
     fs::remove_all(root);
   }
@@ -124,6 +124,21 @@ class TFBootTest : public ::testing::Test {
     std::vector<std::string> v;
     for (int i = 1; i <= 4; ++i) v.push_back(ss(ip(boot, i)->text()));
     return v;
+  }
+  // A stand-in updater beside the executable: a shell script of one line.
+  void install_updater(const std::string& script) {
+    const fs::path program = update::updater_program(root);
+    std::ofstream(program) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  // The dialog with a device that answers and the address typed, shown.
+  std::unique_ptr<TFBoot> answering_boot(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto boot = std::make_unique<TFBoot>(app);
+    boot->setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
+    boot->setUpdaterLimit(limit);
+    boot->show();
+    type_address(*boot, "127", "0", "0", "1");
+    return boot;
   }
   static void type_address(TFBoot& boot, const char* a, const char* b, const char* c, const char* d) {
     ip(boot, 1)->setText(a);
@@ -610,9 +625,7 @@ TEST_F(TFBootTest, UpdateDeviceShowsTheChangesSinceTheLastUpdate) {
     GTEST_SKIP() << "the stand-in updater of this test is a shell script, which Windows does not run";
   for (const auto& e : fs::directory_iterator(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant"))
     if (e.path().extension() == ".xml") fs::copy_file(e.path(), app.projectDir / e.path().filename());
-  const fs::path program = update::updater_program(root);
-  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
-  fs::permissions(program, fs::perms::owner_all);
+  install_updater("exit 0");
   app.settings.updateOptionIndex = update::kConfigurationOnly;
 
   auto update_once = [&](bool* dialogShown) {
@@ -680,7 +693,6 @@ TEST_F(TFBootTest, UpdateDeviceShowsTheChangesSinceTheLastUpdate) {
 TEST_F(TFBootTest, SentImagesAreKeptOnlyAfterASuccessfulConfigurationUpdate) {
   if (executable_file_name("x") != "x")
     GTEST_SKIP() << "the stand-in updaters of this test are shell scripts, which Windows does not run";
-  const fs::path program = update::updater_program(root);
   const fs::path sent = app.projectDir / "bin" / "sent";
   std::ofstream(app.projectDir / "bin" / "bank1.bin", std::ios::binary) << std::string(2048, '\x01');
   std::ofstream(app.projectDir / "bin" / "bank2.bin", std::ios::binary) << std::string(40000, '\x02');
@@ -701,15 +713,10 @@ TEST_F(TFBootTest, SentImagesAreKeptOnlyAfterASuccessfulConfigurationUpdate) {
     fs::remove_all(sent);
     fs::create_directories(sent);
     std::ofstream(sent / "bank1.bin") << "previous";
-    std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
-    fs::permissions(program, fs::perms::owner_all);
-    TFBoot boot(app);
-    boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
-    boot.setUpdaterLimit(c.limit);
-    boot.show();
-    type_address(boot, "127", "0", "0", "1");
-    child<QComboBox>(boot, "CB_Update_Options")->setCurrentIndex(c.option);
-    EXPECT_TRUE(boot.Btn_UpdateClick());
+    install_updater(c.script);
+    const auto boot = answering_boot(c.limit);
+    child<QComboBox>(*boot, "CB_Update_Options")->setCurrentIndex(c.option);
+    EXPECT_TRUE(boot->Btn_UpdateClick());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(file_bytes(sent / "bank1.bin"), c.kept ? std::string(2048, '\x01') : "previous");
     EXPECT_EQ(fs::exists(sent / "sent.xml"), c.kept);
@@ -725,18 +732,13 @@ TEST_F(TFBootTest, SentImagesAreKeptOnlyAfterASuccessfulConfigurationUpdate) {
 TEST_F(TFBootTest, ASentCopyThatCannotBeKeptIsSaid) {
   if (executable_file_name("x") != "x")
     GTEST_SKIP() << "the stand-in updater of this test is a shell script, which Windows does not run";
-  const fs::path program = update::updater_program(root);
-  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
-  fs::permissions(program, fs::perms::owner_all);
+  install_updater("exit 0");
   std::ofstream(app.projectDir / "bin" / "bank1.bin", std::ios::binary) << std::string(2048, '\x01');
   std::ofstream(app.projectDir / "bin" / "bank2.bin", std::ios::binary) << std::string(40000, '\x02');
   std::ofstream(app.projectDir / "bin" / "sent") << "a file where the folder belongs";
-  TFBoot boot(app);
-  boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
-  boot.show();
-  type_address(boot, "127", "0", "0", "1");
-  EXPECT_TRUE(boot.Btn_UpdateClick());
-  EXPECT_EQ(ss(child<QLabel>(boot, "L_Update_Status")->text()), "The update has finished.");
+  const auto boot = answering_boot();
+  EXPECT_TRUE(boot->Btn_UpdateClick());
+  EXPECT_EQ(ss(child<QLabel>(*boot, "L_Update_Status")->text()), "The update has finished.");
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, "warning");
   EXPECT_EQ(boxes.shown[0].text.rfind("The update has finished, but the images sent could not be kept", 0), 0u)
