@@ -4,6 +4,7 @@
 // itself and with its own images over generated projects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
