@@ -5,6 +5,7 @@
 // Keys and the Wi-Fi password are reported as changed; their values only with --show-keys.
 // Exit code: 0 without changes, 1 with changes, 2 when a side cannot be read or decoded.
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -64,10 +65,19 @@ bool refused(const image::ImageSide& side, const std::string& arg) {
 
 int run_diff(const std::string& oldArg, const std::string& newArg, const std::string& format,
              bool showKeys) {
-  image::ImageSide before = load_side(oldArg, newArg);
+  // The two sides are read (a project compiled) and decoded each on a thread of its own:
+  // they share nothing until they are compared.
+  std::future<image::ImageSide> older =
+      std::async(std::launch::async, [&] { return load_side(oldArg, newArg); });
   image::ImageSide after = load_side(newArg, oldArg);
+  image::ImageSide before = older.get();
   bool bad = refused(before, oldArg);
   if (refused(after, newArg) || bad) return kCannotRead;
+  if (!image::same_images(before, after)) {
+    std::future<void> decoded = std::async(std::launch::async, [&] { image::decode_side(before); });
+    image::decode_side(after);
+    decoded.get();
+  }
   const image::ImageChanges changes = image::compare_sides(before, after);
   bad = refused(before, oldArg);
   if (refused(after, newArg) || bad) return kCannotRead;

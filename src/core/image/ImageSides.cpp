@@ -67,10 +67,13 @@ void decode_side(ImageSide& side) {
   side.decoded = true;
 }
 
+bool same_images(const ImageSide& before, const ImageSide& after) {
+  return (before.compiled || after.compiled) && before.banks.bank1 == after.banks.bank1 &&
+         before.banks.bank2 == after.banks.bank2;
+}
+
 ImageChanges compare_sides(ImageSide& before, ImageSide& after) {
-  if ((before.compiled || after.compiled) && before.banks.bank1 == after.banks.bank1 &&
-      before.banks.bank2 == after.banks.bank2)
-    return {};
+  if (same_images(before, after)) return {};
   decode_side(before);
   decode_side(after);
   if (!before.ok() || !after.ok()) return {};

@@ -39,6 +39,10 @@ ImageSide project_side(const std::filesystem::path& projectDir, bool decode = tr
 ImageSide banks_side(const Banks& banks, SideFacts facts = {}, bool decode = true);
 void decode_side(ImageSide& side);
 
+// Whether one side was compiled just now and both hold the same bytes: then nothing
+// changes, and neither need be decoded.
+bool same_images(const ImageSide& before, const ImageSide& after);
+
 // The changes from before to after, both read without error. When one side was compiled
 // just now and both hold the same bytes nothing changes, and nothing need be decoded;
 // otherwise both are decoded, and when either has problems (see ok()) nothing is compared.
