@@ -11,34 +11,13 @@
 #include "cli/Commands.hpp"
 #include "core/util/FileUtil.hpp"
 #include "core/image/Decoder.hpp"
-#include "core/image/Layout.hpp"
+#include "core/image/ImageSides.hpp"
 
 namespace tq520::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Twice the largest bank 2: enough to report an oversized image, small enough that
-// decoding whatever it holds stays within a modest amount of memory.
-constexpr std::uintmax_t kMaxFileSize = 2 * image::kBank2MaxSize;
-
-std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    error = "cannot read " + path_utf8(path) + ": no such file";
-    return std::nullopt;
-  }
-  const auto size = fs::file_size(path, ec);
-  if (ec || size > kMaxFileSize) {
-    error = "cannot read " + path_utf8(path) + (ec ? ": " + ec.message() : ": file too large for an image");
-    return std::nullopt;
-  }
-  const auto bytes = read_whole_file(path, &error);
-  if (!bytes) return std::nullopt;
-  std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
-  return data;
-}
 
 }  // namespace
 
@@ -65,12 +44,12 @@ void register_inspect(CLI::App& app) {
         return;
       }
       const fs::path f1 = dir / "bin" / "bank1.bin", f2 = dir / "bin" / "bank2.bin";
-      if (fs::exists(f1, ec) && !(bank1 = read_file(f1, error))) {
+      if (fs::exists(f1, ec) && !(bank1 = image::read_image_file(f1, error))) {
         std::cerr << "error: " << error << '\n';
         exit_code() = kCannotRead;
         return;
       }
-      if (fs::exists(f2, ec) && !(bank2 = read_file(f2, error))) {
+      if (fs::exists(f2, ec) && !(bank2 = image::read_image_file(f2, error))) {
         std::cerr << "error: " << error << '\n';
         exit_code() = kCannotRead;
         return;
@@ -81,8 +60,8 @@ void register_inspect(CLI::App& app) {
         return;
       }
     } else {
-      bank1 = read_file(utf8_path((*paths)[0]), error);
-      if (bank1) bank2 = read_file(utf8_path((*paths)[1]), error);
+      bank1 = image::read_image_file(utf8_path((*paths)[0]), error);
+      if (bank1) bank2 = image::read_image_file(utf8_path((*paths)[1]), error);
       if (!bank1 || !bank2) {
         std::cerr << "error: " << error << '\n';
         exit_code() = kCannotRead;

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   app.footer(
       "Exit codes of check, inspect, map and frame: 0 when the files are sound, 1 when problems were found, "
-      "2 when a file cannot be read. Wrong arguments exit 2.");
+      "2 when a file cannot be read; of diff: 0 without changes, 1 with changes, 2 when a side cannot "
+      "be read. Wrong arguments exit 2.");
   tq520::cli::register_texts(app);
   tq520::cli::register_compile(app);
   tq520::cli::register_inspect(app);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   tq520::cli::register_csv(app);
   tq520::cli::register_map(app);
   tq520::cli::register_frame(app);
+  tq520::cli::register_diff(app);
   // The arguments as UTF-8 (on Windows read from the wide command line), as the commands
   // take them: folder names outside the system's code page arrive whole.
   std::vector<std::string> args = tq520::utf8_arguments(argc, argv);

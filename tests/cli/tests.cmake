@@ -5,5 +5,6 @@ tq520_add_test(cli_tests
           ${CMAKE_CURRENT_LIST_DIR}/MapCommandTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FrameCommandTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/NetworkServerCommandTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/DiffCommandTest.cpp
   LIBS tq520_core)
 add_dependencies(cli_tests tq520)

@@ -10,8 +10,21 @@
 
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/app/VersionCheck.hpp"
+#include "gui/update/TFChanges.hpp"
 
 namespace tq520::test {
+
+// The change summary before an update, answered with Continue without showing anything,
+// so that a test that presses Update Device does not wait on the window. Installed by
+// app(); a test that looks at what the summary would show installs its own.
+class ContinuingReview final : public ChangeReview {
+ public:
+  bool review(AppState&, const update::SinceLastUpdate&, QWidget*) override { return true; }
+};
+inline ContinuingReview& continuing_review() {
+  static ContinuingReview review;
+  return review;
+}
 
 // Created on first use and left alive until the process ends: the test key device
 // QTest creates is destroyed at exit and crashes when the application has gone first.
@@ -35,6 +48,7 @@ inline QApplication& app() {
     // No window under test may ask the real service: a closed loopback port unless a
     // test points the check at its own server.
     VersionCheck::setDefaultServiceBase(QStringLiteral("http://127.0.0.1:9"));
+    setChangeReview(&continuing_review());
     return created;
   }();
   return *a;

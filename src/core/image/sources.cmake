@@ -31,4 +31,7 @@ target_include_directories(tq520_core PRIVATE ${_tq520_conf_dir})
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Changes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChangesText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageSides.cpp
 )

@@ -15,6 +15,7 @@
 #include "core/util/IpAddress.hpp"
 #include "core/platform/Process.hpp"
 #include "gui/widgets/ProgramRunner.hpp"
+#include "core/update/SentImages.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "core/update/UpdaterOutcome.hpp"
 #include "core/util/FileUtil.hpp"
@@ -264,6 +265,9 @@ bool TFBoot::Btn_UpdateClick() {
     return false;
   }
 
+  // The images as the updater will read them, kept once it reports success.
+  const update::ImagesToSend sent = update::images_to_send(request);
+
   // While the updater runs the windows repaint but take no input: clicks and keys
   // made meanwhile are dropped, not replayed after it ends. The busy cursor, the status
   // line and the greyed Cancel say so.
@@ -280,6 +284,8 @@ bool TFBoot::Btn_UpdateClick() {
   const update::UpdaterOutcome outcome =
       update::updater_outcome(result, program, app_.layout.updaterFolder, updaterLimit_);
   setStatus(outcome.message, outcome.file, outcome.failed);
+  if (!outcome.failed && !update::keep_sent_images(app_.projectDir, sent, &error))
+    messageBoxes().warning(this, qs(fill_text(app_.text(update::kTextSentNotKept), {error})));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/widgets/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
+#include "gui/update/TFChanges.hpp"
 
 namespace tq520 {
 
@@ -60,6 +61,11 @@ void Update_Device(AppState& app, TFBoot& boot, QWidget* parent) {
     messageBoxes().error(parent, qs(compiled.error));
     return;
   }
+  // What this update changes on the device, against the images last sent from the
+  // project; Cancel leaves the bank files as they were.
+  if (!changeReview().review(app, update::changes_since_last_update(app.projectDir, compiled.banks),
+                             parent))
+    return;
   std::string error;
   if (!image::Save_Banks(compiled.banks, app.projectDir, &error)) {
     messageBoxes().error(parent, qs(error));

@@ -8,6 +8,7 @@ tq520_add_test(core_image_tests
     ${CMAKE_CURRENT_LIST_DIR}/DecoderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CliImageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CheckedProjectsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChangesTest.cpp
   LIBS tq520_core)
 # The end-to-end tests run the command-line program.
 add_dependencies(core_image_tests tq520)

@@ -24,11 +24,14 @@
 
 #include "core/app/AppState.hpp"
 #include "core/platform/Executable.hpp"
+#include "core/image/ChangesText.hpp"
+#include "core/update/SentImages.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "support/GuiApp.hpp"
 #include "gui/widgets/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
+#include "gui/update/TFChanges.hpp"
 #include "gui/update/UpdateDevice.hpp"
 
 namespace fs = std::filesystem;
@@ -67,10 +70,22 @@ class FakeEcho : public IcmpEchoClient {
   bool answered_ = false;
 };
 
+// Answers the change summary before the update dialog as told, keeping what it was shown.
+class FakeReview : public ChangeReview {
+ public:
+  bool answer = true;
+  std::vector<update::SinceLastUpdate> shown;
+  bool review(AppState&, const update::SinceLastUpdate& changes, QWidget*) override {
+    shown.push_back(changes);
+    return answer;
+  }
+};
+
 class TFBootTest : public ::testing::Test {
  protected:
   AppState app;
   FakeBoxes boxes;
+  FakeReview review;
   fs::path root;
 
   void SetUp() override {
@@ -88,8 +103,10 @@ class TFBootTest : public ::testing::Test {
     fs::create_directories(app.projectDir / "bin");
     Fill_English_Texts(app.texts);
     setMessageBoxes(&boxes);
+    setChangeReview(&review);
   }
   void TearDown() override {
+    setChangeReview(&test::continuing_review());
     setMessageBoxes(nullptr);
     fs::remove_all(root);
   }
@@ -107,6 +124,21 @@ class TFBootTest : public ::testing::Test {
     std::vector<std::string> v;
     for (int i = 1; i <= 4; ++i) v.push_back(ss(ip(boot, i)->text()));
     return v;
+  }
+  // A stand-in updater beside the executable: a shell script of one line.
+  void install_updater(const std::string& script) {
+    const fs::path program = update::updater_program(root);
+    std::ofstream(program) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  // The dialog with a device that answers and the address typed, shown.
+  std::unique_ptr<TFBoot> answering_boot(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto boot = std::make_unique<TFBoot>(app);
+    boot->setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
+    boot->setUpdaterLimit(limit);
+    boot->show();
+    type_address(*boot, "127", "0", "0", "1");
+    return boot;
   }
   static void type_address(TFBoot& boot, const char* a, const char* b, const char* c, const char* d) {
     ip(boot, 1)->setText(a);
@@ -566,4 +598,150 @@ TEST_F(TFBootTest, StatusLineFollowsTheLanguage) {
   ASSERT_TRUE(Load_Language_File(app.texts, fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" / "Italiano.lng"));
   boot.Set_Lang();
   EXPECT_EQ(ss(child<QLabel>(boot, "L_Update_Status")->text()), "Aggiornamento completato.");
+}
+
+namespace {
+
+std::string file_bytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = file_bytes(file);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+}  // namespace
+
+// The road of two updates of the example: the first says it is the first and keeps what
+// it sent; after one device's key and one Modbus request are changed, the second shows
+// exactly those two changes before the update dialog. Cancel there writes nothing.
+TEST_F(TFBootTest, UpdateDeviceShowsTheChangesSinceTheLastUpdate) {
+  if (executable_file_name("x") != "x")
+    GTEST_SKIP() << "the stand-in updater of this test is a shell script, which Windows does not run";
+  for (const auto& e : fs::directory_iterator(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant"))
+    if (e.path().extension() == ".xml") fs::copy_file(e.path(), app.projectDir / e.path().filename());
+  install_updater("exit 0");
+  app.settings.updateOptionIndex = update::kConfigurationOnly;
+
+  auto update_once = [&](bool* dialogShown) {
+    *dialogShown = false;
+    TFBoot boot(app);
+    boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
+    QTimer::singleShot(0, &boot, [&] {
+      *dialogShown = boot.isVisible();
+      type_address(boot, "127", "0", "0", "1");
+      boot.Btn_UpdateClick();
+      boot.reject();
+    });
+    Update_Device(app, boot, nullptr);
+  };
+  bool shown = false;
+  update_once(&shown);
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+  ASSERT_EQ(review.shown.size(), 1u);
+  EXPECT_EQ(review.shown[0].state, update::SinceLastUpdate::State::FirstUpdate);
+  EXPECT_TRUE(shown);
+  const fs::path sent = app.projectDir / "bin" / "sent";
+  EXPECT_EQ(file_bytes(sent / "bank1.bin"), file_bytes(app.projectDir / "bin" / "bank1.bin"));
+  EXPECT_EQ(file_bytes(sent / "bank2.bin"), file_bytes(app.projectDir / "bin" / "bank2.bin"));
+  const auto record = update::read_sent_record(app.projectDir);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->deviceAddress, "127.0.0.1");
+  EXPECT_EQ(record->operation, "Configuration");
+  EXPECT_EQ(record->dateTime.size(), 20u) << record->dateTime;
+
+  replace_in(app.projectDir / "LoRaWAN_Gateway.xml", "NetworkSessionKey=\"0F1E2D3C4B5A69788796A5B4C3D2E1F0\"",
+             "NetworkSessionKey=\"0F1E2D3C4B5A69788796A5B4C3D2E1FF\"");
+  replace_in(app.projectDir / "ModbusTCPM_SetAccess.xml", "PollTime=\"2000\"", "PollTime=\"2500\"");
+  const std::string bank1Before = file_bytes(app.projectDir / "bin" / "bank1.bin");
+  const std::string bank2Before = file_bytes(app.projectDir / "bin" / "bank2.bin");
+
+  // Cancel in the summary: no dialog, the bank files as they were.
+  review.answer = false;
+  update_once(&shown);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(file_bytes(app.projectDir / "bin" / "bank2.bin"), bank2Before);
+  ASSERT_EQ(review.shown.size(), 2u);
+  const update::SinceLastUpdate& second = review.shown[1];
+  EXPECT_EQ(second.state, update::SinceLastUpdate::State::Compared);
+  EXPECT_EQ(image::changes_text(app.texts, second.changes, false),
+            "1 device changed, 1 Modbus request changed\n"
+            "\n"
+            "Devices\n"
+            "  Device 70B3D57ED0041A04 \"Level-04\": changed\n"
+            "    network_session_key: changed\n"
+            "Modbus requests\n"
+            "  Modbus request 192.168.10.53, slave 4, read input registers, address 30: changed\n"
+            "    poll_time_ms: 2000 \u2192 2500\n");
+
+  // Continue: the update goes on and the new images become the sent ones.
+  review.answer = true;
+  update_once(&shown);
+  EXPECT_TRUE(shown);
+  EXPECT_NE(file_bytes(sent / "bank2.bin"), bank2Before);
+  EXPECT_EQ(file_bytes(sent / "bank2.bin"), file_bytes(app.projectDir / "bin" / "bank2.bin"));
+  EXPECT_EQ(file_bytes(sent / "bank1.bin"), bank1Before) << "neither change touches bank 1";
+}
+
+// Only an update of the configuration that the updater reports as finished replaces the
+// kept images; a failed, timed-out or firmware-only update leaves the previous copy.
+TEST_F(TFBootTest, SentImagesAreKeptOnlyAfterASuccessfulConfigurationUpdate) {
+  if (executable_file_name("x") != "x")
+    GTEST_SKIP() << "the stand-in updaters of this test are shell scripts, which Windows does not run";
+  const fs::path sent = app.projectDir / "bin" / "sent";
+  std::ofstream(app.projectDir / "bin" / "bank1.bin", std::ios::binary) << std::string(2048, '\x01');
+  std::ofstream(app.projectDir / "bin" / "bank2.bin", std::ios::binary) << std::string(40000, '\x02');
+  struct Case {
+    const char* script;
+    int option;
+    std::chrono::milliseconds limit;
+    bool kept;
+  } cases[] = {
+      {"exit 0", update::kConfigurationOnly, 10s, true},
+      {"exit 0", update::kFirmwareAndConfiguration, 10s, true},
+      {"exit 3", update::kConfigurationOnly, 10s, false},
+      {"exit 0", update::kFirmwareOnly, 10s, false},
+      {"sleep 3", update::kConfigurationOnly, 300ms, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + ", option " + std::to_string(c.option));
+    fs::remove_all(sent);
+    fs::create_directories(sent);
+    std::ofstream(sent / "bank1.bin") << "previous";
+    install_updater(c.script);
+    const auto boot = answering_boot(c.limit);
+    child<QComboBox>(*boot, "CB_Update_Options")->setCurrentIndex(c.option);
+    EXPECT_TRUE(boot->Btn_UpdateClick());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(file_bytes(sent / "bank1.bin"), c.kept ? std::string(2048, '\x01') : "previous");
+    EXPECT_EQ(fs::exists(sent / "sent.xml"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(file_bytes(sent / "bank2.bin"), std::string(40000, '\x02'));
+      EXPECT_EQ(update::read_sent_record(app.projectDir)->operation,
+                update::sent_operation_name(c.option));
+    }
+  }
+}
+
+// A copy that cannot be kept is said, and the update's own outcome stands.
+TEST_F(TFBootTest, ASentCopyThatCannotBeKeptIsSaid) {
+  if (executable_file_name("x") != "x")
+    GTEST_SKIP() << "the stand-in updater of this test is a shell script, which Windows does not run";
+  install_updater("exit 0");
+  std::ofstream(app.projectDir / "bin" / "bank1.bin", std::ios::binary) << std::string(2048, '\x01');
+  std::ofstream(app.projectDir / "bin" / "bank2.bin", std::ios::binary) << std::string(40000, '\x02');
+  std::ofstream(app.projectDir / "bin" / "sent") << "a file where the folder belongs";
+  const auto boot = answering_boot();
+  EXPECT_TRUE(boot->Btn_UpdateClick());
+  EXPECT_EQ(ss(child<QLabel>(*boot, "L_Update_Status")->text()), "The update has finished.");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "warning");
+  EXPECT_EQ(boxes.shown[0].text.rfind("The update has finished, but the images sent could not be kept", 0), 0u)
+      << boxes.shown[0].text;
+  EXPECT_EQ(file_bytes(app.projectDir / "bin" / "sent"), "a file where the folder belongs");
 }
