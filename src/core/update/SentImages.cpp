@@ -6,7 +6,6 @@
 
 #include <pugixml.hpp>
 
-#include "core/app/BuildVersion.hpp"
 #include "core/image/ImageSides.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "core/util/FileUtil.hpp"
@@ -79,7 +78,7 @@ bool keep_sent_images(const fs::path& projectDir, const std::vector<std::uint8_t
                             error);
 }
 
-ImagesToSend images_to_send(const UpdateRequest& request) {
+ImagesToSend images_to_send(const UpdateRequest& request, std::string_view version) {
   ImagesToSend out;
   out.configuration = !sent_operation_name(request.option).empty();
   if (!out.configuration) return out;
@@ -92,7 +91,7 @@ ImagesToSend images_to_send(const UpdateRequest& request) {
   out.bank1 = std::move(*bank1);
   out.bank2 = std::move(*bank2);
   out.record = {request.ipAddress, sent_time_now(), sent_operation_name(request.option),
-                kPackageVersion};
+                std::string(version)};
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/image/Changes.hpp"
@@ -50,7 +51,8 @@ struct ImagesToSend {
   std::vector<std::uint8_t> bank1, bank2;
   SentRecord record;
 };
-ImagesToSend images_to_send(const UpdateRequest& request);
+// version: the configurator's own, for the record.
+ImagesToSend images_to_send(const UpdateRequest& request, std::string_view version);
 // Keeps them once the updater has reported success; true without doing anything for an
 // update that sent no configuration or whose images could not be read beforehand.
 bool keep_sent_images(const std::filesystem::path& projectDir, const ImagesToSend& sent,

@@ -266,7 +266,7 @@ bool TFBoot::Btn_UpdateClick() {
   }
 
   // The images as the updater will read them, kept once it reports success.
-  const update::ImagesToSend sent = update::images_to_send(request);
+  const update::ImagesToSend sent = update::images_to_send(request, kPackageVersion);
 
   // While the updater runs the windows repaint but take no input: clicks and keys
   // made meanwhile are dropped, not replayed after it ends. The busy cursor, the status
