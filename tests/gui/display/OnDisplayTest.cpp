@@ -21,13 +21,11 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../app/GuiTestSupport.hpp"
 #include "core/app/Settings.hpp"
 #include "core/platform/Executable.hpp"
-#include "core/platform/Icmp.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/app/TFAbout.hpp"
@@ -44,6 +42,7 @@
 #include "gui/tools/TFFrameTester.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
+#include "support/FakeEcho.hpp"
 #include "support/TempDir.hpp"
 
 namespace fs = std::filesystem;
@@ -60,13 +59,14 @@ bool onDisplay() { return QGuiApplication::platformName() != QLatin1String("offs
 bool stateOf(int k) { return (k * 7 + k / 3) % 5 < 2; }
 const char* yn(int& k) { return stateOf(k++) ? "Y" : "N"; }
 
-// Enough rows that every table scrolls: 30 devices with 6 uplink and 6 downlink rules
+// Enough rows that every table scrolls: 30 devices with 20 uplink and 20 downlink rules
 // each, 40 read and 40 write requests.
+constexpr int kDevices = 30, kRules = 20, kRequests = 40;
 std::string loRaWANFile() {
   std::string s = "<LoRaWAN_Gateway>\n<LoRaWAN_Devices_List>\n";
   int k = 0;
   char buf[600];
-  for (int d = 0; d < 30; ++d) {
+  for (int d = 0; d < kDevices; ++d) {
     std::snprintf(buf, sizeof buf,
                   "<LoRaWAN_Device Enable=\"%s\" DeviceEUI=\"70B3D57ED005%04X\" "
                   "JoinEUI=\"0000000000000000\" DeviceName=\"Node-%02d\" "
@@ -77,17 +77,17 @@ std::string loRaWANFile() {
                   "RX2_Datarate=\"\" Mnemonic=\"node %d\">\n<LoRaWAN_Rules>\n<LoRaWAN_UpLink_Rules>\n",
                   yn(k), d, d, d, d);
     s += buf;
-    for (int r = 0; r < 6; ++r) {
+    for (int r = 0; r < kRules; ++r) {
       const char* enable = yn(k);
       std::snprintf(buf, sizeof buf,
                     "<Rule Enable=\"%s\" Port=\"2\" StartTest=\"0\" LenTest=\"1\" HexTest=\"%s\" "
                     "ValueTest=\"01\" StartBit=\"0\" NumberBits=\"8\" PositionBit=\"%d\" "
                     "Mnemonic=\"up %d\" />\n",
-                    enable, yn(k), (d * 12 + r) * 8, r);
+                    enable, yn(k), (d * 2 * kRules + r) * 8, r);
       s += buf;
     }
     s += "</LoRaWAN_UpLink_Rules>\n<LoRaWAN_DownLink_Rules>\n";
-    for (int r = 0; r < 6; ++r) {
+    for (int r = 0; r < kRules; ++r) {
       const char* enable = yn(k);
       const char* change = yn(k);
       const char* command = yn(k);
@@ -95,7 +95,7 @@ std::string loRaWANFile() {
                     "<Rule Enable=\"%s\" Port=\"3\" StartBit=\"0\" NumberBits=\"8\" "
                     "OnChange=\"%s\" OnCommand=\"%s\" OnTimer=\"%s\" Time=\"\" "
                     "PositionBit=\"%d\" Mnemonic=\"down %d\" />\n",
-                    enable, change, command, yn(k), (d * 12 + 6 + r) * 8, r);
+                    enable, change, command, yn(k), (d * 2 * kRules + kRules + r) * 8, r);
       s += buf;
     }
     s += "</LoRaWAN_DownLink_Rules>\n</LoRaWAN_Rules>\n</LoRaWAN_Device>\n";
@@ -107,7 +107,7 @@ std::string modbusFile() {
   std::string s = "<PROFINET_Master_to_Modbus_TCP_Master>\n<Modbus_Read>\n";
   int k = 0;
   char buf[600];
-  for (int r = 0; r < 40; ++r) {
+  for (int r = 0; r < kRequests; ++r) {
     const char* enable = yn(k);
     const char* swap = yn(k);
     std::snprintf(buf, sizeof buf,
@@ -119,14 +119,14 @@ std::string modbusFile() {
     s += buf;
   }
   s += "</Modbus_Read>\n<Modbus_Write>\n";
-  for (int r = 0; r < 40; ++r) {
+  for (int r = 0; r < kRequests; ++r) {
     const char* enable = yn(k);
     const char* change = yn(k);
     const char* command = yn(k);
     const char* swap = yn(k);
     std::snprintf(buf, sizeof buf,
                   "<row Enable=\"%s\" IP_Address=\"127.0.0.1\" Port=\"502\" Slave_ID=\"2\" "
-                  "Type=\"Holding Register\" Address=\"%d\" NPoint=\"1\" PollTime=\"0\" "
+                  "Type=\"Holding Register\" Address=\"%d\" NPoint=\"1\" PollTime=\"1000\" "
                   "OnChange=\"%s\" OnCMD=\"%s\" MaxError=\"0\" Position=\"%d\" Bit=\"\" "
                   "Swap=\"%s\" SwapWord=\"%s\" Mnemonic=\"write %d\" />\n",
                   enable, r, change, command, 400 + 2 * r, swap, yn(k), r);
@@ -245,20 +245,28 @@ std::string joined(const std::vector<std::string>& v) {
   return s;
 }
 
-// Looks at the view at its top, its middle and its end (scrolled down and, where it
-// is wider than the window, to the right): every visible box shows its own state.
-void expectEveryBoxItsOwn(QTableView& view, const char* name) {
+// Looks at the view's first rows, then scrolled to the middle of the rows the file
+// filled and to their end (and to the right, where the table is wider than the window):
+// every visible box shows its own state.
+void expectEveryBoxItsOwn(QTableView& view, int fileRows, const char* name) {
   SCOPED_TRACE(name);
-  ASSERT_GT(view.model()->rowCount(), 0);
-  QScrollBar* down = view.verticalScrollBar();
-  ASSERT_GT(down->maximum(), 0) << "the table must scroll";
+  ASSERT_GE(view.model()->rowCount(), fileRows);
+  ASSERT_GT(view.verticalScrollBar()->maximum(), 0) << "the table must scroll";
   int on = 0, off = 0;
-  for (const int percent : {0, 50, 100}) {
-    for (QScrollBar* bar : {down, view.horizontalScrollBar()})
-      bar->setValue(bar->maximum() * percent / 100);
+  const struct {
+    int row;
+    QAbstractItemView::ScrollHint hint;
+    bool right;
+  } places[] = {{0, QAbstractItemView::PositionAtTop, false},
+                {fileRows / 2, QAbstractItemView::PositionAtTop, false},
+                {fileRows - 1, QAbstractItemView::PositionAtBottom, true}};
+  for (const auto& place : places) {
+    view.scrollTo(view.model()->index(place.row, 1), place.hint);
+    QScrollBar* across = view.horizontalScrollBar();
+    across->setValue(place.right ? across->maximum() : 0);
     QCoreApplication::processEvents();
     const BoxesSeen seen = compareBoxes(view);
-    EXPECT_TRUE(seen.wrong.empty()) << "scrolled to " << percent << "%: "
+    EXPECT_TRUE(seen.wrong.empty()) << "scrolled to row " << place.row + 1 << ": "
                                     << seen.wrong.size() << " of " << seen.on + seen.off
                                     << " boxes show another state:" << joined(seen.wrong);
     on += seen.on;
@@ -342,13 +350,13 @@ TEST_F(OnDisplayTest, EveryCheckBoxOfTheLoRaWANTablesShowsItsOwnState) {
   TFLoRaWAN_Gateway& lora = w->loRaWAN();
   bringUp(lora);
   using G = TFLoRaWAN_Gateway;
-  ASSERT_EQ(lora.model(G::kDevices)->rowCount(), 30);
-  expectEveryBoxItsOwn(*lora.view(G::kDevices), "devices");
+  expectEveryBoxItsOwn(*lora.view(G::kDevices), kDevices, "devices");
   lora.rulesTabs()->setCurrentIndex(0);
-  expectEveryBoxItsOwn(*lora.view(G::kUplink), "uplink rules");
+  QCoreApplication::processEvents();
+  expectEveryBoxItsOwn(*lora.view(G::kUplink), kRules, "uplink rules");
   lora.rulesTabs()->setCurrentIndex(1);
   QCoreApplication::processEvents();
-  expectEveryBoxItsOwn(*lora.view(G::kDownlink), "downlink rules");
+  expectEveryBoxItsOwn(*lora.view(G::kDownlink), kRules, "downlink rules");
   lora.hide();
 }
 
@@ -356,11 +364,10 @@ TEST_F(OnDisplayTest, EveryCheckBoxOfTheModbusTablesShowsItsOwnState) {
   bringUp(*w);
   TFModbus_TCP_Master_Set_Access& modbus = w->modbusSetAccess();
   bringUp(modbus);
-  ASSERT_EQ(modbus.readView()->model()->rowCount(), 40);
-  expectEveryBoxItsOwn(*modbus.readView(), "read requests");
+  expectEveryBoxItsOwn(*modbus.readView(), kRequests, "read requests");
   modbus.pageControl()->setCurrentIndex(TFModbus_TCP_Master_Set_Access::WriteTab);
   QCoreApplication::processEvents();
-  expectEveryBoxItsOwn(*modbus.writeView(), "write requests");
+  expectEveryBoxItsOwn(*modbus.writeView(), kRequests, "write requests");
   modbus.hide();
 }
 
@@ -403,27 +410,6 @@ TEST_F(OnDisplayTest, AClickOnACheckBoxChangesExactlyThatCellInTheModelAndOnTheS
   EXPECT_NE(line.find(column + "=\"Y\""), std::string::npos) << line;
 }
 
-// An echo client that answers at once, so no packet leaves the machine.
-class AnsweringEcho : public IcmpEchoClient {
- public:
-  bool send(const Ipv4Address& address, std::uint16_t, std::string_view, std::string&) override {
-    EXPECT_EQ(address[0], 127) << "only loopback addresses in tests";
-    answered_ = false;
-    return true;
-  }
-  std::size_t poll(std::chrono::milliseconds wait) override {
-    if (!answered_) {
-      answered_ = true;
-      return 20;
-    }
-    std::this_thread::sleep_for(wait);
-    return 0;
-  }
-
- private:
-  bool answered_ = false;
-};
-
 // Step 5 as the user meets it: the example compiled, 127.0.0.1 typed, the stand-in
 // updater started from the program's folder, and the status line with how it ended.
 // On a display the updater shows its report window, which closes itself here.
@@ -445,7 +431,7 @@ TEST_F(OnDisplayTest, StepFiveStartsTheStandInUpdaterAndReportsItsOwnExitCode) {
   }
 
   TFBoot& boot = w->boot();
-  boot.setEchoClient(std::make_unique<AnsweringEcho>());
+  boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
   boot.setUpdaterLimit(60s);
   std::string status;
   QTimer::singleShot(0, &boot, [&] {
