@@ -43,6 +43,7 @@
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
 #include "support/FakeEcho.hpp"
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
 namespace fs = std::filesystem;
@@ -419,8 +420,14 @@ TEST_F(OnDisplayTest, StepFiveStartsTheStandInUpdaterAndReportsItsOwnExitCode) {
   for (const char* f : {"ParGen.xml", "LoRaWAN_Gateway.xml", "ModbusTCPM_SetAccess.xml"})
     fs::copy_file(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant" / f, plant / f,
                   fs::copy_options::overwrite_existing);
-  fs::copy_file(fs::path(TQ520_BIN_DIR) / executable_file_name(update::kUpdaterName),
-                app.layout.updaterProgram);
+  // The updater in a folder like the program's own: on Windows with Qt's qt.conf and
+  // plugin folders beside it, so it finds the plugins that ship and no others.
+  const fs::path bin = TQ520_BIN_DIR;
+  fs::copy_file(bin / executable_file_name(update::kUpdaterName), app.layout.updaterProgram);
+  for (const char* shipped : {"qt.conf", "platforms", "styles"})
+    if (fs::exists(bin / shipped))
+      fs::copy(bin / shipped, app.layout.updaterProgram.parent_path() / shipped,
+               fs::copy_options::recursive);
   fs::create_directories(app.masterDir);
   std::ofstream(app.masterDir / "SimTQ520.sim", std::ios::binary) << std::string(64, '\x11');
   if (onDisplay()) {
@@ -432,7 +439,7 @@ TEST_F(OnDisplayTest, StepFiveStartsTheStandInUpdaterAndReportsItsOwnExitCode) {
 
   TFBoot& boot = w->boot();
   boot.setEchoClient(std::make_unique<FakeEcho>(FakeEcho::Answer));
-  boot.setUpdaterLimit(60s);
+  boot.setUpdaterLimit(20s);
   std::string status;
   QTimer::singleShot(0, &boot, [&] {
     const char* address[] = {"127", "0", "0", "1"};
@@ -445,6 +452,9 @@ TEST_F(OnDisplayTest, StepFiveStartsTheStandInUpdaterAndReportsItsOwnExitCode) {
   });
   Update_Device(app, boot, w.get());
   qunsetenv("TQ520_UPDATER_WINDOW_MS");
+  // One that is still there (waiting on a message box nobody answers) is a fault too, and
+  // must not outlive the test.
+  EXPECT_EQ(end_processes_running(app.layout.updaterProgram), 0) << "the updater was still running";
 
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
   const std::string log = readFile(app.layout.updaterFolder / "Ethernet_Update.log");
