@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -151,7 +152,7 @@ void bringUp(QWidget& w) {
   w.raise();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << w.objectName().toStdString();
-  QTest::qWaitForWindowActive(&w, 2000);
+  (void)QTest::qWaitForWindowActive(&w, 2000);  // a window manager may keep it inactive
   QTest::qWait(50);
 }
 
@@ -196,8 +197,9 @@ QRect boxRect(QTableView& view, const QModelIndex& index) {
   return QStyle::alignedRect(view.layoutDirection(), Qt::AlignCenter, size, view.visualRect(index));
 }
 
-// A box drawn on its own for the given state, on the cell's own background: a fresh
-// option that belongs to no view, so nothing of another box can reach it.
+// A box drawn on its own for the given state (and the cell's selection, which some
+// styles show in the box too), on the cell's own background: a fresh option that
+// belongs to no view, so nothing of another box can reach it.
 QImage boxAlone(QTableView& view, const QModelIndex& index, bool on, QRgb background) {
   const QRect box = boxRect(view, index);
   QImage image(box.size(), QImage::Format_RGB32);
@@ -210,9 +212,26 @@ QImage boxAlone(QTableView& view, const QModelIndex& index, bool on, QRgb backgr
   o.state = QStyle::State_None;
   if (view.isActiveWindow()) o.state |= QStyle::State_Active;
   if (index.flags() & Qt::ItemIsUserCheckable) o.state |= QStyle::State_Enabled;
+  if (view.selectionModel()->isSelected(index)) o.state |= QStyle::State_Selected;
   o.state |= on ? QStyle::State_On : QStyle::State_Off;
   view.style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &o, &painter, &view);
+  painter.end();
   return image;
+}
+
+// The same picture, pixel for pixel. A channel may differ by 1: edges blended over a
+// selection's colour round one way on the screen and the other on a plain background
+// (a box of the other state differs in dozens of pixels by far more).
+bool samePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+          std::abs(qBlue(p) - qBlue(q)) > 1)
+        return false;
+    }
+  return true;
 }
 
 struct BoxesSeen {
@@ -228,12 +247,12 @@ BoxesSeen compareBoxes(QTableView& view) {
   const QImage shot = onScreen(*view.viewport());
   BoxesSeen seen;
   for (const CheckCell& cell : visibleCheckCells(view)) {
-    const QRect cellRect = view.visualRect(cell.index);
     const QRect box = boxRect(view, cell.index);
+    // The cell's background beside the box, clear of the focus frame along its edges.
     const QImage alone = boxAlone(view, cell.index, cell.on,
-                                  shot.pixel(cellRect.left() + 2, cellRect.top() + 2));
+                                  shot.pixel(box.left() - 2, box.center().y()));
     (cell.on ? seen.on : seen.off)++;
-    if (shot.copy(box) != alone)
+    if (!samePixels(shot.copy(box), alone))
       seen.wrong.push_back("row " + std::to_string(cell.index.row() + 1) + " column " +
                            std::to_string(cell.index.column()) + (cell.on ? " (on)" : " (off)"));
   }
