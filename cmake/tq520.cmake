@@ -1,7 +1,7 @@
-# tq520_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [GUI])
+# tq520_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [GUI] [ON_DISPLAY])
 # One GoogleTest program per subsystem; GUI tests run on the offscreen platform.
 function(tq520_add_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;ON_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     set_property(GLOBAL APPEND PROPERTY TQ520_WINDOW_TESTS ${name})
@@ -25,6 +25,16 @@ function(tq520_add_test name)
     if(TQ520_WINDOWS_TEST_PATH)
       # Programs built with Qt's DLLs find them, and the runtime's, on this PATH.
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPATH=${TQ520_WINDOWS_TEST_PATH}")
+    endif()
+    if(T_ON_DISPLAY)
+      # The same program once more on the system's own platform and style, on the display
+      # that TQ520_WINE_DISPLAY names (scripts/test-windows --gui starts one and runs the
+      # tests labelled "display"; without a display they would wait for one).
+      add_test(NAME display_${name}
+        COMMAND ${name} --gtest_output=xml:test-results/${name}-on-display.xml
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      set_tests_properties(display_${name} PROPERTIES TIMEOUT 600 LABELS display
+        ENVIRONMENT "WINEPATH=${TQ520_WINDOWS_TEST_PATH};TQ520_TEST_ON_DISPLAY=1")
     endif()
     return()
   endif()

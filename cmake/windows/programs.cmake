@@ -31,6 +31,10 @@ if(TARGET tq520-configurator)
   # A window program: Windows opens no console for it.
   set_target_properties(tq520-configurator PROPERTIES WIN32_EXECUTABLE ON)
 endif()
+# The updater too: the configurator starts it for every update, and a console would flash
+# up with it. Its report still reaches standard output when its starter hands it one (the
+# tests do); it is in its log in any case.
+set_target_properties(Ethernet_Update PROPERTIES WIN32_EXECUTABLE ON)
 
 # The build's own tools run under Wine while building, before any runtime DLL is copied:
 # they are self-contained in every build.

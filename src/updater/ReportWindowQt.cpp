@@ -3,25 +3,29 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdlib>
 #include <string>
 
+#include "core/platform/Executable.hpp"
 #include "updater/ReportWindow.hpp"
 
 namespace tq520::updater {
 namespace {
 
-// Without an explicit choice, try the displays the session names and fall back to a
-// platform that draws nowhere: a display that has gone away (a stale DISPLAY) must not
-// abort the program after its report, with an exit code that contradicts the log.
+// Without an explicit choice, try the display servers the session names and fall back
+// to a platform that draws nowhere: a display that has gone away (a stale DISPLAY) must
+// not abort the program after its report, with an exit code that contradicts the log.
+// Where windows go to the system's own desktop (Windows) none is named, and Qt's default
+// platform is the only one there is.
 void choose_platform_with_fallback() {
   if (const char* chosen = std::getenv("QT_QPA_PLATFORM"); chosen && *chosen) return;
   std::string platforms;
-  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) platforms += "wayland;";
-  if (const char* x = std::getenv("DISPLAY"); x && *x) platforms += "xcb;";
-  if (platforms.empty()) return;  // the system's own default (Windows, macOS)
+  for (const std::string& server : display_servers_named())
+    platforms += (server == "x11" ? std::string("xcb") : server) + ";";
+  if (platforms.empty()) return;
   platforms += "minimal";
   qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms));
 }
@@ -48,6 +52,9 @@ bool show_report_window(int argc, char** argv, const std::string& text, bool fai
   QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
   layout->addWidget(buttons);
   window.resize(640, 420);
+  // Unattended runs (the window tests) have it close by itself after that many ms.
+  if (const int ms = qEnvironmentVariableIntValue("TQ520_UPDATER_WINDOW_MS"); ms > 0)
+    QTimer::singleShot(ms, &window, &QDialog::accept);
   window.exec();
   return true;
 }

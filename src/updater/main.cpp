@@ -7,7 +7,9 @@
 //
 // Exit codes: 0 all checked; 2 parameter file missing or malformed; 3 an image file
 // missing, unreadable or empty. --no-window (or TQ520_UPDATER_NO_WINDOW set) never
-// opens the window.
+// opens the window; TQ520_UPDATER_WINDOW_MS closes it by itself after that many ms.
+// On Windows it is a window program: no console opens when the configurator starts it,
+// and its output reaches those who start it with their own output handles.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

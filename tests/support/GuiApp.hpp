@@ -37,8 +37,12 @@ inline QApplication& app() {
   static QApplication* a = [] {
     // The offscreen platform unless the environment names one: ctest names it on Linux,
     // but a Windows test program (under Wine, or started by hand) would otherwise open
-    // real windows on the desktop.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) argc = 3;
+    // real windows on the desktop. TQ520_TEST_ON_DISPLAY asks for the system's own
+    // platform on its display instead: the runs that judge what the user sees (Wine
+    // hands QT_* variables on to no Windows program, so it needs a name of its own).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("TQ520_TEST_ON_DISPLAY"))
+      argc = 3;
     // Qt's own file dialogs, which a test can reach and answer: Windows' native ones are
     // no widgets, and a test waiting for one would wait for ever.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

@@ -49,5 +49,8 @@ std::string text_metrics_differ();
 std::string file_dialogs_unreachable();
 // Ends the process at once.
 void end_process(std::int64_t id);
+// Ends every process that runs the program file (one a test started indirectly and cannot
+// wait for, such as a program stuck on a message box); returns how many there were.
+int end_processes_running(const std::filesystem::path& program);
 
 }  // namespace tq520::test

@@ -87,6 +87,23 @@ bool process_is_gone(std::int64_t id) {
 
 void end_process(std::int64_t id) { ::kill(static_cast<pid_t>(id), SIGKILL); }
 
+int end_processes_running(const std::filesystem::path& program) {
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(program, ec);
+  int ended = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    if (std::filesystem::read_symlink(entry.path() / "exe", gone) != wanted) continue;
+    const auto id = static_cast<pid_t>(std::stol(name));
+    ::kill(id, SIGKILL);
+    ::waitpid(id, nullptr, WNOHANG);
+    ++ended;
+  }
+  return ended;
+}
+
 std::string text_metrics_differ() { return {}; }
 std::string file_dialogs_unreachable() { return {}; }
 

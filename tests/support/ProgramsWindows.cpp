@@ -2,6 +2,7 @@
 // the C runtime splits it again, output into temporary files that delete themselves.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 
@@ -126,6 +127,32 @@ void end_process(std::int64_t id) {
   if (!h) return;
   TerminateProcess(h, 1);
   CloseHandle(h);
+}
+
+int end_processes_running(const std::filesystem::path& program) {
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(program, ec);
+  HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (all == INVALID_HANDLE_VALUE) return 0;
+  int ended = 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(all, &entry); more; more = Process32NextW(all, &entry)) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                           entry.th32ProcessID);
+    if (!h) continue;
+    wchar_t path[MAX_PATH * 4];
+    DWORD size = MAX_PATH * 4;
+    if (QueryFullProcessImageNameW(h, 0, path, &size) &&
+        std::filesystem::weakly_canonical(std::filesystem::path(path), ec) == wanted) {
+      TerminateProcess(h, 1);
+      WaitForSingleObject(h, 5000);
+      ++ended;
+    }
+    CloseHandle(h);
+  }
+  CloseHandle(all);
+  return ended;
 }
 
 namespace {

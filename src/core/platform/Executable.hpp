@@ -18,6 +18,12 @@ std::filesystem::path current_executable_path();
 // display is named in the environment.
 bool graphical_session_available();
 
+// The display servers the environment names for windows, the one to try first first:
+// "wayland" (WAYLAND_DISPLAY) and "x11" (DISPLAY). None on Windows, whatever the
+// environment says: windows go to the system's own desktop there, while Wine and the X
+// servers used beside WSL set DISPLAY for every program.
+std::vector<std::string> display_servers_named();
+
 // Makes standard output and standard error pass their bytes on unchanged. Windows would
 // otherwise write each "\n" as "\r\n", and a report or language file printed there
 // would differ from the same one printed elsewhere. Elsewhere there is nothing to do.

@@ -13,13 +13,18 @@ std::filesystem::path current_executable_path() {
   return ec ? std::filesystem::path() : path;
 }
 
-bool graphical_session_available() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
+std::vector<std::string> display_servers_named() {
+  std::vector<std::string> servers;
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  if (named("WAYLAND_DISPLAY")) servers.emplace_back("wayland");
+  if (named("DISPLAY")) servers.emplace_back("x11");
+  return servers;
 }
+
+bool graphical_session_available() { return !display_servers_named().empty(); }
 
 void use_binary_standard_streams() {}
 

@@ -25,6 +25,8 @@ std::filesystem::path current_executable_path() {
 
 bool graphical_session_available() { return true; }
 
+std::vector<std::string> display_servers_named() { return {}; }
+
 void use_binary_standard_streams() {
   std::fflush(stdout);
   std::fflush(stderr);

@@ -80,7 +80,16 @@ void CheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-  QStyleOptionViewItem box = option;
+  // The box from this cell's state alone, in an option of its own. The view's option
+  // names the view as its style object, and a style that animates check boxes (the
+  // Windows style) keeps the last state it drew per style object and fades from it: every
+  // box would start from the state of the box painted before it, and show that one. With
+  // no style object there is nothing to fade from.
+  QStyleOptionViewItem box;
+  box.styleObject = nullptr;
+  box.direction = option.direction;
+  box.palette = option.palette;
+  box.fontMetrics = option.fontMetrics;
   box.rect = check_rect(option, widget);
   box.state = option.state & ~QStyle::State_HasFocus;
   box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 
 #include "core/platform/Executable.hpp"
@@ -23,6 +24,17 @@ TEST(Windows, ProgramsEndInExe) {
   EXPECT_EQ(current_executable_path().extension(), ".exe");
   EXPECT_TRUE(current_executable_path().has_root_name()) << "a drive such as C:";
   EXPECT_TRUE(graphical_session_available());
+}
+
+// Wine, and X servers used beside WSL, name a display for every program; windows go to
+// the system's desktop all the same, so no display server is taken from the environment.
+TEST(Windows, ADisplayInTheEnvironmentNamesNoDisplayServer) {
+  ASSERT_EQ(_putenv_s("DISPLAY", ":0"), 0);
+  ASSERT_EQ(_putenv_s("WAYLAND_DISPLAY", "wayland-0"), 0);
+  EXPECT_TRUE(display_servers_named().empty());
+  EXPECT_TRUE(graphical_session_available());
+  _putenv_s("DISPLAY", "");
+  _putenv_s("WAYLAND_DISPLAY", "");
 }
 
 TEST(Windows, PathsAreJoinedWithBackslashes) {

@@ -14,4 +14,6 @@ tq520_add_test(core_platform_process_tests
   LIBS tq520_core)
 if(WIN32)
   target_sources(core_platform_process_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WindowsTest.cpp)
+else()
+  target_sources(core_platform_process_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/DisplayServersTest.cpp)
 endif()

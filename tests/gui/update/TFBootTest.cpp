@@ -28,6 +28,7 @@
 #include "core/update/SentImages.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
+#include "support/FakeEcho.hpp"
 #include "support/GuiApp.hpp"
 #include "gui/widgets/QtText.hpp"
 #include "gui/update/TFBoot.hpp"
@@ -41,34 +42,7 @@ using namespace tq520;
 namespace {
 
 using test::FakeBoxes;
-
-class FakeEcho : public IcmpEchoClient {
- public:
-  enum Act { Answer, Silent, Fail } act;
-  int sends = 0;
-  explicit FakeEcho(Act a) : act(a) {}
-  bool send(const Ipv4Address& address, std::uint16_t, std::string_view, std::string& error) override {
-    EXPECT_EQ(address[0], 127) << "only loopback addresses in tests";
-    if (act == Fail) {
-      error = "fake failure";
-      return false;
-    }
-    ++sends;
-    answered_ = false;
-    return true;
-  }
-  std::size_t poll(std::chrono::milliseconds wait) override {
-    if (act == Answer && !answered_) {
-      answered_ = true;
-      return 20;
-    }
-    std::this_thread::sleep_for(wait);
-    return 0;
-  }
-
- private:
-  bool answered_ = false;
-};
+using test::FakeEcho;
 
 // Answers the change summary before the update dialog as told, keeping what it was shown.
 class FakeReview : public ChangeReview {
