@@ -28,7 +28,7 @@
 #include "core/app/Settings.hpp"
 #include "core/platform/Executable.hpp"
 #include "core/update/UpdaterFile.hpp"
-#include "gui/app/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
 #include "gui/app/TFAbout.hpp"
 #include "gui/app/TFNew_Project.hpp"
 #include "gui/app/TFOpenConf.hpp"
