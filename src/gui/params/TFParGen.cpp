@@ -423,7 +423,7 @@ void TFParGen::setValues(const ParGen& v) {
       case Encoding::NFlag: static_cast<QCheckBox*>(w)->setChecked(v.flag(p)); break;
       case Encoding::Text:
       case Encoding::Hex: static_cast<QLineEdit*>(w)->setText(qs(v[p])); break;
-      case Encoding::Mode: static_cast<QComboBox*>(w)->setCurrentIndex(0); break;
+      case Encoding::Mode: break;
     }
   }
   loading_ = wasLoading;
@@ -434,7 +434,8 @@ ParGen TFParGen::values() const {
   for (int i = 0; i < kParGenCount; ++i) {
     const P p = static_cast<P>(i);
     QWidget* w = field(p);
-    if (!w) continue;
+    // A value the dialog carries without showing it goes back as it was read.
+    if (!w || kept_as_read(p)) continue;
     switch (field_def(p).encoding) {
       case Encoding::Index:
         v[p] = std::to_string(static_cast<QComboBox*>(w)->currentIndex());
@@ -454,7 +455,7 @@ ParGen TFParGen::values() const {
         if (shown != qs(values_[p])) v[p] = ss(shown);
         break;
       }
-      case Encoding::Mode: v[p] = "Gateway"; break;
+      case Encoding::Mode: break;
     }
   }
   return v;

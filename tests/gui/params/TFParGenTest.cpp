@@ -333,12 +333,12 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
       {"LoRaWAN_Server_Address", server},
       {"LoRaWAN_Server_Port_Up", "1700"},
       {"LoRaWAN_Server_Port_Down", "1780"},
-      {"LoRaWAN_Join_EUI", "70B3D57ED0000001"},
-      {"LoRaWAN_Activation_Method", "Over-the-Air Activation [OTAA]"},
-      {"LoRaWAN_Class", "C"},
+      {"LoRaWAN_Join_EUI", "70b3d57ed0000001"},
+      {"LoRaWAN_Activation_Method", "over-the-air activation [otaa]"},
+      {"LoRaWAN_Class", "c"},
       {"LoRaWAN_Adaptive_DataRate", "1"},
       {"LoRaWAN_DataRate", "3 -\tLoRa: SF9/125kHz 1760 [bit/s]"},
-      {"LoRaWAN_Mode", "Gateway"},
+      {"LoRaWAN_Mode", "End Node"},
       {"Modbus_TCP_Master_TimeOut", "2000"},
   };
   for (const auto& k : kept) EXPECT_EQ(saved(k.element), k.value) << k.element;
