@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringListModel>
+#include <QTimer>
 
 #include "core/rules/Table.hpp"
 #include "gui/app/QtText.hpp"
@@ -33,14 +34,56 @@ QStringListModel* ListDelegate::items(int column) const {
   return it == lists_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The editor of a list cell: a box whose line takes a typed item (any case, as a paste
+// takes it), with the items to pick from. The edit ends on Enter or Tab, when the cell
+// is left, or at once when an item is picked in the opened list; never on a key that
+// only types or moves the choice (the box announces those as activations too).
+class ListCellEditor final : public QComboBox {
+ public:
+  explicit ListCellEditor(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(20);
+  }
+  // Watches the list the items are picked from; after the model is set.
+  void watchList() {
+    view()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
+  }
+  // Whether the activation being announced is a pick in the opened list.
+  bool picked() const { return picked_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // This filter runs before the list's own, which then announces the pick at once.
+    bool pick = false;
+    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) pick = true;
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      pick = key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (pick) {
+      picked_ = true;
+      QTimer::singleShot(0, this, [this] { picked_ = false; });
+    }
+    return QComboBox::eventFilter(watched, event);
+  }
+
+ private:
+  bool picked_ = false;
+};
+
+}  // namespace
+
 QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex& index) const {
-  auto* box = new QComboBox(parent);
-  box->setEditable(false);
-  box->setMaxVisibleItems(20);
+  auto* box = new ListCellEditor(parent);
   if (QStringListModel* list = items(index.column())) box->setModel(list);
-  // Picking an item ends the edit at once, as a drop-down cell does.
+  box->watchList();
   connect(box, &QComboBox::activated, this, [this, box] {
+    if (!box->picked()) return;
     auto* self = const_cast<ListDelegate*>(this);
     emit self->commitData(box);
     emit self->closeEditor(box);
@@ -50,13 +93,17 @@ QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void ListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* box = static_cast<QComboBox*>(editor);
-  box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly));
+  const QString text = index.data(Qt::EditRole).toString();
+  const int at = box->findText(text, Qt::MatchExactly);
+  box->setCurrentIndex(at);
+  if (at < 0) box->setEditText(text);  // a value read from a file that is no item
 }
 
 void ListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                 const QModelIndex& index) const {
-  auto* box = static_cast<QComboBox*>(editor);
-  if (box->currentIndex() >= 0) model->setData(index, box->currentText(), Qt::EditRole);
+  // The model takes an item typed in any case and refuses, with a message, what is none.
+  const QString text = static_cast<QComboBox*>(editor)->currentText();
+  if (text != index.data(Qt::EditRole).toString()) model->setData(index, text, Qt::EditRole);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -356,6 +358,64 @@ TEST_F(TFModbusTest, LanguageChangeReTextsTitlesHintsAndButtons) {
   EXPECT_EQ(button("Btn_OK")->toolTip(), "Conferma");
   EXPECT_EQ(button("Btn_CopyRow")->text(), "Copy Row");
   EXPECT_EQ(dlg_->windowTitle(), "Accesso Modbus");
+}
+
+// A number typed into a Position or Start Bit cell is stored as typed: the edit ends on
+// Enter or Tab, never on a key, and a number that is no item of the list is refused with
+// a message naming the cell, which keeps its value.
+TEST_F(TFModbusTest, ANumberTypedIntoAListCellIsStoredAsTyped) {
+  write_text(file(), kFile);
+  dlg_->show();
+  // Types text into a cell as a user does (the first key opens the editor) and ends with
+  // `end`; answers the cell's text afterwards.
+  const auto type = [&](GridView* v, int column, const QString& text, Qt::Key end) {
+    dlg_->pageControl()->setCurrentIndex(v == dlg_->readView() ? 0 : 1);
+    v->setCurrentIndex(cell(v, 1, column));
+    QTest::keyClick(v, text[0].toLatin1());
+    auto* box = v->viewport()->findChild<QComboBox*>();
+    EXPECT_NE(box, nullptr);
+    if (!box) return QString();
+    for (qsizetype i = 1; i < text.size(); ++i) QTest::keyClick(box->lineEdit(), text[i].toLatin1());
+    QTest::keyClick(box->lineEdit(), end);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return cell(v, 1, column).data().toString();
+  };
+  struct Case {
+    const char* table;
+    GridView* view;
+    int column;
+    const char* before;
+    const char* typed;
+    Qt::Key end;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"read", dlg_->readView(), rd::Position, "0", "120", Qt::Key_Return, "120"},
+      {"read", dlg_->readView(), rd::Position, "200", "2", Qt::Key_Return, "2"},
+      {"read", dlg_->readView(), rd::Position, "200", "12", Qt::Key_Tab, "12"},
+      {"read", dlg_->readView(), rd::Bit, "", "5", Qt::Key_Return, "5"},
+      {"write", dlg_->writeView(), wr::Position, "10", "120", Qt::Key_Return, "120"},
+      {"write", dlg_->writeView(), wr::Position, "200", "1499", Qt::Key_Tab, "1499"},
+      {"write", dlg_->writeView(), wr::Bit, "0", "7", Qt::Key_Return, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + c.before + " <- " + c.typed);
+    c.view->model()->setData(cell(c.view, 1, c.column), c.before);
+    EXPECT_EQ(type(c.view, c.column, c.typed, c.end), c.stored);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // Not an item: refused with a message, the cell keeps its value.
+  EXPECT_EQ(type(dlg_->writeView(), wr::Position, "1500", Qt::Key_Return), "1499");
+  EXPECT_EQ(type(dlg_->readView(), rd::Bit, "9", Qt::Key_Return), "5");
+  ASSERT_TRUE(test::waitFor([&] { return boxes.errors().size() == 2; }));
+  EXPECT_EQ(boxes.errors()[0],
+            "Row 1, Position: \"1500\" is not one of the list's items; the cell is unchanged.");
+  EXPECT_EQ(boxes.errors()[1],
+            "Row 1, Start Bit: \"9\" is not one of the list's items; the cell is unchanged.");
+
+  // A word list takes its item typed in any case, in the item's spelling.
+  EXPECT_EQ(type(dlg_->readView(), rd::Type, "input register", Qt::Key_Return), "Input Register");
 }
 
 }  // namespace
