@@ -130,18 +130,20 @@ void explain_numbers(const TableText& text, CsvTable table, ImportResult& result
         const std::string& attribute = columns[static_cast<std::size_t>(map.fieldColumn[f])].attribute;
         const auto digits = hex.find(attribute);
         if (digits == hex.end()) continue;
+        // Only a cell that fails its column's own check is looked at: a valid value
+        // (an address such as 270200E0 reads as a number too) is never refused for it.
+        auto& p = result.problems;
+        const auto own = [&](const ImportProblem& q) {
+          return q.line == record.line && q.column == attribute;
+        };
+        if (std::none_of(p.begin(), p.end(), own)) continue;
         const std::string_view value = trim_view(record.fields[f]);
         const bool number = text.numbers.count({record.line, static_cast<int>(f)}) > 0 ||
-                            (all_digits(value) && value.size() < digits->second) ||
+                            (all_digits(value) && value.size() != digits->second) ||
                             exponent_form(value);
         if (!number) continue;
-        // The number explains the cell's fault: its other message goes.
-        auto& p = result.problems;
-        p.erase(std::remove_if(p.begin(), p.end(),
-                               [&](const ImportProblem& q) {
-                                 return q.line == record.line && q.column == attribute;
-                               }),
-                p.end());
+        // The number explains the cell's fault better than its own message.
+        p.erase(std::remove_if(p.begin(), p.end(), own), p.end());
         p.push_back({record.line, attribute, texts.text(kStoredAsNumber)});
       }
     }

@@ -737,7 +737,10 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
   rules::ImportResult r =
       rules::import_lorawan_csv(text.csv, csvTable(), append, *after, ModeMaster, band, app_.texts);
   rules::explain_numbers(text, csvTable(), r, app_.texts);
-  showImported(after);
+  // A file with problems changes nothing, as on the command line: it is corrected where
+  // it came from and imported again.
+  if (r.ok()) showImported(after);
+  else r.imported = 0;
   const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
   else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),

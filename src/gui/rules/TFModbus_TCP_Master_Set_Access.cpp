@@ -196,12 +196,16 @@ bool TFModbus_TCP_Master_Set_Access::importCsv(const QString& file, bool append)
   rules::TableText text;
   if (!read_table_text(this, file, text)) return false;
   GridModel* m = currentModel();
-  rules::ImportResult r;
-  // The import is one step: undo puts the whole table back.
-  m->recordStep({1, m->table()->rows()}, [&] {
-    r = rules::import_modbus_csv(text.csv, csvTable(), append, tables_, app_.texts);
-  });
+  ModbusTables after = tables_;
+  rules::ImportResult r = rules::import_modbus_csv(text.csv, csvTable(), append, after, app_.texts);
   rules::explain_numbers(text, csvTable(), r, app_.texts);
+  // A file with problems changes nothing, as on the command line. Otherwise the import is
+  // one step: undo puts the whole table back.
+  if (r.ok()) {
+    m->recordStep({1, m->table()->rows()}, [&] { tables_ = std::move(after); });
+  } else {
+    r.imported = 0;
+  }
   const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
   else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),

@@ -20,6 +20,8 @@
 #include <pugixml.hpp>
 
 #include "core/app/AppState.hpp"
+#include "core/image/Compiler.hpp"
+#include "core/params/PanelLayout.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "support/GuiApp.hpp"
@@ -358,6 +360,128 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(saved("WiFi_SSID"), "caf\xE9");
   EXPECT_EQ(saved("WiFi_PWD"), "new");
+}
+
+// The network server group: closed when the dialog opens, so the LoRaWAN panel looks as
+// it always did; opened, it edits the four values, which OK writes to their elements and
+// a compilation then carries in the concentrator text.
+TEST_F(TFParGenTest, NetworkServerGroupEditsTheServerOfTheConcentratorText) {
+  fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", dir_,
+           fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  dlg_->show();
+  CollapsiblePanel* group = dlg_->serverGroup();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->isExpanded());
+  EXPECT_TRUE(shown(group->header()));
+  EXPECT_EQ(group->header()->text(), "Network Server");
+  QLineEdit* address = edit("E_LoRaWAN_Server_Address");
+  EXPECT_FALSE(shown(address));
+  EXPECT_EQ(address->text(), "eu1.cloud.thethings.network");
+  EXPECT_EQ(edit("E_LoRaWAN_Server_Port_Up")->text(), "1780");
+  // The group is the last thing of the LoRaWAN panel, inside it.
+  CollapsiblePanel* lorawan = dlg_->panel(Panel::LoRaWAN);
+  EXPECT_GE(group->y(), edit("E_LoRaWAN_Diag_Pos")->geometry().bottom());
+  EXPECT_LE(group->geometry().bottom(), lorawan->body()->height());
+
+  const int closedHeight = lorawan->height();
+  QTest::mouseClick(group->header(), Qt::LeftButton);
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_TRUE(shown(address));
+  EXPECT_GT(lorawan->height(), closedHeight);
+  EXPECT_LE(group->geometry().bottom(), lorawan->body()->height());
+  EXPECT_FALSE(dlg_->changedFlag()) << "opening the group is no edit";
+
+  address->setText("lns.example.org");
+  edit("E_LoRaWAN_Server_Port_Up")->setText("1700");
+  edit("E_LoRaWAN_Server_Port_Down")->setText("1701");
+  edit("E_LoRaWAN_KeepAlive_Interval")->setText("30");
+  EXPECT_TRUE(dlg_->changedFlag());
+  get<QPushButton>("Btn_OK")->click();
+  ASSERT_EQ(dlg_->result(), QDialog::Accepted);
+  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_EQ(saved("LoRaWAN_Server_Address"), "lns.example.org");
+  EXPECT_EQ(saved("LoRaWAN_Server_Port_Up"), "1700");
+  EXPECT_EQ(saved("LoRaWAN_Server_Port_Down"), "1701");
+  EXPECT_EQ(saved("LoRaWAN_KeepAlive_Interval"), "30");
+
+  const image::CompileResult r = image::Compile_Banks(dir_);
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::string bank2(r.banks.bank2.begin(), r.banks.bank2.end());
+  for (const char* line : {"\"server_address\": \"lns.example.org\",", "\"serv_port_up\": 1700,",
+                           "\"serv_port_down\": 1701,", "\"keepalive_interval\": 30,"})
+    EXPECT_NE(bank2.find(line), std::string::npos) << line;
+
+  // The next showing starts with the group closed again.
+  dlg_->show();
+  EXPECT_FALSE(dlg_->serverGroup()->isExpanded());
+  EXPECT_EQ(address->text(), "lns.example.org");
+}
+
+// A value of the group that fails its check stops OK with its message; the group opens
+// with the field current, and nothing is written.
+TEST_F(TFParGenTest, NetworkServerValuesAreCheckedOnOK) {
+  const struct {
+    const char* field;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"E_LoRaWAN_Server_Address", "lns example.org",
+       "Error LoRaWAN!! Server Address must be a host name or an IPv4 address"},
+      {"E_LoRaWAN_Server_Address", "192.168.1.300",
+       "Error LoRaWAN!! Server Address must be a host name or an IPv4 address"},
+      {"E_LoRaWAN_Server_Port_Up", "0", "Error LoRaWAN!! Uplink Port must be between 1 and 65535"},
+      {"E_LoRaWAN_Server_Port_Down", "65536",
+       "Error LoRaWAN!! Downlink Port must be between 1 and 65535"},
+      {"E_LoRaWAN_KeepAlive_Interval", "",
+       "Error LoRaWAN!! Keep-alive Interval must be between 1 and 3600 seconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field + std::string(" = ") + c.value);
+    boxes_.shown.clear();
+    dlg_->show();
+    QApplication::setActiveWindow(dlg_.get());
+    edit(c.field)->setText(c.value);
+    get<QPushButton>("Btn_OK")->click();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, c.message);
+    EXPECT_TRUE(dlg_->isVisible());
+    EXPECT_TRUE(dlg_->serverGroup()->isExpanded());
+    EXPECT_TRUE(shown(edit(c.field)));
+    EXPECT_EQ(dlg_->focusWidget(), edit(c.field));
+    EXPECT_FALSE(fs::exists(file()));
+    boxes_.answer = true;
+    dlg_->reject();
+  }
+}
+
+// The group's texts in the shipped languages, and each caption fits its place.
+TEST_F(TFParGenTest, NetworkServerGroupSpeaksTheShippedLanguages) {
+  const struct {
+    const char* language;
+    const char* title;
+    const char* address;
+  } cases[] = {{"English", "Network Server", "Server Address"},
+               {"Italiano", "Server di rete", "Indirizzo server"},
+               {"Deutsch", "Netzwerkserver", "Serveradresse"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Fill_English_Texts(state_.texts);
+    if (std::string(c.language) != "English")
+      ASSERT_TRUE(Load_Language_File(state_.texts, fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" /
+                                                       (std::string(c.language) + ".lng")));
+    dlg_->Set_Lang();
+    dlg_->show();
+    QTest::mouseClick(dlg_->serverGroup()->header(), Qt::LeftButton);
+    EXPECT_EQ(dlg_->serverGroup()->header()->text(), c.title);
+    EXPECT_EQ(get<QLabel>("L_LoRaWAN_Server_Address")->text(), c.address);
+    for (const char* name : {"L_LoRaWAN_Server_Address", "L_LoRaWAN_Server_Port_Up",
+                             "L_LoRaWAN_Server_Port_Down", "L_LoRaWAN_KeepAlive_Interval"}) {
+      QLabel* l = get<QLabel>(name);
+      EXPECT_LE(l->sizeHint().width(), l->width()) << name << " \"" << l->text().toStdString() << "\"";
+      EXPECT_FALSE(l->text().trimmed().isEmpty()) << name;
+    }
+    dlg_->reject();
+  }
 }
 
 TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {

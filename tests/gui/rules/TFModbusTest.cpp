@@ -360,6 +360,31 @@ TEST_F(TFModbusTest, LanguageChangeReTextsTitlesHintsAndButtons) {
   EXPECT_EQ(dlg_->windowTitle(), "Accesso Modbus");
 }
 
+// A CSV file with a problem changes nothing of the table, as on the command line.
+TEST_F(TFModbusTest, AnImportWithAProblemChangesNothing) {
+  write_text(file(), kFile);
+  dlg_->show();
+  const fs::path csv = dir_ / "read.csv";
+  write_text(csv,
+             "Enable,IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit,Mnemonic\n"
+             "Y,10.0.0.1,502,1,Holding Register,0,1,1000,0,4,,good\n"
+             "Y,10.0.0.2,502,999,Holding Register,0,1,1000,0,6,,bad slave\n");
+  GridView* read = dlg_->readView();
+  EXPECT_FALSE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("0 rows imported"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "tank");
+  EXPECT_EQ(cell(read, 2, rd::IP_Address).data().toString(), "");
+
+  // Corrected, the file imports.
+  boxes.shown.clear();
+  write_text(csv,
+             "Enable,IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit,Mnemonic\n"
+             "Y,10.0.0.1,502,1,Holding Register,0,1,1000,0,4,,good\n");
+  EXPECT_TRUE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "good");
+}
+
 // A number typed into a Position or Start Bit cell is stored as typed: the edit ends on
 // Enter or Tab, never on a key, and a number that is no item of the list is refused with
 // a message naming the cell, which keeps its value.
