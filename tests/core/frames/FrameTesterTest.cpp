@@ -124,6 +124,8 @@ TEST(FrameTester, ForwarderLogOfTheExampleProject) {
   EXPECT_EQ(results[4].line, 5);
   EXPECT_FALSE(all_good(results));
   EXPECT_EQ(run_summary(built_in_english_texts(), results), "6 frames, 5 with MIC OK");
+  // One frame is a frame.
+  EXPECT_EQ(run_summary(built_in_english_texts(), {results.front()}), "1 frame, 1 with MIC OK");
   // What the uplinks wrote stays in the run's memory.
   EXPECT_EQ(run.memory().bytes[12], 0x12);
   EXPECT_TRUE(run.memory().known.test(51));
