@@ -20,6 +20,7 @@
 #include "gui/tools/DataMapView.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
+#include "gui/widgets/FileFolders.hpp"
 
 namespace tq520 {
 
@@ -240,15 +241,17 @@ bool TFFrameTester::openMemory(const QString& file) {
 
 void TFFrameTester::openLogClicked() {
   const QString file = QFileDialog::getOpenFileName(
-      this, qs(app_.text(kOpenLog)), {},
+      this, qs(app_.text(kOpenLog)), last_folder(FileKind::FrameLog),
       qs(app_.text(kLogFiles)) + QStringLiteral(";;") + qs(app_.text(kAllFiles)));
+  remember_folder(FileKind::FrameLog, file);
   if (!file.isEmpty()) openLog(file);
 }
 
 void TFFrameTester::openMemoryClicked() {
   const QString file = QFileDialog::getOpenFileName(
-      this, qs(app_.text(kMemoryFile)), {},
+      this, qs(app_.text(kMemoryFile)), last_folder(FileKind::MemoryFile),
       qs(app_.text(kMemoryFiles)) + QStringLiteral(";;") + qs(app_.text(kAllFiles)));
+  remember_folder(FileKind::MemoryFile, file);
   if (!file.isEmpty()) openMemory(file);
 }
 

@@ -9,4 +9,6 @@ target_sources(tq520_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AddressEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogPlacement.hpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogPlacement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileFolders.hpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileFolders.cpp
 )

@@ -144,5 +144,24 @@ TEST_F(TableToolsTest, TheRealThreeButtonBoxGivesTheEscapeButtonOnEscape) {
   setMessageBoxes(&boxes);
 }
 
+// A file dialog starts in the folder where a file of its kind was last chosen: an
+// export into a folder, then the import's dialog opens there.
+TEST_F(TableToolsTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
+  ASSERT_NE(tools_, nullptr);
+  const fs::path sub = dir_ / "exports";
+  fs::create_directories(sub);
+  pickFile(tools_->exportAction(), sub / "requests.csv");
+  ASSERT_TRUE(fs::exists(sub / "requests.csv"));
+  QString started;
+  test::withModal([&] { tools_->importAction()->trigger(); },
+                  [&](QWidget* modal) {
+                    auto* dialog = qobject_cast<QFileDialog*>(modal);
+                    ASSERT_NE(dialog, nullptr);
+                    started = dialog->directory().absolutePath();
+                    dialog->reject();
+                  });
+  EXPECT_EQ(fs::path(started.toStdString()), fs::canonical(sub));
+}
+
 }  // namespace
 }  // namespace tq520

@@ -162,6 +162,22 @@ TEST_F(DataMapWindow, PlantedConflictShowsEverywhere) {
             });
 }
 
+// A redraw keeps the finding that was chosen, not the place in the list: the planted
+// conflict comes in front of it and it stays chosen, its bytes outlined.
+TEST_F(DataMapWindow, TheChosenFindingStaysChosenThroughARedraw) {
+  TFDataMap& map = openMap();
+  QListWidget* list = map.findings();
+  ASSERT_GE(list->count(), 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  ASSERT_EQ(list->currentRow(), 1);
+  const QString chosen = list->currentItem()->text();
+  plantConflictThroughTheEditor();
+  ASSERT_TRUE(ss(list->item(0)->text()).starts_with("Conflict")) << ss(list->item(0)->text());
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_GT(list->currentRow(), 1);
+  EXPECT_EQ(list->currentItem()->text(), chosen);
+}
+
 TEST_F(DataMapWindow, SavesThePictureAsPngAndSvg) {
   TFDataMap& map = openMap();
   std::string error;
