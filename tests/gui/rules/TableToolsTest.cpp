@@ -160,7 +160,7 @@ TEST_F(TableToolsTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
                     started = dialog->directory().absolutePath();
                     dialog->reject();
                   });
-  EXPECT_EQ(fs::path(started.toStdString()), fs::canonical(sub));
+  EXPECT_EQ(fs::weakly_canonical(fs::path(started.toStdString())), fs::canonical(sub));
 }
 
 }  // namespace
