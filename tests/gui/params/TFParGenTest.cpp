@@ -228,6 +228,8 @@ TEST_F(TFParGenTest, PanelsNeverOverlapAfterARelayout) {
   expect_stacked(*dlg_, "station");
   combo("CB_Select_Device_Device")->setCurrentIndex(0);
   expect_stacked(*dlg_, "Wi-Fi closed");
+  dlg_->serverGroup()->header()->click();
+  expect_stacked(*dlg_, "network server opened");
   dlg_->panel(Panel::LoRaWAN)->header()->click();
   expect_stacked(*dlg_, "LoRaWAN folded");
 }
