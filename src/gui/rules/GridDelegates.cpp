@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringListModel>
@@ -97,6 +98,8 @@ void ListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
   const int at = box->findText(text, Qt::MatchExactly);
   box->setCurrentIndex(at);
   if (at < 0) box->setEditText(text);  // a value read from a file that is no item
+  // What is typed replaces the value, as in a text cell.
+  if (QLineEdit* line = box->lineEdit()) line->selectAll();
 }
 
 void ListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

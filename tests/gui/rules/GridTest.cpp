@@ -145,7 +145,7 @@ TEST_F(GridTest, DropDownEditorOffersOnlyTheItems) {
   EXPECT_EQ(box->currentText(), "Holding Register");
 
   // A key that moves the choice does not end the edit; a pick in the open list does.
-  QTest::keyClick(box->lineEdit(), Qt::Key_Up);
+  QTest::keyClick(box, Qt::Key_Up);
   EXPECT_EQ(box->currentText(), "Coil Status");
   EXPECT_EQ(t.text(1, 3), "Holding Register");
   EXPECT_EQ(v.findChild<QComboBox*>(), box);

@@ -400,8 +400,9 @@ TEST_F(TFModbusTest, ANumberTypedIntoAListCellIsStoredAsTyped) {
     auto* box = v->viewport()->findChild<QComboBox*>();
     EXPECT_NE(box, nullptr);
     if (!box) return QString();
-    for (qsizetype i = 1; i < text.size(); ++i) QTest::keyClick(box->lineEdit(), text[i].toLatin1());
-    QTest::keyClick(box->lineEdit(), end);
+    for (qsizetype i = 1; i < text.size(); ++i) QTest::keyClick(box, text[i].toLatin1());
+    QTest::keyClick(box, end);
+    QCoreApplication::processEvents();  // Enter ends the edit once the box has taken the key
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return cell(v, 1, column).data().toString();
   };
