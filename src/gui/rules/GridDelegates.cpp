@@ -1,5 +1,6 @@
 #include "gui/rules/GridDelegates.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
