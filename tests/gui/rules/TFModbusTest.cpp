@@ -383,6 +383,8 @@ TEST_F(TFModbusTest, AnImportWithAProblemChangesNothing) {
              "Y,10.0.0.1,502,1,Holding Register,0,1,1000,0,4,,good\n");
   EXPECT_TRUE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
   EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "good");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "1 row imported from " + csv.string() + ".");
 }
 
 // A number typed into a Position or Start Bit cell is stored as typed: the edit ends on
