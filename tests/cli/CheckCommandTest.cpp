@@ -249,3 +249,28 @@ TEST_F(CheckCommand, StrictCompileWritesNothingWhenTheChecksFindAProblem) {
   EXPECT_EQ(sound.err.find("error:"), std::string::npos) << sound.err;
   EXPECT_EQ(fs::file_size(bank1), 2048u);
 }
+
+// The network server's values are judged as the dialog's OK judges them.
+TEST_F(CheckCommand, JudgesTheNetworkServer) {
+  const std::string pargen = slurp(project / "ParGen.xml");
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {"<LoRaWAN_Server_Port_Up>1780<", "<LoRaWAN_Server_Port_Up>0<",
+       "Error LoRaWAN!! Uplink Port must be between 1 and 65535"},
+      {"<LoRaWAN_KeepAlive_Interval>10<", "<LoRaWAN_KeepAlive_Interval>86400<",
+       "Error LoRaWAN!! Keep-alive Interval must be between 1 and 3600 seconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string edited = pargen;
+    ASSERT_NE(edited.find(c.from), std::string::npos);
+    edited.replace(edited.find(c.from), std::string(c.from).size(), c.to);
+    write(project / "ParGen.xml", edited);
+    const auto check = run_tq520({"check", project.string()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find(std::string("ParGen.xml: ") + c.message + "\n"), std::string::npos) << check.out;
+  }
+}
