@@ -48,7 +48,7 @@ QMessageBox::StandardButton long_text_box(QWidget* parent, QMessageBox::Icon ico
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   grid->addWidget(scroll, 0, 1);
-  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::StandardButtons(static_cast<int>(buttons)), &box);
+  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::StandardButtons(QFlag(buttons.toInt())), &box);
   grid->addWidget(buttonBox, 1, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(0, 1);
@@ -70,7 +70,8 @@ QMessageBox::StandardButton long_text_box(QWidget* parent, QMessageBox::Icon ico
   centreAtEveryShowing(&box);
   box.exec();
   // Escape or the close box: the answer of a box without a choice (No, or OK).
-  if (pressed == QMessageBox::NoButton) pressed = (buttons & QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+  if (pressed == QMessageBox::NoButton)
+    pressed = buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
   return pressed;
 }
 
