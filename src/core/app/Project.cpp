@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/app/Settings.hpp"
-#include "core/util/FileUtil.hpp"
+#include "core/util/TemporaryFiles.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520 {
@@ -28,6 +28,8 @@ fs::path project_dir_for(const AppState& app, std::string_view name) {
 }
 }  // namespace
 
+// Also removes the temporary files that interrupted saves of an earlier run left beside
+// the settings file and the configuration's files.
 void Activate_Project_At_Start(AppState& app) {
   const fs::path dir = project_dir_for(app, app.settings.projectName);
   std::error_code ec;

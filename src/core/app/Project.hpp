@@ -19,8 +19,7 @@ bool is_safe_project_name(std::string_view name);
 
 // Start-up: ProjectDir := PROJECTS/ProjectName when the name is safe and that folder
 // exists, else empty (the name itself is kept and written back unchanged). Then
-// rebuilds the file paths, and removes the temporary files that interrupted saves of an
-// earlier run left beside the settings file and the configuration's files.
+// rebuilds the file paths.
 void Activate_Project_At_Start(AppState& app);
 
 // Text-table indices of the new configuration errors.

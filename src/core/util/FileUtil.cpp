@@ -1,4 +1,5 @@
 #include "core/util/FileUtil.hpp"
+#include "core/util/TemporaryFiles.hpp"
 
 #include <algorithm>
 #include <array>

@@ -30,13 +30,6 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& file,
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
                        std::string* error = nullptr);
 
-// Removes what an earlier, interrupted save of target left beside it: the temporary
-// files of write_file_atomic, found by their name alone (target's name, ".tmp" and one
-// to nine digits) and only those older than this process, so that a write in progress
-// is never touched. Every save does it for its own target; call it at start for the
-// files a program will save. Nothing else is removed, and a failure is no error.
-void remove_stale_temporaries(const std::filesystem::path& target);
-
 // Replaces several files as one step: every new file is written and flushed before
 // any target is replaced, and when a later target cannot be replaced the earlier
 // ones get their old contents back (or are removed when they did not exist), so the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/util/FileUtil.hpp"
+#include "core/util/TemporaryFiles.hpp"
 #include "core/platform/Executable.hpp"
 #include "core/platform/ReadFile.hpp"
 #include "support/Links.hpp"
