@@ -152,8 +152,7 @@ TEST_F(GridTest, DropDownEditorOffersOnlyTheItems) {
   box->showPopup();
   QAbstractItemView* list = box->view();
   ASSERT_TRUE(test::waitFor([&] { return list->isVisible(); }));
-  const QRect first = list->visualRect(list->model()->index(0, 0));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  QTest::keyClick(list, Qt::Key_Return);  // the item current in the list: Coil Status
   EXPECT_EQ(t.text(1, 3), "Coil Status");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(v.findChild<QComboBox*>(), nullptr) << "the pick ended the edit";
