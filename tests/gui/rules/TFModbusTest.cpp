@@ -397,7 +397,8 @@ TEST_F(TFModbusTest, ANumberTypedIntoAListCellIsStoredAsTyped) {
   // `end`; answers the cell's text afterwards.
   const auto type = [&](GridView* v, int column, const QString& text, Qt::Key end) {
     dlg_->pageControl()->setCurrentIndex(v == dlg_->readView() ? 0 : 1);
-    v->setCurrentIndex(cell(v, 1, column));
+    v->setCurrentIndex(cell(v, 1, column));  // ends an edit that Tab opened on the next cell
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::keyClick(v, text[0].toLatin1());
     auto* box = v->viewport()->findChild<QComboBox*>();
     EXPECT_NE(box, nullptr);
