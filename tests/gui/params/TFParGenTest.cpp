@@ -312,15 +312,15 @@ TEST_F(TFParGenTest, TheDotKeyMovesAlongTheOctetChain) {
   EXPECT_EQ(dns4->text(), "8");
 }
 
-// The values this gateway carries without a control go back to the file exactly as
-// they were read, whatever else is edited; a band change gives the new band's first
-// data rate.
+// The values the dialog carries without a control (an end node's settings among them)
+// go back to the file exactly as they were read, whatever else is edited, and step 2
+// leaves an end node an end node; a band change gives the new band's first data rate.
 TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
   // A tab, an accent, and a byte that is no UTF-8 (kept as it stands, as the compiler
   // stores it: a control would have turned it into U+FFFD).
-  const std::string server = "lns.example\tport\xC3\xA9\xE9";
-  write_file(file(), "<Par_Gen><LoRaWAN_Server_Address>" + server +
-                         "</LoRaWAN_Server_Address><LoRaWAN_Server_Port_Up>1700</LoRaWAN_Server_Port_Up>"
+  const std::string key = "00\tkey\xC3\xA9\xE9";
+  write_file(file(), "<Par_Gen><LoRaWAN_Application_Key>" + key +
+                         "</LoRaWAN_Application_Key><LoRaWAN_Server_Port_Up>1700</LoRaWAN_Server_Port_Up>"
                          "<LoRaWAN_Join_EUI>70b3d57ed0000001</LoRaWAN_Join_EUI>"
                          "<LoRaWAN_Activation_Method>over-the-air activation [otaa]</LoRaWAN_Activation_Method>"
                          "<LoRaWAN_Class>c</LoRaWAN_Class><LoRaWAN_Adaptive_DataRate>1</LoRaWAN_Adaptive_DataRate>"
@@ -334,7 +334,7 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
     const char* element;
     std::string value;
   } kept[] = {
-      {"LoRaWAN_Server_Address", server},
+      {"LoRaWAN_Application_Key", key},
       {"LoRaWAN_Server_Port_Up", "1700"},
       {"LoRaWAN_Server_Port_Down", "1780"},
       {"LoRaWAN_Join_EUI", "70b3d57ed0000001"},
@@ -352,7 +352,8 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(saved("LoRaWAN_DataRate"), "0  -\tLoRa: SF10/125kHz 980 [bit/s]");
   EXPECT_EQ(saved("LoRaWAN_RX2_Datarate"), "SF12BW500");
-  EXPECT_EQ(saved("LoRaWAN_Server_Address"), server);
+  EXPECT_EQ(saved("LoRaWAN_Application_Key"), key);
+  EXPECT_EQ(saved("LoRaWAN_Mode"), "End Node");
 
   // A shown text keeps its bytes until it is edited.
   write_file(file(), "<Par_Gen><WiFi_SSID>caf\xE9</WiFi_SSID><WiFi_PWD>x\xE9</WiFi_PWD></Par_Gen>");
