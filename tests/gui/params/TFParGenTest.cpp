@@ -736,11 +736,15 @@ TEST_F(TFParGenTest, TabGoesThroughThePanelsInOrderAndKeepsTheFocusInView) {
   for (std::size_t i = 0; i < visited.size(); ++i)
     if (visited[i].rfind("header ", 0) == 0) headers.push_back(visited[i]);
   EXPECT_EQ(headers, (std::vector<std::string>{"header CP_Ethernet_Connection", "header CP_LoRaWAN",
-                                               "header CP_Modbus_TCP_Master", "header CP_WiFi2"}));
+                                               "header CP_LoRaWAN_Server", "header CP_Modbus_TCP_Master",
+                                               "header CP_WiFi2"}));
   const auto at = [&](const std::string& name) {
     return std::find(visited.begin(), visited.end(), name) - visited.begin();
   };
   EXPECT_EQ(visited[at("header CP_LoRaWAN") + 1], "CB_LoRaWAN_RF_Band");
+  // The network server group, closed, is its header alone after the LoRaWAN rows.
+  EXPECT_EQ(visited[at("header CP_LoRaWAN_Server") - 1], "CB_LoRaWAN_RX2_Datarate");
+  EXPECT_EQ(visited[at("header CP_LoRaWAN_Server") + 1], "header CP_Modbus_TCP_Master");
   EXPECT_EQ(visited[at("header CP_Modbus_TCP_Master") + 1], "E_ModbusTCPMaster_IP1");
   EXPECT_EQ(visited[at("header CP_WiFi2") + 1], "CB_WiFi2_Type");
   ASSERT_GE(visited.size(), 3u);
