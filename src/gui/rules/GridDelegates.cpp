@@ -1,6 +1,5 @@
 #include "gui/rules/GridDelegates.hpp"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -49,28 +48,14 @@ class ListCellEditor final : public QComboBox {
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(20);
   }
-  // Watches the list the items are picked from; after the model is set.
-  void watchList() {
-    view()->installEventFilter(this);
-    view()->viewport()->installEventFilter(this);
-  }
-  // Whether the activation being announced is a pick in the opened list.
+  // Whether the activation being announced is a pick in the opened list: the list
+  // closes first, then the pick is announced at once.
   bool picked() const { return picked_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // This filter runs before the list's own, which then announces the pick at once.
-    bool pick = false;
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) pick = true;
-    if (watched == view() && event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      pick = key == Qt::Key_Return || key == Qt::Key_Enter;
-    }
-    if (pick) {
-      picked_ = true;
-      QTimer::singleShot(0, this, [this] { picked_ = false; });
-    }
-    return QComboBox::eventFilter(watched, event);
+  void hidePopup() override {
+    picked_ = true;
+    QTimer::singleShot(0, this, [this] { picked_ = false; });
+    QComboBox::hidePopup();
   }
 
  private:
@@ -83,7 +68,6 @@ QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                                     const QModelIndex& index) const {
   auto* box = new ListCellEditor(parent);
   if (QStringListModel* list = items(index.column())) box->setModel(list);
-  box->watchList();
   connect(box, &QComboBox::activated, this, [this, box] {
     if (!box->picked()) return;
     auto* self = const_cast<ListDelegate*>(this);

@@ -397,7 +397,9 @@ TEST_F(TFModbusTest, ANumberTypedIntoAListCellIsStoredAsTyped) {
   // `end`; answers the cell's text afterwards.
   const auto type = [&](GridView* v, int column, const QString& text, Qt::Key end) {
     dlg_->pageControl()->setCurrentIndex(v == dlg_->readView() ? 0 : 1);
-    v->setCurrentIndex(cell(v, 1, column));  // ends an edit that Tab opened on the next cell
+    // Another cell first: ends an edit that Tab opened on the cell after the last one.
+    v->setCurrentIndex(cell(v, 2, column));
+    v->setCurrentIndex(cell(v, 1, column));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::keyClick(v, text[0].toLatin1());
     auto* box = v->viewport()->findChild<QComboBox*>();

@@ -186,11 +186,26 @@ TEST_F(TableToolsTest, ALongProblemReportFitsTheScreen) {
                     EXPECT_TRUE(area.contains(modal->frameGeometry())) << modal->frameGeometry().height();
                     auto* scroll = modal->findChild<QScrollArea*>(QStringLiteral("LongMessageText"));
                     ASSERT_NE(scroll, nullptr);
-                    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the text scrolls";
                     auto* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
                     ASSERT_NE(ok, nullptr);
                     EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
                     ok->click();
+                  });
+  EXPECT_TRUE(seen);
+
+  // Far more lines than any screen holds: the box still fits, and the text scrolls.
+  QString many = QStringLiteral("Problems:");
+  for (int i = 1; i <= 300; ++i) many += QStringLiteral("\nline %1: a problem").arg(i);
+  seen = false;
+  test::withModal([&] { messageBoxes().error(dlg_.get(), many); },
+                  [&](QWidget* modal) {
+                    seen = true;
+                    QCoreApplication::processEvents();
+                    EXPECT_TRUE(modal->screen()->availableGeometry().contains(modal->frameGeometry()));
+                    auto* scroll = modal->findChild<QScrollArea*>(QStringLiteral("LongMessageText"));
+                    ASSERT_NE(scroll, nullptr);
+                    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the text scrolls";
+                    static_cast<QDialog*>(modal)->reject();  // Escape: the box closes
                   });
   setMessageBoxes(&boxes);
   EXPECT_TRUE(seen);
