@@ -895,11 +895,12 @@ TEST_F(LoRaWANDialog, RepeatedDeviceEuiIsAWarningMarkOnly) {
   EXPECT_TRUE(m->isWarning(row, column));
   EXPECT_TRUE(m->problems().begin()->second.startsWith("Warning Device 2"));
   EXPECT_EQ(m->index(row - 1, column).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xD8, 0x70));
-  // Warnings only: Check all says how many, as nothing is at fault.
+  // Warnings only (the repeated EUI, and the two rules writing the same bytes): Check all
+  // says how many, as nothing is at fault.
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, "information");
   EXPECT_EQ(boxes.shown[0].text,
-            "Every device and rule passes its checks; 1 warning is marked in amber (F8 steps to it).");
+            "Every device and rule passes its checks; 3 warnings are marked in amber (F8 steps to them).");
   boxes.shown.clear();
   click("Btn_OK");
   EXPECT_TRUE(boxes.errors().empty());

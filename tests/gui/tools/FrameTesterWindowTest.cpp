@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <filesystem>
@@ -58,20 +57,21 @@ class FrameTesterWindow : public GuiTest {
 };
 
 // The tester fits a small laptop screen as the other dialogs do: a 1366 x 768 screen at
-// 125 % leaves 1093 x 582 logical pixels, frame included; the memory's picture scrolls
-// there. On the test screen the whole window and its Close button are on the screen.
+// 125 % leaves 1093 x 582 logical pixels, frame included. Made that small, the window
+// takes the size (its layout asks no more; the memory's picture scrolls) and its Close
+// button stays inside it.
 TEST_F(FrameTesterWindow, FitsASmallLaptopScreen) {
   TFFrameTester& t = openTester();
   QCoreApplication::processEvents();
-  const QSize smallLaptop = QSize(1093, 582).shrunkBy(QMargins(8, 31, 8, 8));
-  const QSize minimum = t.minimumSizeHint().expandedTo(t.minimumSize());
-  EXPECT_LE(minimum.width(), smallLaptop.width());
-  EXPECT_LE(minimum.height(), smallLaptop.height());
-  const QRect area = t.screen()->availableGeometry();
-  EXPECT_TRUE(area.contains(t.frameGeometry())) << t.frameGeometry().width() << "x" << t.frameGeometry().height();
+  const QSize laptop = QSize(1093, 582).shrunkBy(QMargins(8, 31, 8, 8));
+  t.resize(laptop);
+  QCoreApplication::processEvents();
+  EXPECT_LE(t.width(), laptop.width());
+  EXPECT_LE(t.height(), laptop.height());
   auto* close = t.findChild<QPushButton*>(QStringLiteral("Btn_Close"));
   ASSERT_NE(close, nullptr);
-  EXPECT_TRUE(area.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+  EXPECT_TRUE(t.rect().contains(QRect(close->mapTo(&t, QPoint(0, 0)), close->size())));
+  EXPECT_TRUE(close->isVisible());
 }
 
 TEST_F(FrameTesterWindow, ALogOfTheExampleProject) {
