@@ -1,7 +1,8 @@
 // tq520 compile PROJECT_DIR: the same compilation as the window program's "Update
 // Device", writing PROJECT_DIR/bin/bank1.bin and bank2.bin. What `tq520 check --all`
 // finds is printed first to standard error, each line after "warning: "; it changes
-// neither the images nor the exit code.
+// neither the images nor the exit code. With --strict a problem it finds (not a
+// warning) is an error: nothing is written and the exit code is 1.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -43,13 +44,19 @@ std::size_t working_memory(const std::filesystem::path& project, std::size_t wei
   return (bytes(kLoRaWANFileName) + bytes("ModbusTCPM_SetAccess.xml")) * weight + bytes("ParGen.xml");
 }
 
-// Each line once after "warning: ", as one text.
-void append_warnings(std::string& text, const std::vector<CheckLine>& checks) {
+// Each line once after "warning: ", as one text; with strict, a problem (a line that is
+// no warning) after "error: " instead, as it stops the compilation. Answers the number
+// of problems.
+std::size_t append_check_lines(std::string& text, const std::vector<CheckLine>& checks, bool strict) {
+  std::size_t problems = 0;
   for (const CheckLine& line : checks) {
-    if (!line.warning) text += "warning: ";
+    const bool problem = !line.warning && line.code != 0;
+    if (problem) ++problems;
+    if (!line.warning) text += strict && problem ? "error: " : "warning: ";
     text += one_line(line.line);
     text += '\n';
   }
+  return problems;
 }
 
 }  // namespace
@@ -61,7 +68,11 @@ void register_compile(CLI::App& app) {
   cmd->add_option("PROJECT_DIR", *dir, "project folder holding ParGen.xml, "
                                        "LoRaWAN_Gateway.xml and ModbusTCPM_SetAccess.xml")
       ->required();
-  cmd->callback([dir] {
+  auto strict = std::make_shared<bool>(false);
+  cmd->add_flag("--strict", *strict,
+                "write nothing and exit 1 when the checks of check --all find a problem "
+                "(warnings do not count)");
+  cmd->callback([dir, strict] {
     const std::filesystem::path project = utf8_path(*dir);
     // The checks run beside the compilation and the writing of the images, and their
     // lines are still printed first. The LoRaWAN file, by far the largest, is parsed once
@@ -120,15 +131,25 @@ void register_compile(CLI::App& app) {
     parsed.set_value(shared);
     const image::CompileResult r = image::Compile_Banks(project, shared, partsRead.get());
     std::string error;
-    const bool saved = r.ok && image::Save_Banks(r.banks, project, &error);
+    // Strict, the images wait for the checks: a problem leaves the last images as they are.
+    bool saved = !*strict && r.ok && image::Save_Banks(r.banks, project, &error);
     checkModbus();
     checks.get();
     // Standard error writes each piece at once: the lines go out in one write.
-    std::string warnings;
-    for (const auto* lines : {&parGenLines, &lorawanLines, &modbusLines}) append_warnings(warnings, *lines);
-    std::cerr.write(warnings.data(), static_cast<std::streamsize>(warnings.size()));
+    std::string lines;
+    std::size_t problems = 0;
+    for (const auto* file : {&parGenLines, &lorawanLines, &modbusLines})
+      problems += append_check_lines(lines, *file, *strict);
+    if (*strict && r.ok && problems == 0) saved = image::Save_Banks(r.banks, project, &error);
+    std::cerr.write(lines.data(), static_cast<std::streamsize>(lines.size()));
     if (!r.ok) {
       std::cerr << "error: " << one_line(r.error) << '\n';
+      exit_code() = 1;
+      return;
+    }
+    if (*strict && problems > 0) {
+      std::cerr << "error: " << problems << (problems == 1 ? " problem" : " problems")
+                << " found by the checks; nothing was written\n";
       exit_code() = 1;
       return;
     }

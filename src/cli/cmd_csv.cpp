@@ -307,11 +307,14 @@ void register_csv(CLI::App& app) {
   exp->add_option("PROJECT_DIR", o->projectDir, "The configuration's folder")->required();
   add_table_option(exp, o);
   exp->add_option("-o,--output", o->file,
-                  "The file to write, .xlsx for a spreadsheet (default: CSV on standard output)");
+                  "The file to write, .xlsx for a spreadsheet (default, or -: CSV on standard output)");
   exp->add_option("--format", o->format, "csv or xlsx (default: by the file's extension)")
       ->check(CLI::IsMember({"csv", "xlsx"}));
   exp->add_option("--to", o->to, "Write the device table for a network server: tts-csv or tts-json");
-  exp->callback([o] { exit_code() = run_export(*o); });
+  exp->callback([o] {
+    if (is_standard_output(o->file)) o->file.clear();  // "-o -": the standard output
+    exit_code() = run_export(*o);
+  });
 
   auto* imp = app.add_subcommand(
       "import",

@@ -127,7 +127,7 @@ void print_json(const TesterProject& project, const std::vector<FrameResult>& re
 struct FrameOptions {
   std::string dir;
   std::vector<std::string> frames;
-  std::string log, memory, format = "text";
+  std::string log, memory, format = "text", output;
   std::uint32_t fcntHigh = 0;
 };
 
@@ -202,9 +202,11 @@ void register_frame(CLI::App& app) {
                   "The data memory the downlink rules read: hexadecimal digits from position 0");
   cmd->add_option("--format", o->format, "Output: text or a JSON array")
       ->check(CLI::IsMember({"text", "json"}));
+  cmd->add_option("-o,--output", o->output,
+                  "Write the results to this file (default, or -: standard output)");
   cmd->callback([o, cmd] {
     if (o->frames.empty() && o->log.empty()) throw CLI::RequiredError("FRAME or --log");
-    exit_code() = run_frame(*o);
+    exit_code() = with_output(o->output, [&] { return run_frame(*o); });
   });
 }
 

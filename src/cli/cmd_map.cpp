@@ -131,7 +131,11 @@ void register_map(CLI::App& app) {
   cmd->add_option("PROJECT_DIR", *dir, "The configuration's folder")->required();
   cmd->add_option("--format", *format, "Output: the findings and ranges, or every footprint")
       ->check(CLI::IsMember({"text", "csv", "json"}));
-  cmd->callback([dir, format] { exit_code() = run_map(utf8_path(*dir), *format); });
+  auto output = std::make_shared<std::string>();
+  cmd->add_option("-o,--output", *output, "Write the map to this file (default, or -: standard output)");
+  cmd->callback([dir, format, output] {
+    exit_code() = with_output(*output, [&] { return run_map(utf8_path(*dir), *format); });
+  });
 }
 
 }  // namespace tq520::cli

@@ -203,3 +203,74 @@ TEST_F(CheckCommand, CompileSaysAndWritesWhatTheSeparateReadsGive) {
     EXPECT_EQ(slurp(project / "bin" / "bank2.bin"), std::string(r.banks.bank2.begin(), r.banks.bank2.end()));
   }
 }
+
+// compile --strict is for scripts and build servers: a problem that check --all finds
+// stops it before anything is written, a warning does not. Without --strict the same
+// project compiles (the value cut to its field) with the problem as a warning.
+TEST_F(CheckCommand, StrictCompileWritesNothingWhenTheChecksFindAProblem) {
+  std::string modbus = slurp(project / "ModbusTCPM_SetAccess.xml");
+  modbus.replace(modbus.find("Slave_ID=\"1\""), 12, "Slave_ID=\"999\"");
+  write(project / "ModbusTCPM_SetAccess.xml", modbus);
+  std::string lora = slurp(project / "LoRaWAN_Gateway.xml");
+  lora.replace(lora.find("70B3D57ED0041A03"), 16, "70b3d57ed0041a01");  // a warning
+  write(project / "LoRaWAN_Gateway.xml", lora);
+  const fs::path bank1 = project / "bin" / "bank1.bin";
+
+  const auto strict = run_tq520({"compile", "--strict", project.string()});
+  EXPECT_EQ(strict.exitCode, 1) << strict.err;
+  EXPECT_TRUE(strict.out.empty()) << strict.out;
+  EXPECT_NE(strict.err.find("warning: LoRaWAN_Gateway.xml:devices:3:DeviceEUI: "), std::string::npos)
+      << strict.err;
+  EXPECT_NE(strict.err.find("\nerror: ModbusTCPM_SetAccess.xml:modbus-read:1:Slave_ID: "), std::string::npos)
+      << strict.err;
+  EXPECT_NE(strict.err.find("\nerror: 1 problem found by the checks; nothing was written\n"),
+            std::string::npos)
+      << strict.err;
+  EXPECT_FALSE(fs::exists(bank1));
+
+  // The images of the last good compilation stay as they were.
+  fs::create_directories(project / "bin");
+  write(bank1, "last good");
+  EXPECT_EQ(run_tq520({"compile", "--strict", project.string()}).exitCode, 1);
+  EXPECT_EQ(slurp(bank1), "last good");
+
+  const auto plain = run_tq520({"compile", project.string()});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NE(plain.err.find("warning: ModbusTCPM_SetAccess.xml:modbus-read:1:Slave_ID: "), std::string::npos)
+      << plain.err;
+  EXPECT_EQ(fs::file_size(bank1), 2048u);
+
+  // Only warnings left: strict compiles.
+  write(project / "ModbusTCPM_SetAccess.xml", slurp(fs::path(TQ520_SOURCE_DIR) / "examples" /
+                                                     "Demo_Plant" / "ModbusTCPM_SetAccess.xml"));
+  fs::remove(bank1);
+  const auto sound = run_tq520({"compile", "--strict", project.string()});
+  EXPECT_EQ(sound.exitCode, 0) << sound.err;
+  EXPECT_EQ(sound.err.find("error:"), std::string::npos) << sound.err;
+  EXPECT_EQ(fs::file_size(bank1), 2048u);
+}
+
+// The network server's values are judged as the dialog's OK judges them.
+TEST_F(CheckCommand, JudgesTheNetworkServer) {
+  const std::string pargen = slurp(project / "ParGen.xml");
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {"<LoRaWAN_Server_Port_Up>1780<", "<LoRaWAN_Server_Port_Up>0<",
+       "Error LoRaWAN!! Uplink Port must be between 1 and 65535"},
+      {"<LoRaWAN_KeepAlive_Interval>10<", "<LoRaWAN_KeepAlive_Interval>86400<",
+       "Error LoRaWAN!! Keep-alive Interval must be between 1 and 3600 seconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string edited = pargen;
+    ASSERT_NE(edited.find(c.from), std::string::npos);
+    edited.replace(edited.find(c.from), std::string(c.from).size(), c.to);
+    write(project / "ParGen.xml", edited);
+    const auto check = run_tq520({"check", project.string()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find(std::string("ParGen.xml: ") + c.message + "\n"), std::string::npos) << check.out;
+  }
+}

@@ -42,7 +42,7 @@ TEST_F(FrameCommand, AFrameOfTheExampleProjectInText) {
                            "Payload (decrypted): 0111223344556677",
                            "UpLink Rule 1: applies; writes 11223344 to bytes 0..3",
                            "UpLink Rule 2: applies; writes 0111223344556677 to bytes 4..11",
-                           "1 frames, 1 with MIC OK"})
+                           "1 frame, 1 with MIC OK"})
     EXPECT_NE(run.out.find(want), std::string::npos) << want << "\n" << run.out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "core/rules/LoRaWANFile.hpp"
@@ -141,4 +143,51 @@ TEST_F(MapCommand, FileThatCannotBeReadExitsTwo) {
   EXPECT_NE(r.out.find(kLoRaWANFileName), std::string::npos) << r.out;
   EXPECT_EQ(run_map(tmp.path() / "missing", "text").exitCode, 2);
   EXPECT_EQ(run_map(tmp.path(), "xml").exitCode, 2);
+}
+
+// "-o -" is the standard output, as command-line tools take it, for every command that
+// writes a report or a table; -o FILE writes the same bytes to the file. A command that
+// stops at an error writes no file and says why on the standard error.
+TEST_F(MapCommand, DashIsTheStandardOutputAndAFileGetsTheSameBytes) {
+  const fs::path dash = fs::current_path() / "-";
+  fs::remove(dash);
+  const std::string dir = tmp.path().string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"map", dir, "--format", "csv"},
+      {"map", dir},
+      {"frame", dir, "40DA1B0126000500026545700D53C48A19B3AF338B"},
+      {"frame", dir, "--format", "json", "40DA1B0126000500026545700D53C48A19B3AF338B"},
+      {"export", dir, "--table", "modbus-read"},
+  };
+  const fs::path program = tq520::test::built_program("tq520");
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    const auto plain = tq520::test::run_program(program, args);
+    ASSERT_FALSE(plain.out.empty());
+    std::vector<std::string> withDash = args;
+    withDash.insert(withDash.end(), {"-o", "-"});
+    const auto toDash = tq520::test::run_program(program, withDash);
+    EXPECT_EQ(toDash.exitCode, plain.exitCode) << toDash.err;
+    EXPECT_EQ(toDash.out, plain.out);
+    EXPECT_FALSE(fs::exists(dash)) << "a file named -";
+
+    if (args[0] == "export") continue;  // its file gets a byte-order mark and a count line
+    const fs::path file = tmp.path() / "report.out";
+    std::vector<std::string> withFile = args;
+    withFile.insert(withFile.end(), {"-o", file.string()});
+    const auto toFile = tq520::test::run_program(program, withFile);
+    EXPECT_EQ(toFile.exitCode, plain.exitCode) << toFile.err;
+    EXPECT_TRUE(toFile.out.empty()) << toFile.out;
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, plain.out);
+    fs::remove(file);
+  }
+
+  const fs::path file = tmp.path() / "map.csv";
+  const auto missing =
+      tq520::test::run_program(program, {"map", (tmp.path() / "missing").string(), "-o", file.string()});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("error: not a folder"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(file));
 }

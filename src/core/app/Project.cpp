@@ -1,8 +1,10 @@
 #include "core/app/Project.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/app/Settings.hpp"
+#include "core/util/TemporaryFiles.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520 {
@@ -26,11 +28,21 @@ fs::path project_dir_for(const AppState& app, std::string_view name) {
 }
 }  // namespace
 
+// Also removes the temporary files that interrupted saves of an earlier run left beside
+// the settings file and the configuration's files.
 void Activate_Project_At_Start(AppState& app) {
   const fs::path dir = project_dir_for(app, app.settings.projectName);
   std::error_code ec;
   app.projectDir = (!dir.empty() && fs::is_directory(dir, ec)) ? dir : fs::path();
   Set_Files(app.files, app.projectDir);
+  // What a save interrupted in an earlier run left beside the files the program saves.
+  remove_stale_temporaries(app.layout.settingsFile);
+  if (!app.projectDir.empty()) {
+    for (const fs::path& file : {app.files.parGen(), app.files.loRaWANGateway(),
+                                 app.files.modbusTCPMSetAccess(), app.projectDir / "bin" / "bank1.bin",
+                                 app.projectDir / "bin" / "bank2.bin"})
+      remove_stale_temporaries(file);
+  }
 }
 
 int Create_New_Project(AppState& app, std::string_view name) {
@@ -65,6 +77,12 @@ std::vector<std::string> Load_Existing_Configuration(const fs::path& projectsDir
     std::error_code sec;
     if (it->is_directory(sec)) names.push_back(path_utf8(it->path().filename()));
   }
+  // By name, letter case ignored (the system lists folders in no promised order); names
+  // that differ only in case keep one order too.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string ua = to_upper_ascii(a), ub = to_upper_ascii(b);
+    return ua != ub ? ua < ub : a < b;
+  });
   return names;
 }
 

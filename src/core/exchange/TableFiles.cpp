@@ -42,6 +42,13 @@ bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What a hexadecimal column can hold: nothing, or exactly its digits.
+bool fits_hex_column(std::string_view s, std::size_t digits) {
+  return s.empty() || (s.size() == digits && std::all_of(s.begin(), s.end(), [](char c) {
+                         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+                       }));
+}
+
 // "1.02E+15", "7E15", "1,5e+3": how a spreadsheet writes a large number.
 bool exponent_form(std::string_view s) {
   const std::size_t e = s.find_first_of("eE");
@@ -130,18 +137,21 @@ void explain_numbers(const TableText& text, CsvTable table, ImportResult& result
         const std::string& attribute = columns[static_cast<std::size_t>(map.fieldColumn[f])].attribute;
         const auto digits = hex.find(attribute);
         if (digits == hex.end()) continue;
+        // Only a value its column cannot hold is looked at: a valid one (an address such
+        // as 270200E0 reads as a number too) is never refused for it. The row's checks
+        // may have stopped at another column before this one.
         const std::string_view value = trim_view(record.fields[f]);
+        if (fits_hex_column(value, digits->second)) continue;
+        auto& p = result.problems;
+        const auto own = [&](const ImportProblem& q) {
+          return q.line == record.line && q.column == attribute;
+        };
         const bool number = text.numbers.count({record.line, static_cast<int>(f)}) > 0 ||
-                            (all_digits(value) && value.size() < digits->second) ||
+                            (all_digits(value) && value.size() != digits->second) ||
                             exponent_form(value);
         if (!number) continue;
-        // The number explains the cell's fault: its other message goes.
-        auto& p = result.problems;
-        p.erase(std::remove_if(p.begin(), p.end(),
-                               [&](const ImportProblem& q) {
-                                 return q.line == record.line && q.column == attribute;
-                               }),
-                p.end());
+        // The number explains the cell's fault better than its own message.
+        p.erase(std::remove_if(p.begin(), p.end(), own), p.end());
         p.push_back({record.line, attribute, texts.text(kStoredAsNumber)});
       }
     }

@@ -38,10 +38,11 @@ struct TableText {
 TableText read_table_file(const std::filesystem::path& file);
 
 // After an import of text.csv into table: a cell of a hexadecimal column (the EUIs, the
-// keys, the device address) that the sheet stores as a number, or a CSV field there made
-// of decimal digits that is shorter than the column needs or written as 1.02E+15, is
-// reported as a number the spreadsheet made (text 3550) instead of by its length; and a
-// spreadsheet's problems are numbered by sheet rows.
+// keys, the device address) that fails its column's check and that the sheet stores as a
+// number, or a CSV field there made of decimal digits of another length than the column
+// needs or written as 1.02E+15, is reported as a number the spreadsheet made (text 3550)
+// instead of by its own message; a valid value is never reported. A spreadsheet's
+// problems are numbered by sheet rows.
 void explain_numbers(const TableText& text, CsvTable table, ImportResult& result,
                      const TextTable& texts);
 

@@ -18,7 +18,7 @@ constexpr int kApplies = 3415, kDisabled = 3416, kFailsCheck = 3417, kPortDiffer
 constexpr int kType = 3427, kDeviceLabel = 3428, kDevEUI = 3429, kJoinEUI = 3430,
               kDevNonce = 3431, kAddress = 3432, kFCnt = 3433, kFPort = 3434, kFOpts = 3435,
               kPayload = 3436, kMic = 3437, kSession = 3438, kAccept = 3439, kUplinkRules = 3440,
-              kDownlinkRules = 3441, kMacCommands = 3455, kSummary = 3456, kNothing = 3459,
+              kDownlinkRules = 3441, kMacCommands = 3455, kSummary = 3456, kSummaryOne = 3714, kNothing = 3459,
               kFirstMType = 3461, kLineLabel = 3448;
 
 std::string n(std::int64_t v) { return std::to_string(v); }
@@ -169,7 +169,8 @@ std::string frame_details(const TextTable& texts, const TesterProject& project, 
 std::string run_summary(const TextTable& texts, const std::vector<FrameResult>& results) {
   std::size_t good = 0;
   for (const FrameResult& r : results) good += r.good() ? 1 : 0;
-  return fill_text(texts.text(kSummary), {n(static_cast<std::int64_t>(results.size())), n(static_cast<std::int64_t>(good))});
+  return fill_text(texts.text(results.size() == 1 ? kSummaryOne : kSummary),
+                   {n(static_cast<std::int64_t>(results.size())), n(static_cast<std::int64_t>(good))});
 }
 
 }  // namespace tq520::frames

@@ -1,5 +1,7 @@
 #include "core/params/Checks.hpp"
 
+#include <algorithm>
+
 #include "core/util/TextUtil.hpp"
 #include "core/params/PanelLayout.hpp"
 
@@ -23,7 +25,45 @@ std::optional<Message> octets(const ParGen& v, P first, int firstMessage) {
   return std::nullopt;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_ipv4(std::string_view text) {
+  int parts = 0;
+  while (true) {
+    const std::size_t dot = text.find('.');
+    const std::string_view part = text.substr(0, dot);
+    if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
+    int n = 0;
+    for (char c : part) n = n * 10 + (c - '0');
+    if (n > 255 || ++parts > 4) return false;
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+  }
+  return parts == 4;
+}
+
+bool is_host_name(std::string_view text) {
+  if (!text.empty() && text.back() == '.') text.remove_suffix(1);  // a fully qualified name
+  if (text.empty() || text.size() > 253) return false;
+  while (true) {
+    const std::size_t dot = text.find('.');
+    const std::string_view label = text.substr(0, dot);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+      return false;
+    for (char c : label)
+      if (!(is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
+    if (dot == std::string_view::npos) return true;
+    text.remove_prefix(dot + 1);
+  }
+}
+
 }  // namespace
+
+bool is_host_name_or_ipv4(std::string_view text) {
+  const bool digitsAndDots =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return is_digit(c) || c == '.'; });
+  return digitsAndDots ? is_ipv4(text) : is_host_name(text);
+}
 
 std::optional<Message> Controllo_Dati(const ParGen& v) {
   const PanelLayout layout = Move_GroupBoxs(v);
@@ -42,6 +82,14 @@ std::optional<Message> Controllo_Dati(const ParGen& v) {
   if (layout.shown(Row::DiagnosticPosition) &&
       !in_range(v, P::LoRaWAN_Diagostic_Position, 0, kDiagnosticPositionMax))
     return Message{1408, {kDiagnosticPositionMax}};
+  // The network server the concentrator text names.
+  if (!is_host_name_or_ipv4(v[P::LoRaWAN_Server_Address])) return Message{kServerAddressMessage, {}};
+  if (!in_range(v, P::LoRaWAN_Server_Port_Up, kServerPortMin, kServerPortMax))
+    return Message{kServerPortUpMessage, {kServerPortMin, kServerPortMax}};
+  if (!in_range(v, P::LoRaWAN_Server_Port_Down, kServerPortMin, kServerPortMax))
+    return Message{kServerPortDownMessage, {kServerPortMin, kServerPortMax}};
+  if (!in_range(v, P::LoRaWAN_KeepAlive_Interval, kKeepAliveMin, kKeepAliveMax))
+    return Message{kKeepAliveMessage, {kKeepAliveMin, kKeepAliveMax}};
 
   // Checked even while cable DHCP has disabled the boxes.
   TQ520_CHECK(octets(v, P::Modbus_TCP_Master_IP1, 1065));

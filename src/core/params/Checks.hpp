@@ -1,6 +1,7 @@
 #pragma once
 // The checks the parameter dialog runs on OK, in their fixed order.
 #include <optional>
+#include <string_view>
 
 #include "core/text/Message.hpp"
 #include "core/params/ParGen.hpp"
@@ -9,6 +10,22 @@ namespace tq520 {
 
 // Upper bound of the diagnostic position (and the placeholder of its message).
 inline constexpr int kDiagnosticPositionMax = 1536;
+
+// The network server the concentrator sends its frames to: the checks' messages, and
+// the ranges of the ports and of the keep-alive interval (seconds).
+inline constexpr int kServerAddressMessage = 3701;
+inline constexpr int kServerPortUpMessage = 3702;
+inline constexpr int kServerPortDownMessage = 3703;
+inline constexpr int kKeepAliveMessage = 3704;
+inline constexpr int kServerPortMin = 1, kServerPortMax = 65535;
+inline constexpr int kKeepAliveMin = 1, kKeepAliveMax = 3600;
+
+// A host name (letters, digits and hyphens in dot-separated labels of at most 63
+// characters, no label starting or ending with a hyphen, 253 characters at most, one
+// final dot allowed) or an IPv4 address in dotted decimal (four numbers 0 to 255,
+// without leading zeros, which some resolvers read as octal). A text of digits and dots
+// only is judged as an address. No blanks anywhere.
+bool is_host_name_or_ipv4(std::string_view text);
 
 // Runs every check in order and answers the first failure, or nothing when all pass.
 std::optional<Message> Controllo_Dati(const ParGen& v);

@@ -23,13 +23,13 @@ constexpr const char* kVersionComment = "SW_VERSION = 1.000";
 // Reads one element into its field; a missing element keeps the field as it is.
 void read_field(ParGen& v, P p, const pugi::xml_node& root) {
   const FieldDef& field = field_def(p);
-  if (field.encoding == Encoding::Mode) {
-    v[p] = "Gateway";  // whatever the file holds, this device is a gateway
-    return;
-  }
   const pugi::xml_node el = root.child(field.element);
   if (!el) return;
   const std::string text = el.text().get();
+  if (kept_as_read(p)) {
+    v[p] = text;
+    return;
+  }
   switch (field.encoding) {
     case Encoding::Index: {
       // Not a number counts as 0 (the channel as 1); a position outside the list
@@ -49,7 +49,7 @@ void read_field(ParGen& v, P p, const pugi::xml_node& root) {
     case Encoding::NFlag: v.setFlag(p, parse_int32(text) == 1); break;
     case Encoding::Text: v[p] = text; break;
     case Encoding::Hex: v[p] = to_upper_ascii(text); break;
-    case Encoding::Mode: break;
+    case Encoding::Mode: v[p] = text; break;
   }
 }
 
@@ -63,6 +63,25 @@ static_assert(static_cast<int>(P::WiFi_Channel) + 1 == kParGenCount);
 ParGen::ParGen() {
   for (std::size_t i = 0; i < kDefs.size(); ++i) values[i] = kDefs[i].defaultValue;
   Change_LoRaWAN_DataRate(*this);
+}
+
+bool kept_as_read(P p) {
+  switch (p) {
+    case P::LoRaWAN_Mode:
+    case P::LoRaWAN_Adaptive_DataRate:
+    case P::LoRaWAN_DataRate:
+    case P::LoRaWAN_Transmission_Type:
+    case P::LoRaWAN_Join_EUI:
+    case P::LoRaWAN_Activation_Method:
+    case P::LoRaWAN_Device_Address:
+    case P::LoRaWAN_Network_Session_Key:
+    case P::LoRaWAN_Application_Session_Key:
+    case P::LoRaWAN_Application_Key:
+    case P::LoRaWAN_Class:
+      return true;
+    default:
+      return p >= P::WiFi_IP2_IP1 && p <= P::WiFi_IP2_GAT4;
+  }
 }
 
 int ParGen::index(P p) const { return parse_int32((*this)[p]).value_or(-1); }
@@ -86,9 +105,7 @@ void write_par_gen(const ParGen& v, pugi::xml_document& doc) {
   doc.append_child(pugi::node_comment).set_value(kVersionComment);
   for (int i = 0; i < kParGenCount; ++i) {
     const P p = static_cast<P>(i);
-    const FieldDef& field = field_def(p);
-    const std::string& value = field.encoding == Encoding::Mode ? std::string("Gateway") : v[p];
-    root.append_child(field.element).text().set(value.c_str());
+    root.append_child(field_def(p).element).text().set(v[p].c_str());
   }
 }
 

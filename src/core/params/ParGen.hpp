@@ -19,7 +19,7 @@ namespace tq520 {
 //   NFlag  - "1" or "0"; set on load when the text reads as the number 1
 //   Text   - octets, decimal numbers and free text, kept exactly as typed
 //   Hex    - hexadecimal text, kept in upper case
-//   Mode   - always "Gateway"
+//   Mode   - "Gateway" or "End Node"; only the file sets it
 #define TQ520_PARGEN_FIELDS(X)                                         \
   X(Select_Device, Index, "0")                                         \
   X(Eth_Conn_Device_Name, Text, "")                                    \
@@ -133,6 +133,12 @@ struct FieldDef {
 
 const FieldDef& field_def(P p);
 const std::array<FieldDef, kParGenCount>& field_defs();
+
+// The values the dialog carries without a control of its own: the mode, the end-node
+// settings of the LoRaWAN radio and the second Wi-Fi address block. They are read and
+// written back exactly as the file holds them (a missing element gives the default), so
+// a save changes nothing that the engineer could not see.
+bool kept_as_read(P p);
 
 // The field that follows p in file order (p + n).
 constexpr P operator+(P p, int n) { return static_cast<P>(static_cast<int>(p) + n); }

@@ -133,6 +133,17 @@ std::filesystem::path updater_program(const std::filesystem::path& exeDir) {
   return exeDir / executable_file_name(kUpdaterName);
 }
 
+bool firmware_present(const std::filesystem::path& masterDir) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(masterDir / kFirmwareFileName, ec);
+}
+
+int preselected_option(int remembered, bool firmwarePresent) {
+  if (!firmwarePresent && (remembered == kFirmwareAndConfiguration || remembered == kFirmwareOnly))
+    return kConfigurationOnly;
+  return remembered;
+}
+
 void build_updater_parameters(pugi::xml_document& doc, const UpdateRequest& r) {
   doc.reset();
   pugi::xml_node root = doc.append_child("Ethernet_Update");

@@ -25,6 +25,13 @@ std::filesystem::path updater_parameter_file(const std::filesystem::path& exeDir
 // ExeDir/Ethernet_Update (Ethernet_Update.exe on Windows).
 std::filesystem::path updater_program(const std::filesystem::path& exeDir);
 
+// MasterDir holds the firmware file as a regular file (or a link to one).
+bool firmware_present(const std::filesystem::path& masterDir);
+// The option the update dialog starts with: the one chosen earlier in this run, except
+// that without a firmware file an option that sends the firmware gives way to
+// "Configuration" (the update would fail on the missing file).
+int preselected_option(int remembered, bool firmwarePresent);
+
 struct UpdateRequest {
   std::string ipAddress;  // the four octet texts joined with "."
   int option = kFirmwareAndConfiguration;

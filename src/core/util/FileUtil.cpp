@@ -1,5 +1,7 @@
 #include "core/util/FileUtil.hpp"
+#include "core/util/TemporaryFiles.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <fstream>
@@ -65,6 +67,20 @@ std::optional<std::string> injected_fault(const fs::path& file, WriteStage stage
   return hook ? hook(file, stage) : std::nullopt;
 }
 
+// When this process began writing files: a temporary file older than that is left by an
+// earlier process, never one of our writes in progress.
+const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
+
+// target's name, ".tmp" and one to nine digits: the names temporary_beside gives.
+bool is_temporary_of(const fs::path& file, const fs::path& target) {
+  const std::string name = path_utf8(file.filename());
+  const std::string prefix = path_utf8(target.filename()) + ".tmp";
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 fs::path temporary_beside(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   static const unsigned seed = std::random_device{}();
@@ -107,6 +123,7 @@ std::optional<fs::path> write_temporary(const fs::path& target, std::string_view
   }
   const fs::path tmp = temporary_beside(real);
   std::string why;
+  remove_stale_temporaries(real);
   if (auto f = injected_fault(target, WriteStage::Create)) {
     error = "cannot create a file beside " + path_utf8(target) + ": " + *f;
     return std::nullopt;
@@ -140,6 +157,19 @@ bool replace(const fs::path& tmp, const fs::path& target, std::string& error) {
 }
 
 }  // namespace
+
+void remove_stale_temporaries(const fs::path& target) {
+  if (target.filename().empty()) return;
+  const fs::path real = final_target(target);
+  const fs::path dir = real.parent_path().empty() ? fs::path(".") : real.parent_path();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (!is_temporary_of(it->path(), real) || !it->is_regular_file(sec)) continue;
+    const fs::file_time_type written = fs::last_write_time(it->path(), sec);
+    if (!sec && written < kProcessStart) remove_quietly(it->path());
+  }
+}
 
 void set_write_fault_hook(WriteFaultHook hook) { fault_hook() = std::move(hook); }
 

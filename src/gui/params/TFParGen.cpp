@@ -244,8 +244,9 @@ void TFParGen::buildPanels() {
             makeCombo(b, P::LoRaWAN_RX2_Datarate, "CB_LoRaWAN_RX2_Datarate", 1410));
   singleRow(Row::FrequencySubBand, makeLabel(b, "L_LoRaWAN_FreqSubBand", 1411),
             makeCombo(b, P::LoRaWAN_Frequency_Sub_Band, "CB_LoRaWAN_FreqSubBand", 1412));
-  // The other LoRaWAN values (the end-node settings, the server and the data rate) have
-  // no control: this device is a gateway, and the dialog carries them as loaded.
+  buildServerGroup(b);
+  // The other LoRaWAN values (the mode, the end-node settings and the data rate) have no
+  // control: the dialog carries them as loaded.
   for (P p : {P::LoRaWAN_RF_Band, P::LoRaWAN_Network_Type, P::LoRaWAN_Frequency_Sub_Band}) {
     auto* box = static_cast<QComboBox*>(field(p));
     for (const std::string& item : item_list(p, "")) box->addItem(qs(item));
@@ -340,9 +341,43 @@ void TFParGen::buildPanels() {
         chain(r.input);
       }
     }
+    if (panel == this->panel(Panel::LoRaWAN)) {
+      chain(CP_LoRaWAN_Server->header());
+      for (const auto& row : serverRows_) chain(row.second);
+    }
   }
   chain(Btn_OK);
   chain(Btn_Cancel);
+}
+
+void TFParGen::buildServerGroup(QWidget* lorawanBody) {
+  CP_LoRaWAN_Server = new CollapsiblePanel(lorawanBody);
+  CP_LoRaWAN_Server->setObjectName("CP_LoRaWAN_Server");
+  CP_LoRaWAN_Server->setExpanded(false);  // the panel first looks as it always did
+  connect(CP_LoRaWAN_Server, &CollapsiblePanel::toggled, this, [this] { Move_GroupBoxs(); });
+  QWidget* b = CP_LoRaWAN_Server->body();
+  serverRows_ = {
+      {makeLabel(b, "L_LoRaWAN_Server_Address", 3706),
+       makeEdit(b, P::LoRaWAN_Server_Address, "E_LoRaWAN_Server_Address", 3710, 253)},
+      {makeLabel(b, "L_LoRaWAN_Server_Port_Up", 3707),
+       makeEdit(b, P::LoRaWAN_Server_Port_Up, "E_LoRaWAN_Server_Port_Up", 3711, 5)},
+      {makeLabel(b, "L_LoRaWAN_Server_Port_Down", 3708),
+       makeEdit(b, P::LoRaWAN_Server_Port_Down, "E_LoRaWAN_Server_Port_Down", 3712, 5)},
+      {makeLabel(b, "L_LoRaWAN_KeepAlive_Interval", 3709),
+       makeEdit(b, P::LoRaWAN_KeepAlive_Interval, "E_LoRaWAN_KeepAlive_Interval", 3713, 4)},
+  };
+  for (std::size_t i = 0; i < serverRows_.size(); ++i) {
+    const int y = kFirstRowY + kRowPitch * static_cast<int>(i);
+    serverRows_[i].first->setGeometry(kCaptionX, y, kInputX - kCaptionX - 4, kCaptionHeight);
+    serverRows_[i].second->setGeometry(kInputX, y - 3, kInputWidth, kInputHeight);
+  }
+  CP_LoRaWAN_Server->setBodyHeight(kFirstRowY + kRowPitch * static_cast<int>(serverRows_.size() - 1) -
+                                   3 + kInputHeight + kBottomMargin);
+}
+
+int TFParGen::placeServerGroup(int top) {
+  CP_LoRaWAN_Server->setGeometry(0, top, kClientWidth - 20, CP_LoRaWAN_Server->height());
+  return top + CP_LoRaWAN_Server->height();
 }
 
 void TFParGen::fillTextItems(QComboBox* box, const std::vector<int>& indices) {
@@ -369,6 +404,7 @@ void TFParGen::Set_Lang() {
   for (int i = 0; i < kPanelCount; ++i)
     panels_[static_cast<std::size_t>(i)]->setTitle(
         QString::number(i + 1) + ". " + qs(app_.text(titles[static_cast<std::size_t>(i)])));
+  CP_LoRaWAN_Server->setTitle(qs(app_.text(3705)));
 
   // The connection list keeps its selection; the three Wi-Fi lists start again at
   // their first item.
@@ -423,7 +459,7 @@ void TFParGen::setValues(const ParGen& v) {
       case Encoding::NFlag: static_cast<QCheckBox*>(w)->setChecked(v.flag(p)); break;
       case Encoding::Text:
       case Encoding::Hex: static_cast<QLineEdit*>(w)->setText(qs(v[p])); break;
-      case Encoding::Mode: static_cast<QComboBox*>(w)->setCurrentIndex(0); break;
+      case Encoding::Mode: break;
     }
   }
   loading_ = wasLoading;
@@ -434,7 +470,8 @@ ParGen TFParGen::values() const {
   for (int i = 0; i < kParGenCount; ++i) {
     const P p = static_cast<P>(i);
     QWidget* w = field(p);
-    if (!w) continue;
+    // A value the dialog carries without showing it goes back as it was read.
+    if (!w || kept_as_read(p)) continue;
     switch (field_def(p).encoding) {
       case Encoding::Index:
         v[p] = std::to_string(static_cast<QComboBox*>(w)->currentIndex());
@@ -454,7 +491,7 @@ ParGen TFParGen::values() const {
         if (shown != qs(values_[p])) v[p] = ss(shown);
         break;
       }
-      case Encoding::Mode: v[p] = "Gateway"; break;
+      case Encoding::Mode: break;
     }
   }
   return v;
@@ -497,6 +534,9 @@ void TFParGen::Move_GroupBoxs() {
       panelBottom = std::max(panelBottom, inputY + kInputHeight);
     }
   }
+  // The network server group closes the LoRaWAN panel.
+  int& lorawanBottom = bottom[static_cast<std::size_t>(Panel::LoRaWAN)];
+  lorawanBottom = placeServerGroup(lorawanBottom + kBottomMargin / 2);
   for (int i = 0; i < kPanelCount; ++i)
     panels_[static_cast<std::size_t>(i)]->setBodyHeight(bottom[static_cast<std::size_t>(i)] +
                                                          kBottomMargin);
@@ -556,6 +596,21 @@ void TFParGen::On_Click(QWidget* clicked) {
 void TFParGen::Btn_OKClick() {
   const ParGen v = values();
   if (const auto failure = Controllo_Dati(v)) {
+    // A value of the network server group is shown where it can be corrected: the group
+    // opens with the field current.
+    const std::pair<int, P> serverFields[] = {
+        {kServerAddressMessage, P::LoRaWAN_Server_Address},
+        {kServerPortUpMessage, P::LoRaWAN_Server_Port_Up},
+        {kServerPortDownMessage, P::LoRaWAN_Server_Port_Down},
+        {kKeepAliveMessage, P::LoRaWAN_KeepAlive_Interval}};
+    for (const auto& [message, p] : serverFields) {
+      if (failure->index != message) continue;
+      if (!CP_LoRaWAN_Server->isExpanded()) {
+        CP_LoRaWAN_Server->setExpanded(true);
+        Move_GroupBoxs();
+      }
+      field(p)->setFocus(Qt::OtherFocusReason);
+    }
     messageBoxes().error(this, qs(format_message(app_.texts, *failure)));
     return;
   }
@@ -572,6 +627,7 @@ void TFParGen::Btn_CancelClick() {
 void TFParGen::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  CP_LoRaWAN_Server->setExpanded(false);  // every showing starts with the group closed
   Load_ParGen();
   // The keyboard starts at the first field, with the group scrolled to the top.
   CPG->verticalScrollBar()->setValue(0);

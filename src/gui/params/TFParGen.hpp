@@ -42,6 +42,8 @@ class TFParGen : public QDialog, public LangWindow {
   // The control of a shown field; null for a value the dialog carries without a control.
   QWidget* field(P p) const { return fields_[static_cast<std::size_t>(p)]; }
   CollapsiblePanel* panel(Panel p) const { return panels_[static_cast<std::size_t>(p)]; }
+  // The network server group of the LoRaWAN panel (closed when the dialog is created).
+  CollapsiblePanel* serverGroup() const { return CP_LoRaWAN_Server; }
   QScrollArea* panelGroup() const { return CPG; }
 
  protected:
@@ -66,6 +68,10 @@ class TFParGen : public QDialog, public LangWindow {
   };
 
   void buildPanels();
+  // The network server group: its four rows in a collapsible group below the LoRaWAN rows.
+  void buildServerGroup(QWidget* lorawanBody);
+  // Places the group below the lowest shown LoRaWAN row; answers its bottom edge.
+  int placeServerGroup(int top);
   QLabel* makeLabel(QWidget* parent, const char* name, int caption);
   QLineEdit* makeEdit(QWidget* parent, P p, const char* name, int hint, int maxLength = 0);
   QLineEdit* bindEdit(QLineEdit* e, P p, int hint, int maxLength = 0);
@@ -97,6 +103,8 @@ class TFParGen : public QDialog, public LangWindow {
 
   TitleBand* P_Title = nullptr;
   QLabel* L_WiFi2_IP1 = nullptr;
+  CollapsiblePanel* CP_LoRaWAN_Server = nullptr;
+  std::vector<std::pair<QWidget*, QWidget*>> serverRows_;  // caption and input
   QPushButton* Btn_OK = nullptr;
   QPushButton* Btn_Cancel = nullptr;
   QScrollArea* CPG = nullptr;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringListModel>
+#include <QTimer>
 
 #include "core/rules/Table.hpp"
 #include "gui/widgets/QtText.hpp"
@@ -33,14 +35,41 @@ QStringListModel* ListDelegate::items(int column) const {
   return it == lists_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The editor of a list cell: a box whose line takes a typed item (any case, as a paste
+// takes it), with the items to pick from. The edit ends on Enter or Tab, when the cell
+// is left, or at once when an item is picked in the opened list; never on a key that
+// only types or moves the choice (the box announces those as activations too).
+class ListCellEditor final : public QComboBox {
+ public:
+  explicit ListCellEditor(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(20);
+  }
+  // Whether the activation being announced is a pick in the opened list: the list
+  // closes first, then the pick is announced at once.
+  bool picked() const { return picked_; }
+
+  void hidePopup() override {
+    picked_ = true;
+    QTimer::singleShot(0, this, [this] { picked_ = false; });
+    QComboBox::hidePopup();
+  }
+
+ private:
+  bool picked_ = false;
+};
+
+}  // namespace
+
 QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex& index) const {
-  auto* box = new QComboBox(parent);
-  box->setEditable(false);
-  box->setMaxVisibleItems(20);
+  auto* box = new ListCellEditor(parent);
   if (QStringListModel* list = items(index.column())) box->setModel(list);
-  // Picking an item ends the edit at once, as a drop-down cell does.
   connect(box, &QComboBox::activated, this, [this, box] {
+    if (!box->picked()) return;
     auto* self = const_cast<ListDelegate*>(this);
     emit self->commitData(box);
     emit self->closeEditor(box);
@@ -50,13 +79,19 @@ QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void ListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* box = static_cast<QComboBox*>(editor);
-  box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly));
+  const QString text = index.data(Qt::EditRole).toString();
+  const int at = box->findText(text, Qt::MatchExactly);
+  box->setCurrentIndex(at);
+  if (at < 0) box->setEditText(text);  // a value read from a file that is no item
+  // What is typed replaces the value, as in a text cell.
+  if (QLineEdit* line = box->lineEdit()) line->selectAll();
 }
 
 void ListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                 const QModelIndex& index) const {
-  auto* box = static_cast<QComboBox*>(editor);
-  if (box->currentIndex() >= 0) model->setData(index, box->currentText(), Qt::EditRole);
+  // The model takes an item typed in any case and refuses, with a message, what is none.
+  const QString text = static_cast<QComboBox*>(editor)->currentText();
+  if (text != index.data(Qt::EditRole).toString()) model->setData(index, text, Qt::EditRole);
 }
 
 namespace {

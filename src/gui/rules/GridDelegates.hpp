@@ -15,9 +15,11 @@ namespace rules {
 class Table;
 }
 
-// Drop-down cells: a non-editable combo box over one shared QStringListModel per column,
-// so only an item of the list can be picked and no per-cell or per-edit copy of the
-// items is made. syncItems() refreshes the shared lists from a table's column definitions.
+// Drop-down cells: a combo box over one shared QStringListModel per column (no per-cell
+// or per-edit copy of the items), whose line takes a typed item; the model stores only
+// an item. A pick in the opened list ends the edit at once, a typed text on Enter, Tab
+// or leaving the cell. syncItems() refreshes the shared lists from a table's column
+// definitions.
 class ListDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

@@ -14,6 +14,7 @@ using rules::CellKind;
 namespace {
 
 constexpr int kControlCharacterReport = 3121;
+constexpr int kNotAnItemReport = 3700;
 
 // A read-only cell's background: its column colour half-way to a mid grey, so greyed
 // cells stand apart from editable ones of the same column in every colour.
@@ -298,9 +299,17 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
                            .arg(static_cast<qulonglong>(*at + 1)));
       return false;
     }
-    if (def.kind == CellKind::List &&
-        std::find(def.items.begin(), def.items.end(), text) == def.items.end())
-      return false;  // only an item of the list can be picked
+    if (def.kind == CellKind::List) {
+      // Only an item of the list, typed in any case and stored in its own spelling; a
+      // blank text empties the cell, as Delete does. Anything else is refused aloud.
+      Message why;
+      const auto item = rules::cell_value_for(def, text, why);
+      if (!item) {
+        emit editRefused(qs(texts_.text(kNotAnItemReport)).arg(row).arg(title(column)).arg(qs(text)));
+        return false;
+      }
+      text = item->text;
+    }
     cell.text = std::move(text);
   } else {
     return false;

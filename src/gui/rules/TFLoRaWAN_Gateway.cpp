@@ -737,8 +737,11 @@ bool TFLoRaWAN_Gateway::importCsv(const QString& file, bool append) {
   rules::ImportResult r =
       rules::import_lorawan_csv(text.csv, csvTable(), append, *after, ModeMaster, band, app_.texts);
   rules::explain_numbers(text, csvTable(), r, app_.texts);
-  showImported(after);
-  const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
+  // A file with problems changes nothing, as on the command line: it is corrected where
+  // it came from and imported again.
+  if (r.ok()) showImported(after);
+  else r.imported = 0;
+  const QString title = qs(app_.text(r.imported == 1 ? 3715 : 3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
   else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),
                            import_report_lines(r, app_.texts), &app_.texts);
@@ -863,8 +866,20 @@ int TFLoRaWAN_Gateway::checkAll() {
   savedModbus_ = flow::saved_modbus_footprints(app_.projectDir).footprints;
   markProblems();
   nextProblem_ = 0;
-  if (problems_.empty() && conflicts_.empty()) messageBoxes().information(this, qs(app_.text(3124)));
-  else nextProblem();
+  if (problems_.empty() && conflicts_.empty()) {
+    messageBoxes().information(this, qs(app_.text(3124)));
+  } else {
+    // Warnings only: they stop no save, so say how many rather than leave the engineer
+    // looking for a fault.
+    const auto warnings = static_cast<std::int64_t>(
+        conflicts_.size() + static_cast<std::size_t>(std::count_if(
+                                problems_.begin(), problems_.end(),
+                                [](const LoRaWANCheckFailure& f) { return f.warning; })));
+    if (static_cast<std::size_t>(warnings) == problems_.size() + conflicts_.size())
+      messageBoxes().information(
+          this, qs(format_message(app_.texts, {warnings == 1 ? 3717 : 3716, {warnings}})));
+    nextProblem();
+  }
   return static_cast<int>(problems_.size() + conflicts_.size());
 }
 

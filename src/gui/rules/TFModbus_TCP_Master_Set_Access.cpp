@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "core/text/Message.hpp"
 #include "core/flow/MapText.hpp"
 #include "core/params/ParGen.hpp"
 #include "core/util/FileUtil.hpp"
@@ -196,13 +197,17 @@ bool TFModbus_TCP_Master_Set_Access::importCsv(const QString& file, bool append)
   rules::TableText text;
   if (!read_table_text(this, file, text)) return false;
   GridModel* m = currentModel();
-  rules::ImportResult r;
-  // The import is one step: undo puts the whole table back.
-  m->recordStep({1, m->table()->rows()}, [&] {
-    r = rules::import_modbus_csv(text.csv, csvTable(), append, tables_, app_.texts);
-  });
+  ModbusTables after = tables_;
+  rules::ImportResult r = rules::import_modbus_csv(text.csv, csvTable(), append, after, app_.texts);
   rules::explain_numbers(text, csvTable(), r, app_.texts);
-  const QString title = qs(app_.text(3122)).arg(r.imported).arg(file);
+  // A file with problems changes nothing, as on the command line. Otherwise the import is
+  // one step: undo puts the whole table back.
+  if (r.ok()) {
+    m->recordStep({1, m->table()->rows()}, [&] { tables_ = std::move(after); });
+  } else {
+    r.imported = 0;
+  }
+  const QString title = qs(app_.text(r.imported == 1 ? 3715 : 3122)).arg(r.imported).arg(file);
   if (r.ok()) messageBoxes().information(this, title);
   else show_problem_report(this, title + QStringLiteral("\n") + qs(app_.text(3123)),
                            import_report_lines(r, app_.texts), &app_.texts);
@@ -260,8 +265,16 @@ int TFModbus_TCP_Master_Set_Access::checkAll() {
   savedLoRaWAN_ = flow::saved_lorawan_footprints(app_.projectDir).footprints;
   markProblems();
   nextProblem_ = 0;
-  if (problems_.empty() && conflicts_.empty()) messageBoxes().information(this, qs(app_.text(3125)));
-  else nextProblem();
+  if (problems_.empty() && conflicts_.empty()) {
+    messageBoxes().information(this, qs(app_.text(3125)));
+  } else {
+    // Conflicts only: warnings, which stop no save; say how many.
+    const auto warnings = static_cast<std::int64_t>(conflicts_.size());
+    if (problems_.empty())
+      messageBoxes().information(
+          this, qs(format_message(app_.texts, {warnings == 1 ? 3719 : 3718, {warnings}})));
+    nextProblem();
+  }
   return static_cast<int>(problems_.size() + conflicts_.size());
 }
 

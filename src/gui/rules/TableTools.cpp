@@ -16,6 +16,8 @@
 #include "core/util/TextUtil.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/widgets/QtText.hpp"
+#include "gui/widgets/QtText.hpp"
+#include "gui/widgets/FileFolders.hpp"
 
 namespace tq520 {
 
@@ -236,8 +238,10 @@ void TableToolsButton::importClicked() {
   // Spreadsheets are offered where this build can read them.
   QString filters = caption(t, kCsvOrTextFiles) + QStringLiteral(";;") + caption(t, kAllFiles);
   if (rules::spreadsheet_reading_available()) filters = caption(t, kTableFiles) + QStringLiteral(";;") + filters;
-  const QString file = QFileDialog::getOpenFileName(parent, caption(t, kImportTitle), {}, filters);
+  const QString file =
+      QFileDialog::getOpenFileName(parent, caption(t, kImportTitle), last_folder(FileKind::Table), filters);
   if (file.isEmpty()) return;
+  remember_folder(FileKind::Table, file);
   const ImportMode mode = ask_import_mode(parent, t);
   if (mode == ImportMode::Cancel || !actions_.importCsv) return;
   actions_.importCsv(file, mode == ImportMode::Append);
@@ -246,7 +250,7 @@ void TableToolsButton::importClicked() {
 void TableToolsButton::exportClicked() {
   const TextTable& t = texts();
   const QString csv = caption(t, kCsvFiles), workbooks = caption(t, kWorkbooks);
-  QFileDialog dialog(parentWidget(), caption(t, kExportTitle), {},
+  QFileDialog dialog(parentWidget(), caption(t, kExportTitle), last_folder(FileKind::Table),
                      rules::spreadsheet_writing_available() ? csv + QStringLiteral(";;") + workbooks : csv);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -258,6 +262,7 @@ void TableToolsButton::exportClicked() {
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString file = with_csv_extension(dialog.selectedFiles().constFirst());
+  remember_folder(FileKind::Table, file);
   if (!file.isEmpty() && actions_.exportCsv) actions_.exportCsv(file);
 }
 
@@ -265,9 +270,10 @@ void TableToolsButton::importServerClicked() {
   QWidget* parent = parentWidget();
   const TextTable& t = texts();
   const QString file = QFileDialog::getOpenFileName(
-      parent, caption(t, kServerImportTitle), {},
+      parent, caption(t, kServerImportTitle), last_folder(FileKind::DeviceList),
       caption(t, kDeviceLists) + QStringLiteral(";;") + caption(t, kAllFiles));
   if (file.isEmpty()) return;
+  remember_folder(FileKind::DeviceList, file);
   const ImportMode mode = ask_import_mode(parent, t);
   if (mode == ImportMode::Cancel || !actions_.importServer) return;
   rules::ServerImportOptions options;
@@ -279,7 +285,7 @@ void TableToolsButton::importServerClicked() {
 void TableToolsButton::exportServerClicked() {
   const TextTable& t = texts();
   const QString csvFilter = caption(t, kTtsCsvFiles), jsonFilter = caption(t, kTtsJsonFiles);
-  QFileDialog dialog(parentWidget(), caption(t, kServerExportTitle), {},
+  QFileDialog dialog(parentWidget(), caption(t, kServerExportTitle), last_folder(FileKind::DeviceList),
                      csvFilter + QStringLiteral(";;") + jsonFilter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -290,6 +296,7 @@ void TableToolsButton::exportServerClicked() {
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString file = dialog.selectedFiles().constFirst();
+  remember_folder(FileKind::DeviceList, file);
   const bool json = dialog.selectedNameFilter() == jsonFilter;
   if (!file.isEmpty() && actions_.exportServer) actions_.exportServer(file, server_export_format(file, json));
 }

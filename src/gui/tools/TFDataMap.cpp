@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/app/AppState.hpp"
 #include "core/text/Message.hpp"
@@ -18,6 +19,7 @@
 #include "gui/widgets/QtText.hpp"
 #include "gui/tools/DataMapView.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
+#include "gui/widgets/FileFolders.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 
 namespace tq520 {
@@ -117,8 +119,24 @@ void TFDataMap::Set_Lang() {
   if (isVisible()) Load_Map();
 }
 
+namespace {
+
+// The same finding in a map drawn again: of the same kind on the same bits (and the same
+// devices for a repeated EUI). Its place in the list may have changed.
+bool same_finding(const flow::Finding& a, const flow::Finding& b) {
+  return a.kind == b.kind && a.firstBit == b.firstBit && a.lastBit == b.lastBit &&
+         a.device == b.device && a.earlierDevice == b.earlierDevice && a.deviceEUI == b.deviceEUI;
+}
+
+}  // namespace
+
 void TFDataMap::Load_Map() {
-  const int chosen = LB_Findings->currentRow();
+  std::optional<flow::Finding> chosen;
+  if (const QListWidgetItem* item = LB_Findings->currentItem()) {
+    const int index = item->data(kFindingRole).toInt();
+    if (index >= 0 && index < static_cast<int>(map_.findings.size()))
+      chosen = map_.findings[static_cast<std::size_t>(index)];
+  }
   map_ = {};
   error_.clear();
   if (app_.projectOpen()) {
@@ -157,10 +175,16 @@ void TFDataMap::Load_Map() {
     item->setFlags(Qt::ItemIsEnabled);
     item->setData(kFindingRole, -1);
   }
-  // After a reload the same place in the list stays chosen, when it is still there.
-  if (chosen >= 0 && chosen < LB_Findings->count()) {
-    LB_Findings->setCurrentRow(chosen);
-    findingChosen(chosen);
+  // After a reload the finding chosen before stays chosen, wherever it now stands; when
+  // it has gone, none is.
+  if (chosen) {
+    for (int row = 0; row < LB_Findings->count(); ++row) {
+      const int index = LB_Findings->item(row)->data(kFindingRole).toInt();
+      if (index < 0 || !same_finding(map_.findings[static_cast<std::size_t>(index)], *chosen)) continue;
+      LB_Findings->setCurrentRow(row);
+      findingChosen(row);
+      break;
+    }
   }
 }
 
@@ -198,7 +222,8 @@ bool TFDataMap::savePicture(const QString& file, std::string* error) {
 
 void TFDataMap::saveClicked() {
   const QString png = qs(app_.text(kPngFiles)), svg = qs(app_.text(kSvgFiles));
-  QFileDialog dialog(this, qs(app_.text(kSavePicture)), {}, png + QStringLiteral(";;") + svg);
+  QFileDialog dialog(this, qs(app_.text(kSavePicture)), last_folder(FileKind::Picture),
+                     png + QStringLiteral(";;") + svg);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("png"));
@@ -211,6 +236,7 @@ void TFDataMap::saveClicked() {
   if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) &&
       !file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
     file += dialog.selectedNameFilter() == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+  remember_folder(FileKind::Picture, file);
   std::string error;
   if (!savePicture(file, &error))
     messageBoxes().error(this, qs(fill_text(app_.text(kNotSaved), {error})));

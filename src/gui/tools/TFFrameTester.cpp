@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "gui/tools/DataMapView.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
+#include "gui/widgets/FileFolders.hpp"
 
 namespace tq520 {
 
@@ -32,6 +34,19 @@ constexpr int kTitle = 3400, kSubtitle = 3401, kPaste = 3442, kOpenLog = 3443, k
               kFrameWord = 3469, kFromSavedFiles = 3470;
 
 constexpr int kResultRole = Qt::UserRole;
+
+// The picture of the data memory in an area that asks for the whole picture and scrolls
+// it where the screen has less room (a small laptop at a large scale), so that the window
+// fits the screen as the other dialogs do.
+class MemoryArea final : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+  }
+  QSize minimumSizeHint() const override { return {160, 120}; }
+};
 
 QColor verdict_colour(const frames::FrameResult& r) {
   return r.good() ? QColor(0, 110, 40) : QColor(190, 20, 20);
@@ -107,10 +122,13 @@ TFFrameTester::TFFrameTester(AppState& app, QWidget* parent) : QDialog(parent), 
   left->addWidget(L_Summary);
   left->addWidget(LB_Frames, 1);
   left->addWidget(E_Details, 2);
+  memoryArea_ = new MemoryArea(this);
+  memoryArea_->setObjectName(QStringLiteral("SA_Memory"));
+  memoryArea_->setFrameShape(QFrame::NoFrame);
+  memoryArea_->setWidget(view_);
   auto* right = new QVBoxLayout;
   right->addWidget(L_Memory);
-  right->addWidget(view_, 0, Qt::AlignTop);
-  right->addStretch(1);
+  right->addWidget(memoryArea_, 1);
   auto* middle = new QHBoxLayout;
   middle->addLayout(left, 1);
   middle->addLayout(right, 0);
@@ -212,6 +230,11 @@ void TFFrameTester::frameChosen(int row) {
   for (const frames::Write& w : r.writes)
     ranges.emplace_back(w.position, w.position + static_cast<int>(w.bytes.size()) - 1);
   view_->selectBytes(ranges);
+  // The first bytes written are brought into view when the picture scrolls.
+  if (!ranges.empty()) {
+    const QRect first = view_->cellRect(ranges.front().first);
+    memoryArea_->ensureVisible(first.center().x(), first.center().y(), first.width() * 4, first.height() * 4);
+  }
 }
 
 bool TFFrameTester::openLog(const QString& file) {
@@ -240,15 +263,17 @@ bool TFFrameTester::openMemory(const QString& file) {
 
 void TFFrameTester::openLogClicked() {
   const QString file = QFileDialog::getOpenFileName(
-      this, qs(app_.text(kOpenLog)), {},
+      this, qs(app_.text(kOpenLog)), last_folder(FileKind::FrameLog),
       qs(app_.text(kLogFiles)) + QStringLiteral(";;") + qs(app_.text(kAllFiles)));
+  remember_folder(FileKind::FrameLog, file);
   if (!file.isEmpty()) openLog(file);
 }
 
 void TFFrameTester::openMemoryClicked() {
   const QString file = QFileDialog::getOpenFileName(
-      this, qs(app_.text(kMemoryFile)), {},
+      this, qs(app_.text(kMemoryFile)), last_folder(FileKind::MemoryFile),
       qs(app_.text(kMemoryFiles)) + QStringLiteral(";;") + qs(app_.text(kAllFiles)));
+  remember_folder(FileKind::MemoryFile, file);
   if (!file.isEmpty()) openMemory(file);
 }
 

@@ -17,6 +17,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace tq520 {
@@ -72,6 +73,7 @@ class TFFrameTester : public QDialog, public LangWindow {
   QPlainTextEdit* E_Details = nullptr;
   QLabel* L_Memory = nullptr;
   DataMapView* view_ = nullptr;
+  QScrollArea* memoryArea_ = nullptr;  // holds view_
   QLabel* L_Source = nullptr;
   QPushButton* Btn_Close = nullptr;
 };

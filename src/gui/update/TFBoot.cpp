@@ -194,7 +194,8 @@ void TFBoot::FormShow() {
     for (int i = 0; i < 4; ++i) E_IP->box(i)->setText(qs(octets[i]));
   }
 
-  const int option = app_.settings.updateOptionIndex;
+  const int option = update::preselected_option(app_.settings.updateOptionIndex,
+                                                update::firmware_present(app_.masterDir));
   if (option >= 0 && option < CB_Update_Options->count())
     CB_Update_Options->setCurrentIndex(option);
   CB_Update_Option_Read_Back->setChecked(app_.settings.updateReadBack);

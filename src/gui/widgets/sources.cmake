@@ -19,4 +19,6 @@ target_sources(tq520_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LangWindow.hpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramRunner.hpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramRunner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileFolders.hpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileFolders.cpp
 )

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/app/Project.hpp"
 #include "core/app/Settings.hpp"
@@ -105,13 +106,14 @@ TEST_F(ProjectFixture, StartOpensTheSettingsConfigurationOnlyInsideProjects) {
 }
 
 TEST_F(ProjectFixture, OpenListsFoldersAndFindsTheActiveOneIgnoringCase) {
-  for (const char* n : {"A", "b", "C"}) fs::create_directories(app.projectsDir / n);
+  for (const char* n : {"C", "b", "A", "a_2", "Plant 10", "plant 9"})
+    fs::create_directories(app.projectsDir / n);
   tq520::test::write_file(app.projectsDir / "file.xml", "x");
-  auto names = Load_Existing_Configuration(app.projectsDir);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"A", "C", "b"}));
+  // Sorted as the list shows them, letter case ignored.
+  const auto names = Load_Existing_Configuration(app.projectsDir);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "a_2", "b", "C", "Plant 10", "plant 9"}));
   EXPECT_EQ(Search_Open_Conf(names, "B"), 2);
-  EXPECT_EQ(Search_Open_Conf(names, "c"), 1);
+  EXPECT_EQ(Search_Open_Conf(names, "c"), 3);
   EXPECT_EQ(Search_Open_Conf(names, "D"), -1);
   EXPECT_EQ(Search_Open_Conf({}, ""), -1);
   // Folders whose names differ only in letter case: the exact one, wherever it stands.
@@ -126,4 +128,31 @@ TEST_F(ProjectFixture, OpenListsFoldersAndFindsTheActiveOneIgnoringCase) {
   Open_Project(app, "");
   EXPECT_FALSE(app.projectOpen());
   EXPECT_EQ(active_configuration_name(app), "");
+}
+
+// At start, what saves interrupted in an earlier run left beside the settings and the
+// open configuration's files goes; everything else in the folders stays.
+TEST_F(ProjectFixture, StartRemovesTheTemporaryFilesOfInterruptedSaves) {
+  ASSERT_EQ(Create_New_Project(app, "Plant 1"), 0);
+  const fs::path project = app.projectsDir / "Plant 1";
+  const fs::path settings = app.layout.settingsFile;
+  ASSERT_FALSE(settings.empty());
+  const std::vector<std::pair<fs::path, bool>> files = {
+      {fs::path(settings).concat(".tmp123"), true},
+      {project / "ParGen.xml.tmp5", true},
+      {project / "LoRaWAN_Gateway.xml.tmp99", true},
+      {project / "ModbusTCPM_SetAccess.xml.tmp7", true},
+      {project / "bin" / "bank2.bin.tmp88", true},
+      {project / "ParGen.xml", false},
+      {project / "notes.tmp5", false},
+      {project / "ParGen.xml.tmp5.keep", false},
+  };
+  const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& [file, removed] : files) {
+    tq520::test::write_file(file, "x");
+    fs::last_write_time(file, before);
+  }
+  Activate_Project_At_Start(app);
+  ASSERT_EQ(app.projectDir, project);
+  for (const auto& [file, removed] : files) EXPECT_EQ(fs::exists(file), !removed) << file;
 }

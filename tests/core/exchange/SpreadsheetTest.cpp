@@ -202,6 +202,19 @@ TEST(Spreadsheet, CsvFieldsThatASpreadsheetMadeOfNumbers) {
       {"sixteen decimal digits", "7012345678901234,0000000000000000" + otaa + "26011BDA,0", ""},
       {"short hex letters", "70B3D57ED0041A01,ABC" + otaa + "26011BDA,0",
        "line 2, column JoinEUI: Error Device 1!! Join EUI must have 8 bytes (16 characters)"},
+      // Valid values that read as a number are no problem: the diagnosis explains a
+      // failing cell, it never refuses a good one.
+      {"address 270200E0", "70B3D57ED0041A01,0000000000000000" + otaa + "270200E0,0", ""},
+      {"key ending 0E0",
+       "70B3D57ED0041A01,0000000000000000,Over-the-Air Activation [OTAA],8A4F1C2D3E5B6A7980A1B2C3D4E5F0E0,"
+       "26011BDA,0",
+       ""},
+      {"EUI of digits and an exponent", "7012345678901E12,0000000000000000" + otaa + "26011BDA,0", ""},
+      {"address of eight digits", "70B3D57ED0041A01,0000000000000000" + otaa + "12345678,0", ""},
+      {"address of digits, too long", "70B3D57ED0041A01,0000000000000000" + otaa + "123456789,0",
+       "line 2, column DeviceAddress: " + kNumber},
+      {"address in exponent form, too short", "70B3D57ED0041A01,0000000000000000" + otaa + "2.7E+07,0",
+       "line 2, column DeviceAddress: " + kNumber},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

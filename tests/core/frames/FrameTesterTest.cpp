@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/frames/FrameTester.hpp"
 #include "core/frames/FrameText.hpp"
 #include "core/frames/Vectors.hpp"
@@ -124,6 +126,10 @@ TEST(FrameTester, ForwarderLogOfTheExampleProject) {
   EXPECT_EQ(results[4].line, 5);
   EXPECT_FALSE(all_good(results));
   EXPECT_EQ(run_summary(built_in_english_texts(), results), "6 frames, 5 with MIC OK");
+  // One frame is a frame.
+  const auto good = std::find_if(results.begin(), results.end(), [](const FrameResult& r) { return r.good(); });
+  ASSERT_NE(good, results.end());
+  EXPECT_EQ(run_summary(built_in_english_texts(), {*good}), "1 frame, 1 with MIC OK");
   // What the uplinks wrote stays in the run's memory.
   EXPECT_EQ(run.memory().bytes[12], 0x12);
   EXPECT_TRUE(run.memory().known.test(51));

@@ -120,8 +120,28 @@ TEST(Controllo_Dati, FirstFailureInOrder) {
        {{P::Select_Device, "0"}, {P::WiFi_Type, "1"}, {P::WiFi_GAT1, "256"},
         {P::WiFi_EN_Gateway, "1"}},
        1213},
-      {"hidden LoRaWAN fields are not checked",
-       {{P::LoRaWAN_Server_Port_Up, "99999999"}, {P::LoRaWAN_Join_EUI, "xyz"}}, -1},
+      {"end-node fields are not checked",
+       {{P::LoRaWAN_Join_EUI, "xyz"}, {P::LoRaWAN_Class, "Z"}, {P::LoRaWAN_Mode, "End Node"}}, -1},
+      // The network server, after the diagnostic position and before the Modbus side.
+      {"diagnostic before server",
+       {{P::LoRaWAN_Diagostic_Position, "-1"}, {P::LoRaWAN_Server_Address, ""}}, 1408},
+      {"server before Modbus",
+       {{P::LoRaWAN_Server_Address, ""}, {P::Modbus_TCP_Master_IP1, "-1"}}, 3701},
+      {"server before ports",
+       {{P::LoRaWAN_Server_Address, "a b"}, {P::LoRaWAN_Server_Port_Up, "0"}}, 3701},
+      {"uplink port before downlink",
+       {{P::LoRaWAN_Server_Port_Up, "0"}, {P::LoRaWAN_Server_Port_Down, "0"}}, 3702},
+      {"downlink port before keep-alive",
+       {{P::LoRaWAN_Server_Port_Down, "65536"}, {P::LoRaWAN_KeepAlive_Interval, "0"}}, 3703},
+      {"uplink port 1", {{P::LoRaWAN_Server_Port_Up, "1"}}, -1},
+      {"uplink port 65535", {{P::LoRaWAN_Server_Port_Up, "65535"}}, -1},
+      {"uplink port 65536", {{P::LoRaWAN_Server_Port_Up, "65536"}}, 3702},
+      {"uplink port empty", {{P::LoRaWAN_Server_Port_Up, ""}}, 3702},
+      {"downlink port 0", {{P::LoRaWAN_Server_Port_Down, "0"}}, 3703},
+      {"keep-alive 0", {{P::LoRaWAN_KeepAlive_Interval, "0"}}, 3704},
+      {"keep-alive 3600", {{P::LoRaWAN_KeepAlive_Interval, "3600"}}, -1},
+      {"keep-alive 3601", {{P::LoRaWAN_KeepAlive_Interval, "3601"}}, 3704},
+      {"keep-alive x", {{P::LoRaWAN_KeepAlive_Interval, "x"}}, 3704},
   };
   for (const Case& c : cases) {
     ParGen v;
@@ -138,6 +158,70 @@ TEST(Controllo_Dati, DiagnosticMessageCarriesItsUpperBound) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->index, 1408);
   EXPECT_EQ(m->args, (std::vector<std::int64_t>{1536}));
+}
+
+}  // namespace
+}  // namespace tq520
+
+namespace tq520 {
+namespace {
+
+// What the concentrator can resolve: a host name or a dotted IPv4 address.
+TEST(Controllo_Dati, ServerAddressIsAHostNameOrAnIpv4Address) {
+  const std::string label63(63, 'a');
+  const struct {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"eu1.cloud.example.net", true},
+      {"lns", true},
+      {"LNS-2.Example.org", true},
+      {"gw.example.org.", true},  // fully qualified
+      {"192.168.1.10", true},
+      {"0.0.0.0", true},
+      {"255.255.255.255", true},
+      {label63 + ".example", true},
+      {std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
+           std::string(61, 'd'),
+       true},  // 253 characters
+      {std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
+           std::string(62, 'd'),
+       false},  // 254
+      {label63 + "a.example", false},  // a label of 64
+      {"", false},
+      {".", false},
+      {" lns.example", false},
+      {"lns.example ", false},
+      {"lns example", false},
+      {"lns..example", false},
+      {".lns", false},
+      {"-lns.example", false},
+      {"lns-.example", false},
+      {"lns_1.example", false},
+      {"l\xC3\xA9ns.example", false},
+      {"lns.example:1700", false},
+      {"udp://lns.example", false},
+      {"256.1.1.1", false},
+      {"192.168.1", false},
+      {"192.168.1.1.1", false},
+      {"010.1.1.1", false},  // read as octal by some resolvers
+      {"1.2.3.", false},
+      {"1234", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_host_name_or_ipv4(c.text), c.ok) << c.text;
+}
+
+TEST(Controllo_Dati, ServerMessagesCarryTheirRanges) {
+  ParGen v;
+  v[P::LoRaWAN_Server_Port_Down] = "0";
+  auto m = Controllo_Dati(v);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->args, (std::vector<std::int64_t>{1, 65535}));
+  v = ParGen();
+  v[P::LoRaWAN_KeepAlive_Interval] = "0";
+  m = Controllo_Dati(v);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->args, (std::vector<std::int64_t>{1, 3600}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 #include "core/params/ParGen.hpp"
@@ -81,12 +83,12 @@ TEST(ParGenFile, EachElementIsReadOnItsOwn) {
                    "<Modbus_TCP_Master_IP4> 7x</Modbus_TCP_Master_IP4>"
                    "<LoRaWAN_Join_EUI>00a1b2c3d4e5f6ff</LoRaWAN_Join_EUI>"
                    "<WiFi_PWD>   </WiFi_PWD><WiFi_SSID> net </WiFi_SSID>"));
-  EXPECT_EQ(v[P::LoRaWAN_Mode], "Gateway");
+  EXPECT_EQ(v[P::LoRaWAN_Mode], "End Node");
   EXPECT_EQ(v[P::LoRaWAN_RF_Band], "US915");  // matched without regard to case
   EXPECT_EQ(v[P::LoRaWAN_RX2_Datarate], "SF12BW500");
   EXPECT_EQ(v[P::LoRaWAN_Frequency_Sub_Band], "5");
   EXPECT_EQ(v[P::Modbus_TCP_Master_IP4], " 7x");  // octets load unchecked
-  EXPECT_EQ(v[P::LoRaWAN_Join_EUI], "00A1B2C3D4E5F6FF");
+  EXPECT_EQ(v[P::LoRaWAN_Join_EUI], "00a1b2c3d4e5f6ff");  // no control: kept as read
   EXPECT_EQ(v[P::WiFi_PWD], "   ");  // a text of blanks is a text, as the compiler reads it
   EXPECT_EQ(v[P::WiFi_SSID], " net ");
   EXPECT_EQ(v[P::Modbus_TCP_Master_IP1], "192");  // missing: default
@@ -116,11 +118,11 @@ TEST(ParGenFile, IndexesAndFlagsByEncoding) {
       {"Modbus_TCP_Master_EN_GAT", "true", P::Modbus_TCP_Master_EN_GAT, "0"},
       {"WiFi_EN_DHCP", "01", P::WiFi_EN_DHCP, "1"},  // the number 1
       {"WiFi_EN_Gateway", "2", P::WiFi_EN_Gateway, "0"},
-      {"WiFi_IP2_EN_Gateway", "+1", P::WiFi_IP2_EN_Gateway, "1"},
+      {"WiFi_IP2_EN_Gateway", "+1", P::WiFi_IP2_EN_Gateway, "+1"},  // no control: as read
       {"LoRaWAN_Network_Type", "PUBLIC", P::LoRaWAN_Network_Type, "Public"},
       {"LoRaWAN_Network_Type", "Hybrid", P::LoRaWAN_Network_Type, ""},
       {"LoRaWAN_Activation_Method", "over-the-air activation [otaa]",
-       P::LoRaWAN_Activation_Method, "Over-the-Air Activation [OTAA]"},
+       P::LoRaWAN_Activation_Method, "over-the-air activation [otaa]"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -190,7 +192,7 @@ TEST(ParGenFile, SaveWritesRootCommentAndTheNinetyElementsInOrder) {
   }
   EXPECT_EQ(i, 90);
   EXPECT_FALSE(root.child("Old_Element"));
-  EXPECT_STREQ(root.child("LoRaWAN_Mode").text().get(), "Gateway");
+  EXPECT_STREQ(root.child("LoRaWAN_Mode").text().get(), "End Node");
   EXPECT_STREQ(root.child("WiFi_SSID").text().get(), "a&b");
   EXPECT_STREQ(root.child("LoRaWAN_Diagostic_Position").text().get(), "0");
 }
@@ -264,6 +266,45 @@ TEST(ParGenFile, LoadAndSaveWithoutChangesReproducesEveryElement) {
   ASSERT_TRUE(out.load_file(dir.file("Again.xml").c_str()));
   for (const auto& [name, value] : stored)
     EXPECT_EQ(std::string(out.first_child().child(name.c_str()).text().get()), value) << name;
+}
+
+// The values without a control (the mode, the end-node radio settings, the second
+// Wi-Fi block) go back to the file as it holds them: a save of an end-node
+// configuration keeps it an end node with the settings its compiler reads.
+TEST(ParGenFile, ValuesWithoutAControlGoBackAsTheFileHoldsThem) {
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"LoRaWAN_Mode", "End Node"},
+      {"LoRaWAN_Adaptive_DataRate", "01"},
+      {"LoRaWAN_DataRate", "9 - not a rate of EU868"},
+      {"LoRaWAN_Transmission_Type", "confirmed"},
+      {"LoRaWAN_Join_EUI", "70b3d57ed0000001"},
+      {"LoRaWAN_Activation_Method", ""},
+      {"LoRaWAN_Device_Address", " 26011bda"},
+      {"LoRaWAN_Network_Session_Key", "000102030405060708090a0b0c0d0e0f"},
+      {"LoRaWAN_Application_Session_Key", "x"},
+      {"LoRaWAN_Application_Key", "202122232425262728292A2B2C2D2E2F"},
+      {"LoRaWAN_Class", "c"},
+      {"WiFi_IP2_EN_Gateway", "+1"},
+      {"WiFi_IP2_IP4", "300"},
+  };
+  std::string body;
+  for (const auto& [name, value] : stored) body += "<" + name + ">" + value + "</" + name + ">";
+  TempDir dir;
+  const ParGen v = load_text(dir, par_gen(body));
+  for (const auto& [name, value] : stored) {
+    const auto def = std::find_if(field_defs().begin(), field_defs().end(),
+                                  [&](const FieldDef& f) { return name == f.element; });
+    ASSERT_NE(def, field_defs().end()) << name;
+    EXPECT_EQ(v.values[static_cast<std::size_t>(def - field_defs().begin())], value) << name;
+  }
+  ASSERT_TRUE(save_par_gen(v, dir.file("Again.xml")));
+  pugi::xml_document out;
+  ASSERT_TRUE(out.load_file(dir.file("Again.xml").c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single));
+  for (const auto& [name, value] : stored)
+    EXPECT_EQ(std::string(out.first_child().child(name.c_str()).text().get()), value) << name;
+
+  // Missing, the mode is a gateway's.
+  EXPECT_EQ(load_text(dir, par_gen(""))[P::LoRaWAN_Mode], "Gateway");
 }
 
 TEST(ParGenFile, SaveIntoAMissingFolderFailsWithAReason) {

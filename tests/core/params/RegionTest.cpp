@@ -82,21 +82,21 @@ TEST(Region, DataRateListsHoldTheirNumbersAndSeparators) {
 }
 
 TEST(Region, StoredRatesAreMatchedAgainstTheLoadedBandsLists) {
+  // RX2 is matched against the loaded band's list; the data rate, which has no control,
+  // is kept as the file holds it.
   struct Case {
     const char* band;
     const char* rx2;
     const char* dataRate;
     const char* bandLoaded;
     const char* rx2Loaded;
-    const char* dataRateLoaded;
   };
   const Case cases[] = {
-      {"KR920", "SF7BW250", "0 -\tLoRa: SF12/125kHz 250 [bit/s]", "KR920", "", ""},
-      {"KR920", "sf9bw125", "", "KR920", "SF9BW125", ""},
-      {"EU868", "SF7BW250", "7 - FSK: 50kbps 50000 [bit/s]", "EU868", "SF7BW250",
-       "7 - FSK: 50kbps 50000 [bit/s]"},
-      {"US915", "SF12BW125", "7 - FSK: 50kbps 50000 [bit/s]", "US915", "", ""},
-      {"CN470", "SF12BW125", "", "", "", ""},  // no band: empty lists
+      {"KR920", "SF7BW250", "0 -\tLoRa: SF12/125kHz 250 [bit/s]", "KR920", ""},
+      {"KR920", "sf9bw125", "", "KR920", "SF9BW125"},
+      {"EU868", "SF7BW250", "7 - FSK: 50kbps 50000 [bit/s]", "EU868", "SF7BW250"},
+      {"US915", "SF12BW125", "7 - FSK: 50kbps 50000 [bit/s]", "US915", ""},
+      {"CN470", "SF12BW125", "", "", ""},  // no band: empty lists
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -109,7 +109,7 @@ TEST(Region, StoredRatesAreMatchedAgainstTheLoadedBandsLists) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.values[P::LoRaWAN_RF_Band], c.bandLoaded) << c.band;
     EXPECT_EQ(r.values[P::LoRaWAN_RX2_Datarate], c.rx2Loaded) << c.band << " " << c.rx2;
-    EXPECT_EQ(r.values[P::LoRaWAN_DataRate], c.dataRateLoaded) << c.band;
+    EXPECT_EQ(r.values[P::LoRaWAN_DataRate], c.dataRate) << c.band;
   }
 }
 

@@ -2,11 +2,13 @@
 // rather than by filling real disks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "core/util/FileUtil.hpp"
+#include "core/util/TemporaryFiles.hpp"
 #include "core/platform/Executable.hpp"
 #include "core/platform/ReadFile.hpp"
 #include "support/Links.hpp"
@@ -248,6 +250,44 @@ TEST(WriteFileAtomic, WritesThroughSymbolicLinksToTheirTarget) {
 
 // A damaged file is kept before the save replaces it; a later damaged file never
 // replaces an older copy, which may be the only one of the user's data.
+// A save killed between its temporary file and the rename leaves the temporary file; the
+// next save of the same file removes it, and only what that writer's names look like
+// and an earlier process left.
+TEST(WriteFileAtomic, TheNextSaveRemovesTheTemporaryFilesOfAnInterruptedOne) {
+  TempDir dir;
+  const fs::path target = dir.file("ParGen.xml");
+  write_file(target, "old");
+  const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const struct {
+    const char* name;
+    bool stale;    // written before this process began
+    bool removed;
+  } files[] = {
+      {"ParGen.xml.tmp1", true, true},
+      {"ParGen.xml.tmp123456789", true, true},
+      {"ParGen.xml.tmp1234567890", true, false},  // not a name the writer gives
+      {"ParGen.xml.tmp", true, false},
+      {"ParGen.xml.tmp12x", true, false},
+      {"ParGen.xml.bak", true, false},
+      {"LoRaWAN_Gateway.xml.tmp42", true, false},  // another file's: its own save
+      {"ParGen.xml.tmp77", false, false},  // as new as a write in progress
+  };
+  for (const auto& f : files) {
+    write_file(dir.file(f.name), "partial");
+    if (f.stale) fs::last_write_time(dir.file(f.name), before);
+  }
+  std::string error;
+  ASSERT_TRUE(write_file_atomic(target, "new", &error)) << error;
+  EXPECT_EQ(read_file(target), "new");
+  for (const auto& f : files) EXPECT_EQ(fs::exists(dir.file(f.name)), !f.removed) << f.name;
+
+  // The same at start, for a file that is not saved yet.
+  const fs::path other = dir.file("LoRaWAN_Gateway.xml");
+  remove_stale_temporaries(other);
+  EXPECT_FALSE(fs::exists(dir.file("LoRaWAN_Gateway.xml.tmp42")));
+  EXPECT_FALSE(fs::exists(other));
+}
+
 TEST(KeepDamagedCopy, NumbersTheCopiesAndNeverOverwritesOne) {
   TempDir dir;
   const fs::path f = dir.path() / "LoRaWAN_Gateway.xml";

@@ -20,6 +20,8 @@
 #include <pugixml.hpp>
 
 #include "core/app/AppState.hpp"
+#include "core/image/Compiler.hpp"
+#include "core/params/PanelLayout.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "support/GuiApp.hpp"
@@ -226,6 +228,8 @@ TEST_F(TFParGenTest, PanelsNeverOverlapAfterARelayout) {
   expect_stacked(*dlg_, "station");
   combo("CB_Select_Device_Device")->setCurrentIndex(0);
   expect_stacked(*dlg_, "Wi-Fi closed");
+  dlg_->serverGroup()->header()->click();
+  expect_stacked(*dlg_, "network server opened");
   dlg_->panel(Panel::LoRaWAN)->header()->click();
   expect_stacked(*dlg_, "LoRaWAN folded");
 }
@@ -308,15 +312,15 @@ TEST_F(TFParGenTest, TheDotKeyMovesAlongTheOctetChain) {
   EXPECT_EQ(dns4->text(), "8");
 }
 
-// The values this gateway carries without a control go back to the file exactly as
-// they were read, whatever else is edited; a band change gives the new band's first
-// data rate.
+// The values the dialog carries without a control (an end node's settings among them)
+// go back to the file exactly as they were read, whatever else is edited, and step 2
+// leaves an end node an end node; a band change gives the new band's first data rate.
 TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
   // A tab, an accent, and a byte that is no UTF-8 (kept as it stands, as the compiler
   // stores it: a control would have turned it into U+FFFD).
-  const std::string server = "lns.example\tport\xC3\xA9\xE9";
-  write_file(file(), "<Par_Gen><LoRaWAN_Server_Address>" + server +
-                         "</LoRaWAN_Server_Address><LoRaWAN_Server_Port_Up>1700</LoRaWAN_Server_Port_Up>"
+  const std::string key = "00\tkey\xC3\xA9\xE9";
+  write_file(file(), "<Par_Gen><LoRaWAN_Application_Key>" + key +
+                         "</LoRaWAN_Application_Key><LoRaWAN_Server_Port_Up>1700</LoRaWAN_Server_Port_Up>"
                          "<LoRaWAN_Join_EUI>70b3d57ed0000001</LoRaWAN_Join_EUI>"
                          "<LoRaWAN_Activation_Method>over-the-air activation [otaa]</LoRaWAN_Activation_Method>"
                          "<LoRaWAN_Class>c</LoRaWAN_Class><LoRaWAN_Adaptive_DataRate>1</LoRaWAN_Adaptive_DataRate>"
@@ -330,15 +334,15 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
     const char* element;
     std::string value;
   } kept[] = {
-      {"LoRaWAN_Server_Address", server},
+      {"LoRaWAN_Application_Key", key},
       {"LoRaWAN_Server_Port_Up", "1700"},
       {"LoRaWAN_Server_Port_Down", "1780"},
-      {"LoRaWAN_Join_EUI", "70B3D57ED0000001"},
-      {"LoRaWAN_Activation_Method", "Over-the-Air Activation [OTAA]"},
-      {"LoRaWAN_Class", "C"},
+      {"LoRaWAN_Join_EUI", "70b3d57ed0000001"},
+      {"LoRaWAN_Activation_Method", "over-the-air activation [otaa]"},
+      {"LoRaWAN_Class", "c"},
       {"LoRaWAN_Adaptive_DataRate", "1"},
       {"LoRaWAN_DataRate", "3 -\tLoRa: SF9/125kHz 1760 [bit/s]"},
-      {"LoRaWAN_Mode", "Gateway"},
+      {"LoRaWAN_Mode", "End Node"},
       {"Modbus_TCP_Master_TimeOut", "2000"},
   };
   for (const auto& k : kept) EXPECT_EQ(saved(k.element), k.value) << k.element;
@@ -348,7 +352,8 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(saved("LoRaWAN_DataRate"), "0  -\tLoRa: SF10/125kHz 980 [bit/s]");
   EXPECT_EQ(saved("LoRaWAN_RX2_Datarate"), "SF12BW500");
-  EXPECT_EQ(saved("LoRaWAN_Server_Address"), server);
+  EXPECT_EQ(saved("LoRaWAN_Application_Key"), key);
+  EXPECT_EQ(saved("LoRaWAN_Mode"), "End Node");
 
   // A shown text keeps its bytes until it is edited.
   write_file(file(), "<Par_Gen><WiFi_SSID>caf\xE9</WiFi_SSID><WiFi_PWD>x\xE9</WiFi_PWD></Par_Gen>");
@@ -358,6 +363,128 @@ TEST_F(TFParGenTest, ValuesWithoutAControlAreKeptThroughASave) {
   get<QPushButton>("Btn_OK")->click();
   EXPECT_EQ(saved("WiFi_SSID"), "caf\xE9");
   EXPECT_EQ(saved("WiFi_PWD"), "new");
+}
+
+// The network server group: closed when the dialog opens, so the LoRaWAN panel looks as
+// it always did; opened, it edits the four values, which OK writes to their elements and
+// a compilation then carries in the concentrator text.
+TEST_F(TFParGenTest, NetworkServerGroupEditsTheServerOfTheConcentratorText) {
+  fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", dir_,
+           fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  dlg_->show();
+  CollapsiblePanel* group = dlg_->serverGroup();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->isExpanded());
+  EXPECT_TRUE(shown(group->header()));
+  EXPECT_EQ(group->header()->text(), "Network Server");
+  QLineEdit* address = edit("E_LoRaWAN_Server_Address");
+  EXPECT_FALSE(shown(address));
+  EXPECT_EQ(address->text(), "eu1.cloud.thethings.network");
+  EXPECT_EQ(edit("E_LoRaWAN_Server_Port_Up")->text(), "1780");
+  // The group is the last thing of the LoRaWAN panel, inside it.
+  CollapsiblePanel* lorawan = dlg_->panel(Panel::LoRaWAN);
+  EXPECT_GE(group->y(), edit("E_LoRaWAN_Diag_Pos")->geometry().bottom());
+  EXPECT_LE(group->geometry().bottom(), lorawan->body()->height());
+
+  const int closedHeight = lorawan->height();
+  QTest::mouseClick(group->header(), Qt::LeftButton);
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_TRUE(shown(address));
+  EXPECT_GT(lorawan->height(), closedHeight);
+  EXPECT_LE(group->geometry().bottom(), lorawan->body()->height());
+  EXPECT_FALSE(dlg_->changedFlag()) << "opening the group is no edit";
+
+  address->setText("lns.example.org");
+  edit("E_LoRaWAN_Server_Port_Up")->setText("1700");
+  edit("E_LoRaWAN_Server_Port_Down")->setText("1701");
+  edit("E_LoRaWAN_KeepAlive_Interval")->setText("30");
+  EXPECT_TRUE(dlg_->changedFlag());
+  get<QPushButton>("Btn_OK")->click();
+  ASSERT_EQ(dlg_->result(), QDialog::Accepted);
+  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_EQ(saved("LoRaWAN_Server_Address"), "lns.example.org");
+  EXPECT_EQ(saved("LoRaWAN_Server_Port_Up"), "1700");
+  EXPECT_EQ(saved("LoRaWAN_Server_Port_Down"), "1701");
+  EXPECT_EQ(saved("LoRaWAN_KeepAlive_Interval"), "30");
+
+  const image::CompileResult r = image::Compile_Banks(dir_);
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::string bank2(r.banks.bank2.begin(), r.banks.bank2.end());
+  for (const char* line : {"\"server_address\": \"lns.example.org\",", "\"serv_port_up\": 1700,",
+                           "\"serv_port_down\": 1701,", "\"keepalive_interval\": 30,"})
+    EXPECT_NE(bank2.find(line), std::string::npos) << line;
+
+  // The next showing starts with the group closed again.
+  dlg_->show();
+  EXPECT_FALSE(dlg_->serverGroup()->isExpanded());
+  EXPECT_EQ(address->text(), "lns.example.org");
+}
+
+// A value of the group that fails its check stops OK with its message; the group opens
+// with the field current, and nothing is written.
+TEST_F(TFParGenTest, NetworkServerValuesAreCheckedOnOK) {
+  const struct {
+    const char* field;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"E_LoRaWAN_Server_Address", "lns example.org",
+       "Error LoRaWAN!! Server Address must be a host name or an IPv4 address"},
+      {"E_LoRaWAN_Server_Address", "192.168.1.300",
+       "Error LoRaWAN!! Server Address must be a host name or an IPv4 address"},
+      {"E_LoRaWAN_Server_Port_Up", "0", "Error LoRaWAN!! Uplink Port must be between 1 and 65535"},
+      {"E_LoRaWAN_Server_Port_Down", "65536",
+       "Error LoRaWAN!! Downlink Port must be between 1 and 65535"},
+      {"E_LoRaWAN_KeepAlive_Interval", "",
+       "Error LoRaWAN!! Keep-alive Interval must be between 1 and 3600 seconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field + std::string(" = ") + c.value);
+    boxes_.shown.clear();
+    dlg_->show();
+    QApplication::setActiveWindow(dlg_.get());
+    edit(c.field)->setText(c.value);
+    get<QPushButton>("Btn_OK")->click();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, c.message);
+    EXPECT_TRUE(dlg_->isVisible());
+    EXPECT_TRUE(dlg_->serverGroup()->isExpanded());
+    EXPECT_TRUE(shown(edit(c.field)));
+    EXPECT_EQ(dlg_->focusWidget(), edit(c.field));
+    EXPECT_FALSE(fs::exists(file()));
+    boxes_.answer = true;
+    dlg_->reject();
+  }
+}
+
+// The group's texts in the shipped languages, and each caption fits its place.
+TEST_F(TFParGenTest, NetworkServerGroupSpeaksTheShippedLanguages) {
+  const struct {
+    const char* language;
+    const char* title;
+    const char* address;
+  } cases[] = {{"English", "Network Server", "Server Address"},
+               {"Italiano", "Server di rete", "Indirizzo server"},
+               {"Deutsch", "Netzwerkserver", "Serveradresse"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Fill_English_Texts(state_.texts);
+    if (std::string(c.language) != "English")
+      ASSERT_TRUE(Load_Language_File(state_.texts, fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" /
+                                                       (std::string(c.language) + ".lng")));
+    dlg_->Set_Lang();
+    dlg_->show();
+    QTest::mouseClick(dlg_->serverGroup()->header(), Qt::LeftButton);
+    EXPECT_EQ(dlg_->serverGroup()->header()->text(), c.title);
+    EXPECT_EQ(get<QLabel>("L_LoRaWAN_Server_Address")->text(), c.address);
+    for (const char* name : {"L_LoRaWAN_Server_Address", "L_LoRaWAN_Server_Port_Up",
+                             "L_LoRaWAN_Server_Port_Down", "L_LoRaWAN_KeepAlive_Interval"}) {
+      QLabel* l = get<QLabel>(name);
+      EXPECT_LE(l->sizeHint().width(), l->width()) << name << " \"" << l->text().toStdString() << "\"";
+      EXPECT_FALSE(l->text().trimmed().isEmpty()) << name;
+    }
+    dlg_->reject();
+  }
 }
 
 TEST_F(TFParGenTest, ValuesLongerThanTheirBoxAllowsAreKept) {
@@ -609,11 +736,15 @@ TEST_F(TFParGenTest, TabGoesThroughThePanelsInOrderAndKeepsTheFocusInView) {
   for (std::size_t i = 0; i < visited.size(); ++i)
     if (visited[i].rfind("header ", 0) == 0) headers.push_back(visited[i]);
   EXPECT_EQ(headers, (std::vector<std::string>{"header CP_Ethernet_Connection", "header CP_LoRaWAN",
-                                               "header CP_Modbus_TCP_Master", "header CP_WiFi2"}));
+                                               "header CP_LoRaWAN_Server", "header CP_Modbus_TCP_Master",
+                                               "header CP_WiFi2"}));
   const auto at = [&](const std::string& name) {
     return std::find(visited.begin(), visited.end(), name) - visited.begin();
   };
   EXPECT_EQ(visited[at("header CP_LoRaWAN") + 1], "CB_LoRaWAN_RF_Band");
+  // The network server group, closed, is its header alone after the LoRaWAN rows.
+  EXPECT_EQ(visited[at("header CP_LoRaWAN_Server") - 1], "CB_LoRaWAN_RX2_Datarate");
+  EXPECT_EQ(visited[at("header CP_LoRaWAN_Server") + 1], "header CP_Modbus_TCP_Master");
   EXPECT_EQ(visited[at("header CP_Modbus_TCP_Master") + 1], "E_ModbusTCPMaster_IP1");
   EXPECT_EQ(visited[at("header CP_WiFi2") + 1], "CB_WiFi2_Type");
   ASSERT_GE(visited.size(), 3u);

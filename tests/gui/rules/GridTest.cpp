@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -140,12 +141,21 @@ TEST_F(GridTest, DropDownEditorOffersOnlyTheItems) {
   v.edit(m.index(0, 3));
   auto* box = v.findChild<QComboBox*>();
   ASSERT_NE(box, nullptr);
-  EXPECT_FALSE(box->isEditable());
   EXPECT_EQ(box->count(), 2);
   EXPECT_EQ(box->currentText(), "Holding Register");
-  box->setCurrentIndex(0);
-  emit box->activated(0);
+
+  // A key that moves the choice does not end the edit; a pick in the open list does.
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_EQ(box->currentText(), "Coil Status");
+  EXPECT_EQ(t.text(1, 3), "Holding Register");
+  EXPECT_EQ(v.findChild<QComboBox*>(), box);
+  box->showPopup();
+  QAbstractItemView* list = box->view();
+  ASSERT_TRUE(test::waitFor([&] { return list->isVisible(); }));
+  QTest::keyClick(list, Qt::Key_Return);  // the item current in the list: Coil Status
   EXPECT_EQ(t.text(1, 3), "Coil Status");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(v.findChild<QComboBox*>(), nullptr) << "the pick ended the edit";
 }
 
 TEST_F(GridTest, ClickOnNColumnSelectsTheRowOnlyWhereSwitchedOn) {

@@ -509,25 +509,22 @@ TEST_F(LoRaWANDialog, CsvImportShowsEveryProblemAndCheckAllMarksTheCells) {
   EXPECT_NE(boxes.shown[0].text.find("line 3, column JoinEUI: the spreadsheet stored this as a number; "
                                      "format the column as text"),
             std::string::npos) << boxes.shown[0].text;
-  // The rows are in the table to be fixed in place; device A kept its rule.
-  EXPECT_EQ(cell(G::kDevices, 2, 4), "C");
+  // A file with problems changes nothing, as on the command line: device C is not in the
+  // table, device A keeps its name and its rule.
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kDevices, 2, 4), "B");
+  EXPECT_EQ(cell(G::kDevices, 3, 2), "");
   EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 1u);
   EXPECT_EQ(read_file(file()), before);
+  EXPECT_FALSE(dlg_->changed());
 
-  // Check all: device 1 fails on its method, device 2 on its Join EUI; the cells carry
-  // the messages and Next problem steps from one to the other.
-  EXPECT_EQ(dlg_->checkAll(), 2);
+  // Check all marks a cell with its message; Next problem goes there.
+  ASSERT_TRUE(dlg_->model(G::kDevices)->setData(dlg_->model(G::kDevices)->index(1, 3), "00"));
+  EXPECT_EQ(dlg_->checkAll(), 1);
   const QModelIndex join2 = dlg_->model(G::kDevices)->index(1, 3);
   EXPECT_EQ(join2.data(Qt::ToolTipRole).toString(),
             QStringLiteral("Error Device 2!! Join EUI must have 8 bytes (16 characters)"));
-  EXPECT_EQ(dlg_->view(G::kDevices)->currentPos(), (rules::GridPos{1, 5}));
-  dlg_->nextProblem();
   EXPECT_EQ(dlg_->view(G::kDevices)->currentPos(), (rules::GridPos{2, 3}));
-
-  // Undo takes the whole import back.
-  enter(G::kDevices, 1);
-  QTest::keyClick(dlg_->view(G::kDevices), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(cell(G::kDevices, 2, 4), "B");
 
   // Export of the table on view.
   const fs::path out = dir_.file("out.csv");
@@ -554,6 +551,27 @@ TEST_F(LoRaWANDialog, SpreadsheetImportAndExport) {
   EXPECT_NE(boxes.shown[0].text.find("4 rows imported"), std::string::npos) << boxes.shown[0].text;
   EXPECT_EQ(cell(G::kDevices, 1, 2), "70B3D57ED0041A01");
   EXPECT_EQ(cell(G::kDevices, 1, 3), "0000000000000000");
+}
+
+// A sheet whose EUIs Calc stored as numbers: the window names the same problems as the
+// command line and, like it, imports nothing of the file.
+TEST_F(LoRaWANDialog, ASpreadsheetWithNumbersForEUIsChangesNothing) {
+  if (!rules::spreadsheet_reading_available()) GTEST_SKIP() << "this build reads no spreadsheet files";
+  write_file(file(), gateway(device("A", kABP, up_rule("1"))));
+  show();
+  enter(G::kDevices, 1);
+  const fs::path ods = fs::path(TQ520_SOURCE_DIR) / "tests" / "core" / "exchange" / "spreadsheets" /
+                       "devices-calc-default.ods";
+  EXPECT_FALSE(dlg_->importCsv(QString::fromStdString(ods.string()), false));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("0 rows imported"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_NE(boxes.shown[0].text.find("line 2, column JoinEUI: the spreadsheet stored this as a number"),
+            std::string::npos)
+      << boxes.shown[0].text;
+  EXPECT_EQ(cell(G::kDevices, 1, 4), "A");
+  EXPECT_EQ(cell(G::kDevices, 2, 2), "");
+  EXPECT_EQ(dlg_->devices()[1].UpLinkRules().size(), 1u);
+  EXPECT_FALSE(dlg_->changed());
 }
 
 }  // namespace tq520
@@ -877,6 +895,12 @@ TEST_F(LoRaWANDialog, RepeatedDeviceEuiIsAWarningMarkOnly) {
   EXPECT_TRUE(m->isWarning(row, column));
   EXPECT_TRUE(m->problems().begin()->second.startsWith("Warning Device 2"));
   EXPECT_EQ(m->index(row - 1, column).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xD8, 0x70));
+  // Warnings only (the repeated EUI, and the two rules writing the same bytes): Check all
+  // says how many, as nothing is at fault.
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "information");
+  EXPECT_EQ(boxes.shown[0].text,
+            "Every device and rule passes its checks; 3 warnings are marked in amber (F8 steps to them).");
   boxes.shown.clear();
   click("Btn_OK");
   EXPECT_TRUE(boxes.errors().empty());

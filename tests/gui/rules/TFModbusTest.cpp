@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -356,6 +358,95 @@ TEST_F(TFModbusTest, LanguageChangeReTextsTitlesHintsAndButtons) {
   EXPECT_EQ(button("Btn_OK")->toolTip(), "Conferma");
   EXPECT_EQ(button("Btn_CopyRow")->text(), "Copy Row");
   EXPECT_EQ(dlg_->windowTitle(), "Accesso Modbus");
+}
+
+// A CSV file with a problem changes nothing of the table, as on the command line.
+TEST_F(TFModbusTest, AnImportWithAProblemChangesNothing) {
+  write_text(file(), kFile);
+  dlg_->show();
+  const fs::path csv = dir_ / "read.csv";
+  write_text(csv,
+             "Enable,IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit,Mnemonic\n"
+             "Y,10.0.0.1,502,1,Holding Register,0,1,1000,0,4,,good\n"
+             "Y,10.0.0.2,502,999,Holding Register,0,1,1000,0,6,,bad slave\n");
+  GridView* read = dlg_->readView();
+  EXPECT_FALSE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("0 rows imported"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "tank");
+  EXPECT_EQ(cell(read, 2, rd::IP_Address).data().toString(), "");
+
+  // Corrected, the file imports.
+  boxes.shown.clear();
+  write_text(csv,
+             "Enable,IP_Address,Port,Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit,Mnemonic\n"
+             "Y,10.0.0.1,502,1,Holding Register,0,1,1000,0,4,,good\n");
+  EXPECT_TRUE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
+  EXPECT_EQ(cell(read, 1, rd::Mnemonic).data().toString(), "good");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "1 row imported from " + csv.string() + ".");
+}
+
+// A number typed into a Position or Start Bit cell is stored as typed: the edit ends on
+// Enter or Tab, never on a key, and a number that is no item of the list is refused with
+// a message naming the cell, which keeps its value.
+TEST_F(TFModbusTest, ANumberTypedIntoAListCellIsStoredAsTyped) {
+  write_text(file(), kFile);
+  dlg_->show();
+  // Types text into a cell as a user does (the first key opens the editor) and ends with
+  // `end`; answers the cell's text afterwards.
+  const auto type = [&](GridView* v, int column, const QString& text, Qt::Key end) {
+    dlg_->pageControl()->setCurrentIndex(v == dlg_->readView() ? 0 : 1);
+    // Another cell first: ends an edit that Tab opened on the cell after the last one.
+    v->setCurrentIndex(cell(v, 2, column));
+    v->setCurrentIndex(cell(v, 1, column));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::keyClick(v, text[0].toLatin1());
+    auto* box = v->viewport()->findChild<QComboBox*>();
+    EXPECT_NE(box, nullptr);
+    if (!box) return QString();
+    for (qsizetype i = 1; i < text.size(); ++i) QTest::keyClick(box, text[i].toLatin1());
+    QTest::keyClick(box, end);
+    QCoreApplication::processEvents();  // Enter ends the edit once the box has taken the key
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return cell(v, 1, column).data().toString();
+  };
+  struct Case {
+    const char* table;
+    GridView* view;
+    int column;
+    const char* before;
+    const char* typed;
+    Qt::Key end;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"read", dlg_->readView(), rd::Position, "0", "120", Qt::Key_Return, "120"},
+      {"read", dlg_->readView(), rd::Position, "200", "2", Qt::Key_Return, "2"},
+      {"read", dlg_->readView(), rd::Position, "200", "12", Qt::Key_Tab, "12"},
+      {"read", dlg_->readView(), rd::Bit, "", "5", Qt::Key_Return, "5"},
+      {"write", dlg_->writeView(), wr::Position, "10", "120", Qt::Key_Return, "120"},
+      {"write", dlg_->writeView(), wr::Position, "200", "1499", Qt::Key_Tab, "1499"},
+      {"write", dlg_->writeView(), wr::Bit, "0", "7", Qt::Key_Return, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + c.before + " <- " + c.typed);
+    c.view->model()->setData(cell(c.view, 1, c.column), c.before);
+    EXPECT_EQ(type(c.view, c.column, c.typed, c.end), c.stored);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // Not an item: refused with a message, the cell keeps its value.
+  EXPECT_EQ(type(dlg_->writeView(), wr::Position, "1500", Qt::Key_Return), "1499");
+  EXPECT_EQ(type(dlg_->readView(), rd::Bit, "9", Qt::Key_Return), "5");
+  ASSERT_TRUE(test::waitFor([&] { return boxes.errors().size() == 2; }));
+  EXPECT_EQ(boxes.errors()[0],
+            "Row 1, Position: \"1500\" is not one of the list's items; the cell is unchanged.");
+  EXPECT_EQ(boxes.errors()[1],
+            "Row 1, Start Bit: \"9\" is not one of the list's items; the cell is unchanged.");
+
+  // A word list takes its item typed in any case, in the item's spelling.
+  EXPECT_EQ(type(dlg_->readView(), rd::Type, "input register", Qt::Key_Return), "Input Register");
 }
 
 }  // namespace

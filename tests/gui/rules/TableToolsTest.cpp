@@ -3,9 +3,13 @@
 // real three-button box answering Escape.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 #include <random>
@@ -18,6 +22,7 @@
 #include "gui/rules/GridView.hpp"
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/rules/TableTools.hpp"
+#include "gui/widgets/MessageBoxes.hpp"
 
 namespace tq520 {
 namespace {
@@ -142,6 +147,68 @@ TEST_F(TableToolsTest, TheRealThreeButtonBoxGivesTheEscapeButtonOnEscape) {
     EXPECT_EQ(answer, press < 0 ? 2 : press);
   }
   setMessageBoxes(&boxes);
+}
+
+// A file dialog starts in the folder where a file of its kind was last chosen: an
+// export into a folder, then the import's dialog opens there.
+TEST_F(TableToolsTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
+  ASSERT_NE(tools_, nullptr);
+  const fs::path sub = dir_ / "exports";
+  fs::create_directories(sub);
+  pickFile(tools_->exportAction(), sub / "requests.csv");
+  ASSERT_TRUE(fs::exists(sub / "requests.csv"));
+  QString started;
+  test::withModal([&] { tools_->importAction()->trigger(); },
+                  [&](QWidget* modal) {
+                    auto* dialog = qobject_cast<QFileDialog*>(modal);
+                    ASSERT_NE(dialog, nullptr);
+                    started = dialog->directory().absolutePath();
+                    dialog->reject();
+                  });
+  EXPECT_EQ(fs::weakly_canonical(fs::path(started.toStdString())), fs::canonical(sub));
+}
+
+// A report of many problems scrolls inside a box that fits the screen's free area, its
+// OK button on the screen; a short message keeps the ordinary box.
+TEST_F(TableToolsTest, ALongProblemReportFitsTheScreen) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 40; ++i)
+    lines.push_back("line " + std::to_string(i) + ", column DeviceAddress: Error Device " + std::to_string(i) +
+                    "!! Device Address must have only valid chatacter (0..9 and A..F)");
+  setMessageBoxes(nullptr);  // the real boxes
+  bool seen = false;
+  test::withModal([&] { show_problem_report(dlg_.get(), QStringLiteral("40 problems"), lines, &state_.texts); },
+                  [&](QWidget* modal) {
+                    seen = true;
+                    EXPECT_EQ(modal->objectName(), QStringLiteral("LongMessageBox"));
+                    QCoreApplication::processEvents();
+                    const QRect area = modal->screen()->availableGeometry();
+                    EXPECT_TRUE(area.contains(modal->frameGeometry())) << modal->frameGeometry().height();
+                    auto* scroll = modal->findChild<QScrollArea*>(QStringLiteral("LongMessageText"));
+                    ASSERT_NE(scroll, nullptr);
+                    auto* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                    ASSERT_NE(ok, nullptr);
+                    EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+                    ok->click();
+                  });
+  EXPECT_TRUE(seen);
+
+  // Far more lines than any screen holds: the box still fits, and the text scrolls.
+  QString many = QStringLiteral("Problems:");
+  for (int i = 1; i <= 300; ++i) many += QStringLiteral("\nline %1: a problem").arg(i);
+  seen = false;
+  test::withModal([&] { messageBoxes().error(dlg_.get(), many); },
+                  [&](QWidget* modal) {
+                    seen = true;
+                    QCoreApplication::processEvents();
+                    EXPECT_TRUE(modal->screen()->availableGeometry().contains(modal->frameGeometry()));
+                    auto* scroll = modal->findChild<QScrollArea*>(QStringLiteral("LongMessageText"));
+                    ASSERT_NE(scroll, nullptr);
+                    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the text scrolls";
+                    static_cast<QDialog*>(modal)->reject();  // Escape: the box closes
+                  });
+  setMessageBoxes(&boxes);
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

@@ -146,8 +146,13 @@ TEST_F(DataMapWindow, PlantedConflictShowsEverywhere) {
   withModal([&] { QTest::mouseClick(button("Btn_Modbus_Set_Access"), Qt::LeftButton); },
             [&](QWidget*) {
               TFModbus_TCP_Master_Set_Access& modbus = w->modbusSetAccess();
-              // One read request, in three conflicts: one mark, one stop of F8.
+              // One read request, in three conflicts: one mark, one stop of F8, and a word
+              // that there is one warning and nothing at fault.
+              boxes.shown.clear();
               EXPECT_EQ(modbus.checkAll(), 1);
+              ASSERT_EQ(boxes.shown.size(), 1u);
+              EXPECT_EQ(boxes.shown[0].text,
+                        "Every request passes its checks; 1 warning is marked in amber (F8 steps to it).");
               auto* read = static_cast<GridModel*>(modbus.readView()->model());
               EXPECT_TRUE(read->isWarning(1, modbus_read::Position));
               // Its three conflicts, with the rules at bytes 0..3, 4..11 and 12..13.
@@ -160,6 +165,22 @@ TEST_F(DataMapWindow, PlantedConflictShowsEverywhere) {
               EXPECT_TRUE(static_cast<GridModel*>(modbus.writeView()->model())->problems().empty());
               modbus.reject();
             });
+}
+
+// A redraw keeps the finding that was chosen, not the place in the list: the planted
+// conflict comes in front of it and it stays chosen, its bytes outlined.
+TEST_F(DataMapWindow, TheChosenFindingStaysChosenThroughARedraw) {
+  TFDataMap& map = openMap();
+  QListWidget* list = map.findings();
+  ASSERT_GE(list->count(), 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  ASSERT_EQ(list->currentRow(), 1);
+  const QString chosen = list->currentItem()->text();
+  plantConflictThroughTheEditor();
+  ASSERT_TRUE(ss(list->item(0)->text()).starts_with("Conflict")) << ss(list->item(0)->text());
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_GT(list->currentRow(), 1);
+  EXPECT_EQ(list->currentItem()->text(), chosen);
 }
 
 TEST_F(DataMapWindow, SavesThePictureAsPngAndSvg) {

@@ -56,6 +56,24 @@ class FrameTesterWindow : public GuiTest {
   std::unique_ptr<TFVantoreFirmWare> w;
 };
 
+// The tester fits a small laptop screen as the other dialogs do: a 1366 x 768 screen at
+// 125 % leaves 1093 x 582 logical pixels, frame included. Made that small, the window
+// takes the size (its layout asks no more; the memory's picture scrolls) and its Close
+// button stays inside it.
+TEST_F(FrameTesterWindow, FitsASmallLaptopScreen) {
+  TFFrameTester& t = openTester();
+  QCoreApplication::processEvents();
+  const QSize laptop = QSize(1093, 582).shrunkBy(QMargins(8, 31, 8, 8));
+  t.resize(laptop);
+  QCoreApplication::processEvents();
+  EXPECT_LE(t.width(), laptop.width());
+  EXPECT_LE(t.height(), laptop.height());
+  auto* close = t.findChild<QPushButton*>(QStringLiteral("Btn_Close"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(t.rect().contains(QRect(close->mapTo(&t, QPoint(0, 0)), close->size())));
+  EXPECT_TRUE(close->isVisible());
+}
+
 TEST_F(FrameTesterWindow, ALogOfTheExampleProject) {
   TFFrameTester& t = openTester();
   ASSERT_TRUE(t.isVisible());

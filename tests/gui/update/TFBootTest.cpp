@@ -287,6 +287,40 @@ TEST_F(TFBootTest, FailedCheckShowsItsMessage) {
   }
 }
 
+// Without a firmware file in MASTER/ the dialog starts on "Configuration" rather than on
+// an option that would send the missing file; with one, the option of the run stands.
+TEST_F(TFBootTest, WithoutFirmwareConfigurationIsPreselected) {
+  struct Case {
+    bool firmware;
+    int remembered;
+    int shown;
+  };
+  const Case cases[] = {
+      {false, update::kFirmwareAndConfiguration, update::kConfigurationOnly},
+      {false, update::kFirmwareOnly, update::kConfigurationOnly},
+      {false, update::kConfigurationOnly, update::kConfigurationOnly},
+      {true, update::kFirmwareAndConfiguration, update::kFirmwareAndConfiguration},
+      {true, update::kFirmwareOnly, update::kFirmwareOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firmware) + " " + std::to_string(c.remembered));
+    fs::remove(app.masterDir / "SimTQ520.sim");
+    if (c.firmware) std::ofstream(app.masterDir / "SimTQ520.sim", std::ios::binary) << "fw";
+    app.settings.updateOptionIndex = c.remembered;
+    TFBoot boot(app);
+    boot.show();
+    EXPECT_EQ(child<QComboBox>(boot, "CB_Update_Options")->currentIndex(), c.shown);
+    EXPECT_EQ(app.settings.updateOptionIndex, c.remembered) << "showing remembers nothing";
+  }
+  // A folder of the firmware's name is no firmware.
+  fs::remove(app.masterDir / "SimTQ520.sim");
+  fs::create_directory(app.masterDir / "SimTQ520.sim");
+  app.settings.updateOptionIndex = update::kFirmwareOnly;
+  TFBoot boot(app);
+  boot.show();
+  EXPECT_EQ(child<QComboBox>(boot, "CB_Update_Options")->currentIndex(), update::kConfigurationOnly);
+}
+
 // While the check runs the window answers, but the update button is off; closing the
 // window stops the check quietly: nothing written, nothing remembered.
 TEST_F(TFBootTest, ClosingTheWindowDuringTheCheckStopsIt) {
