@@ -16,7 +16,6 @@
 #include "core/util/TextUtil.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/widgets/QtText.hpp"
-#include "gui/widgets/QtText.hpp"
 #include "gui/widgets/FileFolders.hpp"
 
 namespace tq520 {
