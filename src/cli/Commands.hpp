@@ -22,5 +22,6 @@ void register_check(CLI::App& app);
 void register_csv(CLI::App& app);
 void register_map(CLI::App& app);
 void register_frame(CLI::App& app);
+void register_probe(CLI::App& app);
 
 }  // namespace tq520::cli

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   // option (which CLI11 would otherwise accept on Windows).
   app.allow_windows_style_options(false);
   app.footer(
-      "Exit codes of check, inspect, map and frame: 0 when the files are sound, 1 when problems were found, "
+      "Exit codes of check, inspect, map, frame and probe: 0 when the files are sound, 1 when problems were found, "
       "2 when a file cannot be read. Wrong arguments exit 2.");
   tq520::cli::register_texts(app);
   tq520::cli::register_compile(app);
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   tq520::cli::register_csv(app);
   tq520::cli::register_map(app);
   tq520::cli::register_frame(app);
+  tq520::cli::register_probe(app);
   // The arguments as UTF-8 (on Windows read from the wide command line), as the commands
   // take them: folder names outside the system's code page arrive whole.
   std::vector<std::string> args = tq520::utf8_arguments(argc, argv);

@@ -3,3 +3,4 @@ target_sources(tq520_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TFDataMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFFrameTester.cpp
 )
+target_sources(tq520_gui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/TFModbusProbe.cpp)
