@@ -38,6 +38,8 @@ std::uint16_t bound_port(int s) {
 }
 
 // Waits until fd is readable or the stop pipe is; true for fd.
+constexpr int kValues = 1000;
+
 bool wait_readable(int fd, int stop) {
   pollfd p[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
   while (::poll(p, 2, -1) < 0) {
@@ -95,8 +97,8 @@ void LibmodbusServer::serve() {
   // The listening socket is the test's own, bound to 127.0.0.1; libmodbus serves each
   // accepted connection in turn from one mapping.
   modbus_t* ctx = modbus_new_tcp("127.0.0.1", port_);
-  modbus_mapping_t* map = modbus_mapping_new(100, 100, 100, 100);
-  for (int i = 0; i < 100; ++i) {
+  modbus_mapping_t* map = modbus_mapping_new(kValues, kValues, kValues, kValues);
+  for (int i = 0; i < kValues; ++i) {
     map->tab_bits[i] = i % 3 == 0;
     map->tab_input_bits[i] = i % 2 == 1;
     map->tab_registers[i] = static_cast<std::uint16_t>(0x1000 + i);

@@ -4,8 +4,8 @@
 // of the test, and Debian's pymodbus server in a process of its own. Both hold known
 // values and count the write requests they receive.
 //
-// Known values of the libmodbus server (100 of each, addresses 0 .. 99; address 100 and
-// beyond answer "illegal data address"):
+// Known values of the libmodbus server (1000 of each, addresses 0 .. 999; address 1000
+// and beyond answer "illegal data address"):
 //   coils i: 1 when i % 3 == 0; inputs i: 1 when i is odd;
 //   holding registers i: 0x1000 + i; input registers i: 0x2000 + i.
 // The pymodbus server holds the same bits and 0x3000 + i, 0x4000 + i as registers.

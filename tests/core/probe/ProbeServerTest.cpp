@@ -72,8 +72,8 @@ std::string reads_of(const std::string& where) {
   for (const Read& r : kReads)
     rows += probe_read_row(where + "Type=\"" + r.type + "\" Address=\"" + std::to_string(r.address) +
                            "\" NPoint=\"" + std::to_string(r.points) + "\" Bit=\"0\"");
-  // Registers 99 and 100: the second lies beyond what the servers hold.
-  return rows + probe_read_row(where + "Address=\"99\" NPoint=\"2\"");
+  // Registers 999 and 1000: the second lies beyond what the servers hold.
+  return rows + probe_read_row(where + "Address=\"999\" NPoint=\"2\"");
 }
 
 // Writes of one coil and of four registers: read back, never written.

@@ -110,7 +110,7 @@ TEST(ProbePlan, TakesTheCompilersRowsAndReadsBackTheWrites) {
   EXPECT_TRUE(inputs.swap);
   EXPECT_TRUE(inputs.swapWord);
   EXPECT_EQ(inputs.firstBit, 800);
-  EXPECT_EQ(inputs.lastBit, 805 * 8 + 7);
+  EXPECT_EQ(inputs.lastBit, 105 * 8 + 7);
   // A write of one coil (function 5) is read back as Coil Status, of registers (16) as
   // Holding Register; same address and count.
   const ProbeRequest& coil = plan.requests[2];

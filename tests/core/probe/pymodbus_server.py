@@ -14,10 +14,10 @@ class CountingBlock(ModbusSequentialDataBlock):
 
 def main():
     port = int(sys.argv[1])
-    coils = CountingBlock(0, [i % 3 == 0 for i in range(100)])
-    inputs = CountingBlock(0, [i % 2 == 1 for i in range(100)])
-    holding = CountingBlock(0, [0x3000 + i for i in range(100)])
-    input_registers = CountingBlock(0, [0x4000 + i for i in range(100)])
+    coils = CountingBlock(0, [i % 3 == 0 for i in range(1000)])
+    inputs = CountingBlock(0, [i % 2 == 1 for i in range(1000)])
+    holding = CountingBlock(0, [0x3000 + i for i in range(1000)])
+    input_registers = CountingBlock(0, [0x4000 + i for i in range(1000)])
     slave = ModbusSlaveContext(di=inputs, co=coils, hr=holding, ir=input_registers, zero_mode=True)
     context = ModbusServerContext(slaves=slave, single=True)
     StartTcpServer(context=context, address=("127.0.0.1", port))
