@@ -33,7 +33,7 @@ constexpr int kTitle = 3850, kSubtitle = 3851, kBadRedirect = 3854, kStart = 385
 
 constexpr int kIndexRole = Qt::UserRole;
 
-QColor verdict_colour(probe::Verdict v) {
+QColor verdict_pen(probe::Verdict v) {
   switch (probe::verdict_colour(v)) {
     case probe::VerdictColour::Green: return {0, 110, 40};
     case probe::VerdictColour::Amber: return {176, 112, 0};
@@ -296,7 +296,7 @@ void TFModbusProbe::showResults() {
       text += QStringLiteral(" - ") + qs(probe::verdict_text(app_.texts, result, runOptions_));
     auto* item = new QListWidgetItem(text, LB_Requests);
     item->setToolTip(text);
-    item->setForeground(verdict_colour(result.verdict));
+    item->setForeground(verdict_pen(result.verdict));
     item->setData(kIndexRole, static_cast<int>(i));
   }
   const probe::ProbeCounts counts = probe::count_results(results_);
