@@ -105,19 +105,23 @@ TFModbusProbe::TFModbusProbe(AppState& app, QWidget* parent)
   Btn_Close = new QPushButton(this);
   Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
 
+  E_Redirect->setMinimumWidth(170);
   auto* controls = new QHBoxLayout;
   controls->addWidget(L_Timeout);
   controls->addWidget(E_Timeout);
   controls->addSpacing(12);
   controls->addWidget(L_Redirect);
-  controls->addWidget(E_Redirect, 1);
-  controls->addSpacing(12);
-  controls->addWidget(Btn_Start);
-  controls->addWidget(Btn_Cancel);
+  controls->addWidget(E_Redirect);
+  controls->addStretch(1);
+  auto* run = new QHBoxLayout;
+  run->addWidget(Btn_Start);
+  run->addWidget(Btn_Cancel);
+  run->addSpacing(12);
+  run->addWidget(L_Summary, 1);
   auto* left = new QVBoxLayout;
   left->addWidget(L_Plan);
   left->addLayout(controls);
-  left->addWidget(L_Summary);
+  left->addLayout(run);
   left->addWidget(LB_Requests, 2);
   left->addWidget(E_Details, 1);
   auto* right = new QVBoxLayout;
