@@ -1,13 +1,13 @@
 // The probe's Modbus TCP connection over libmodbus. Only libmodbus's four read calls
 // are used; the loopback guard is checked again here, right before connecting.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
-#include <sys/socket.h>
-
 #include <modbus.h>
 
+#include "core/platform/Socket.hpp"
 #include "core/probe/ModbusLink.hpp"
 
 namespace tq520::probe {
@@ -46,7 +46,7 @@ class LibmodbusLink final : public ModbusLink {
     }
     std::lock_guard lock(mutex_);
     socket_ = modbus_get_socket(ctx_);
-    if (interrupted_) ::shutdown(socket_, SHUT_RDWR);
+    if (interrupted_) shutdown_socket(socket_);
     return {};
   }
 
@@ -110,7 +110,7 @@ class LibmodbusLink final : public ModbusLink {
     interrupted_ = true;
     // Ends libmodbus's wait at once: the socket reads as closed. It stays open (close()
     // takes it away under the lock), so no other file is touched.
-    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+    if (socket_ >= 0) shutdown_socket(socket_);
   }
 
  private:
