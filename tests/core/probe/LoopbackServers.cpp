@@ -18,8 +18,6 @@
 
 namespace tq520::test {
 
-void guard_loopback() { ::setenv("TQ520_LOOPBACK_ONLY", "1", 1); }
-
 namespace {
 
 sockaddr_in loopback(std::uint16_t port) {

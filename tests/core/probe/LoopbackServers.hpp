@@ -16,10 +16,9 @@
 #include <thread>
 #include <vector>
 
-namespace tq520::test {
+#include "core/probe/ProbeFixtures.hpp"
 
-// Sets TQ520_LOOPBACK_ONLY=1 for the test program: nothing it runs may leave loopback.
-void guard_loopback();
+namespace tq520::test {
 
 // A TCP port on 127.0.0.1 that nothing listens on (bound, then let go).
 std::uint16_t free_loopback_port();

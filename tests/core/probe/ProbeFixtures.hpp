@@ -1,11 +1,27 @@
 #pragma once
 // Project folders holding one ModbusTCPM_SetAccess.xml, written from rows of attributes.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "support/TempDir.hpp"
 
 namespace tq520::test {
+
+// Sets (or with an empty value clears) an environment variable of the test program.
+inline void set_environment(const char* name, const char* value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value);
+#else
+  if (*value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+#endif
+}
+
+// Sets TQ520_LOOPBACK_ONLY=1 for the test program: nothing it runs may leave loopback.
+inline void guard_loopback() { set_environment("TQ520_LOOPBACK_ONLY", "1"); }
 
 // A read row: the defaults below, with attrs (XML attribute text) put in front; a
 // repeated attribute keeps its first value, so attrs override the defaults.

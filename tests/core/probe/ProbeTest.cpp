@@ -11,7 +11,6 @@
 #include "core/probe/Probe.hpp"
 #include "core/probe/ProbeText.hpp"
 #include "core/text/TextTable.hpp"
-#include "core/probe/LoopbackServers.hpp"
 #include "core/probe/ProbeFixtures.hpp"
 
 namespace tq520::probe {
@@ -67,12 +66,18 @@ TEST(ProbeAddress, GuardAllowsOnlyLoopbackWhileSet) {
   EXPECT_FALSE(destination_allowed(0xC0A802CDu));
   EXPECT_FALSE(destination_allowed(0x80000001u));
   EXPECT_FALSE(destination_allowed(0u));
+  // The guard is set again however the test ends: the tests after it rely on it.
+  struct Restore {
+    ~Restore() { test::guard_loopback(); }
+  } restore;
   for (const char* on : {"1", "yes"}) {
-    ::setenv(kLoopbackOnlyVariable, on, 1);
+    test::set_environment(kLoopbackOnlyVariable, on);
     EXPECT_TRUE(loopback_only()) << on;
   }
-  ::setenv(kLoopbackOnlyVariable, "0", 1);
-  EXPECT_FALSE(loopback_only());
+  for (const char* off : {"0", ""}) {
+    test::set_environment(kLoopbackOnlyVariable, off);
+    EXPECT_FALSE(loopback_only()) << off;
+  }
   EXPECT_TRUE(destination_allowed(0xC0A802CDu));
   test::guard_loopback();
   EXPECT_FALSE(destination_allowed(0xC0A802CDu));
