@@ -3,10 +3,17 @@
 // code through the returned callback's result.
 #include <CLI/CLI.hpp>
 
+namespace tq520 {
+class TextTable;
+}
+
 namespace tq520::cli {
 
 // Exit code of the subcommand that ran; set by the subcommand's callback.
 int& exit_code();
+
+// The built-in English texts, in which the commands write their reports.
+const TextTable& english();
 
 // The exit codes of the commands that judge files (check, inspect): what was read is
 // sound, problems were found in it, or it could not be read at all. Wrong arguments

@@ -22,15 +22,6 @@ namespace tq520::cli {
 
 namespace {
 
-const TextTable& english() {
-  static const TextTable texts = [] {
-    TextTable t;
-    Fill_English_Texts(t);
-    return t;
-  }();
-  return texts;
-}
-
 struct ProbeArgs {
   std::string dir;
   int timeout = static_cast<int>(probe::kDefaultTimeout.count());

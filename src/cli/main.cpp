@@ -5,11 +5,21 @@
 #include "cli/Commands.hpp"
 #include "core/app/BuildVersion.hpp"
 #include "core/platform/Executable.hpp"
+#include "core/text/TextTable.hpp"
 
 namespace tq520::cli {
 int& exit_code() {
   static int code = 0;
   return code;
+}
+
+const TextTable& english() {
+  static const TextTable texts = [] {
+    TextTable t;
+    Fill_English_Texts(t);
+    return t;
+  }();
+  return texts;
 }
 }  // namespace tq520::cli
 

@@ -15,8 +15,12 @@ else()
 endif()
 if(LIBMODBUS_FOUND)
   target_sources(tq520_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ModbusLinkLibmodbus.cpp)
-  # Winsock after the static library of a Windows build, which needs it.
-  target_link_libraries(tq520_core PRIVATE PkgConfig::LIBMODBUS $<$<BOOL:${WIN32}>:ws2_32>)
+  target_link_libraries(tq520_core PRIVATE PkgConfig::LIBMODBUS)
+  if(WIN32)
+    # The static library of a Windows build needs Winsock after it on the link line; its
+    # pkg-config file does not say so.
+    set_property(TARGET PkgConfig::LIBMODBUS APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32)
+  endif()
 else()
   target_sources(tq520_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ModbusLinkNone.cpp)
 endif()

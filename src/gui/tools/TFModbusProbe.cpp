@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "gui/app/AppLook.hpp"
 #include "gui/app/QtText.hpp"
 #include "gui/tools/DataMapView.hpp"
+#include "gui/tools/ToolParts.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 
@@ -52,7 +52,6 @@ TFModbusProbe::TFModbusProbe(AppState& app, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
   centreAtEveryShowing(this);
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
   L_Plan = new QLabel(this);
   L_Plan->setObjectName(QStringLiteral("L_Plan"));
@@ -78,28 +77,12 @@ TFModbusProbe::TFModbusProbe(AppState& app, QWidget* parent)
   L_Summary = new QLabel(this);
   L_Summary->setObjectName(QStringLiteral("L_Summary"));
   L_Summary->setWordWrap(true);
-  LB_Requests = new QListWidget(this);
-  LB_Requests->setObjectName(QStringLiteral("LB_Requests"));
-  LB_Requests->setUniformItemSizes(true);
-  LB_Requests->setTextElideMode(Qt::ElideRight);
+  LB_Requests = makeVerdictList(this, QStringLiteral("LB_Requests"));
   LB_Requests->setMinimumWidth(320);
-  E_Details = new QPlainTextEdit(this);
-  E_Details->setObjectName(QStringLiteral("E_Details"));
-  E_Details->setReadOnly(true);
-  E_Details->setFont(fixed);
-  E_Details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  L_Memory = new QLabel(this);
-  L_Memory->setObjectName(QStringLiteral("L_Memory"));
-  L_Memory->setFont(appFont(11, true));
+  E_Details = makeDetailsBox(this);
+  L_Memory = makeMemoryCaption(this);
   view_ = new DataMapView(this);
-  L_Source = new QLabel(this);
-  L_Source->setObjectName(QStringLiteral("L_Source"));
-  L_Source->setWordWrap(true);
-  {
-    QPalette p = L_Source->palette();
-    p.setColor(QPalette::WindowText, kLabelGrey);
-    L_Source->setPalette(p);
-  }
+  L_Source = makeSourceLabel(this);
   Btn_Save = new QPushButton(this);
   Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
   Btn_Close = new QPushButton(this);
