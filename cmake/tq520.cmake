@@ -21,7 +21,8 @@ function(tq520_add_test name)
     # to the working folder: the emulated program may see the build folder elsewhere).
     add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:test-results/${name}.xml
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600
+      ENVIRONMENT_MODIFICATION "TQ520_LOOPBACK_ONLY=set:1")
     if(TQ520_WINDOWS_TEST_PATH)
       # Programs built with Qt's DLLs find them, and the runtime's, on this PATH.
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPATH=${TQ520_WINDOWS_TEST_PATH}")
@@ -39,10 +40,14 @@ function(tq520_add_test name)
     return()
   endif()
   include(GoogleTest)
+  # Every test runs with TQ520_LOOPBACK_ONLY=1: nothing a test starts may connect to an
+  # address outside 127.0.0.0/8.
   if(T_GUI)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "TQ520_LOOPBACK_ONLY=set:1" TIMEOUT 120)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT_MODIFICATION "TQ520_LOOPBACK_ONLY=set:1" TIMEOUT 120)
   endif()
 endfunction()

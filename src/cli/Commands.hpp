@@ -5,10 +5,17 @@
 #include <functional>
 #include <string>
 
+namespace tq520 {
+class TextTable;
+}
+
 namespace tq520::cli {
 
 // Exit code of the subcommand that ran; set by the subcommand's callback.
 int& exit_code();
+
+// The built-in English texts, in which the commands write their reports.
+const TextTable& english();
 
 // The exit codes of the commands that judge files (check, inspect): what was read is
 // sound, problems were found in it, or it could not be read at all. Wrong arguments
@@ -34,5 +41,6 @@ void register_csv(CLI::App& app);
 void register_map(CLI::App& app);
 void register_frame(CLI::App& app);
 void register_diff(CLI::App& app);
+void register_probe(CLI::App& app);
 
 }  // namespace tq520::cli

@@ -27,15 +27,6 @@ using namespace tq520::flow;
 
 namespace {
 
-const TextTable& english() {
-  static const TextTable texts = [] {
-    TextTable t;
-    Fill_English_Texts(t);
-    return t;
-  }();
-  return texts;
-}
-
 void print_text(const DataMap& map) {
   for (const Finding& f : map.findings) std::cout << finding_text(english(), map, f) << "\n";
   std::cout << findings_summary(english(), map) << "\n";

@@ -5,11 +5,21 @@
 #include "cli/Commands.hpp"
 #include "core/app/BuildVersion.hpp"
 #include "core/platform/Executable.hpp"
+#include "core/text/TextTable.hpp"
 
 namespace tq520::cli {
 int& exit_code() {
   static int code = 0;
   return code;
+}
+
+const TextTable& english() {
+  static const TextTable texts = [] {
+    TextTable t;
+    Fill_English_Texts(t);
+    return t;
+  }();
+  return texts;
 }
 }  // namespace tq520::cli
 
@@ -23,7 +33,7 @@ int main(int argc, char** argv) {
   // option (which CLI11 would otherwise accept on Windows).
   app.allow_windows_style_options(false);
   app.footer(
-      "Exit codes of check, inspect, map and frame: 0 when the files are sound, 1 when problems were found, "
+      "Exit codes of check, inspect, map, frame and probe: 0 when the files are sound, 1 when problems were found, "
       "2 when a file cannot be read; of diff: 0 without changes, 1 with changes, 2 when a side cannot "
       "be read. Wrong arguments exit 2.");
   tq520::cli::register_texts(app);
@@ -34,6 +44,7 @@ int main(int argc, char** argv) {
   tq520::cli::register_map(app);
   tq520::cli::register_frame(app);
   tq520::cli::register_diff(app);
+  tq520::cli::register_probe(app);
   // The arguments as UTF-8 (on Windows read from the wide command line), as the commands
   // take them: folder names outside the system's code page arrive whole.
   std::vector<std::string> args = tq520::utf8_arguments(argc, argv);

@@ -43,7 +43,9 @@ std::vector<std::string> Build_Conf_File(const TLoRaWAN_ParGen& pargen, std::uin
 std::vector<std::uint8_t> Conf_File_Bytes(const std::vector<std::string>& lines);
 
 // Reads ModbusTCPM_SetAccess.xml: the taken read requests, then the taken write requests.
-// More than the table holds is rejected.
-std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc);
+// More than the table holds is rejected. With sources, each record's row is added there,
+// in the same order.
+std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc,
+                                                      std::vector<ModbusRequestSource>* sources = nullptr);
 
 }  // namespace tq520::image

@@ -222,7 +222,7 @@ CompileParts Read_Compile_Parts(const fs::path& projectDir) {
   parts.modbusFailure = step([&] {
     XmlFile f;
     if (load_project_file(f, projectDir / "ModbusTCPM_SetAccess.xml"))
-      parts.requests = Read_Modbus_Requests(f.doc);
+      parts.requests = Read_Modbus_Requests(f.doc, &parts.requestSources);
   });
   return parts;
 }

@@ -47,6 +47,7 @@ struct CompileParts {
   TLoRaWAN_ParGen pargen;
   TLoRaWAN_Infos infos;
   std::vector<ModbusRequestRecord> requests;
+  std::vector<ModbusRequestSource> requestSources;  // the row of each request
 };
 CompileParts Read_Compile_Parts(const std::filesystem::path& projectDir);
 // Compile_Banks(projectDir, lorawan) with those parts already read.

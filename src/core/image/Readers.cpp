@@ -541,6 +541,7 @@ class RequestRow {
   std::string where() const {
     return std::string(kModbusFile) + ": " + list_ + " row " + std::to_string(index_);
   }
+  int index() const { return static_cast<int>(index_); }
 
  private:
   const char* name(int column) const { return names_[static_cast<std::size_t>(column - 1)]; }
@@ -588,7 +589,8 @@ ModbusRequestRecord slave_fields(const RequestRow<N>& r) {
 
 }  // namespace
 
-std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc) {
+std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& doc,
+                                                      std::vector<ModbusRequestSource>* sources) {
   // The editor's walk of the file; which rows are taken and how they convert is the
   // compiler's.
   const ModbusParse parse = parse_modbus_set_access(doc);
@@ -633,6 +635,7 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
       if (to_upper_ascii(r.get(SwapWord).value_or("")) == "Y") m.flags |= modbus::kFlagSwapWords;
       m.topic = static_cast<std::uint16_t>(r.number_or(Topic, 0));
       table.push_back(m);
+      if (sources) sources->push_back({false, r.index(), std::string(r.get(Mnemonic).value_or(""))});
     }
   }
 
@@ -657,6 +660,7 @@ std::vector<ModbusRequestRecord> Read_Modbus_Requests(const pugi::xml_document& 
       if (yes(OnChange)) m.flags |= modbus::kFlagOnChange;
       if (yes(OnCMD)) m.flags |= modbus::kFlagOnCommand;
       table.push_back(m);
+      if (sources) sources->push_back({true, r.index(), std::string(r.get(Mnemonic).value_or(""))});
     }
   }
   return table;

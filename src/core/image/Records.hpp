@@ -108,4 +108,12 @@ struct ModbusRequestRecord {
   std::uint8_t flags = 0;
 };
 
+// The row a request record was read from: its list, its place in the list (from 1) and
+// its Mnemonic, for the tools that name a request as the editor shows it.
+struct ModbusRequestSource {
+  bool write = false;
+  int row = 0;
+  std::string mnemonic;
+};
+
 }  // namespace tq520::image

@@ -19,6 +19,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/ModuleWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoryWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadFileWindows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SocketWindows.cpp
   )
   target_link_libraries(tq520_core PUBLIC iphlpapi ws2_32 shell32)
 else()
@@ -29,6 +30,7 @@ else()
     ${CMAKE_CURRENT_LIST_DIR}/ModulePosix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoryLinux.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadFilePosix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SocketPosix.cpp
   )
   target_link_libraries(tq520_core PUBLIC ${CMAKE_DL_LIBS})
 endif()

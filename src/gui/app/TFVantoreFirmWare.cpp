@@ -27,6 +27,7 @@
 #include "gui/update/TFBoot.hpp"
 #include "gui/tools/TFDataMap.hpp"
 #include "gui/tools/TFFrameTester.hpp"
+#include "gui/tools/TFModbusProbe.hpp"
 #include "gui/update/UpdateDevice.hpp"
 
 namespace tq520 {
@@ -73,6 +74,7 @@ TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, const 
   modbusSetAccess_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(app_, this);
   dataMap_ = std::make_unique<TFDataMap>(app_, this);
   frameTester_ = std::make_unique<TFFrameTester>(app_, this);
+  modbusProbe_ = std::make_unique<TFModbusProbe>(app_, this);
 }
 
 TFVantoreFirmWare::~TFVantoreFirmWare() = default;
@@ -165,9 +167,11 @@ void TFVantoreFirmWare::layoutWindow() {
   Btn_Data_Map->setIcon(drawIcon(IconKind::DataMap));
   Btn_Data_Map->setIconSize(QSize(24, 24));
   // The Frame Tester beside it: captured frames through the keys and the uplink rules.
-  Btn_Frame_Tester = makeButton(this, "Btn_Frame_Tester", 436, kStepTop + 2 * kStepPitch, 170,
-                                kStepPitch + 36);
+  Btn_Frame_Tester = makeButton(this, "Btn_Frame_Tester", 436, kStepTop + 2 * kStepPitch, 170, 36);
   Btn_Frame_Tester->setCursor(Qt::PointingHandCursor);
+  // The Modbus Probe below it, beside step 4: the requests asked of the slaves once.
+  Btn_Modbus_Probe = makeButton(this, "Btn_Modbus_Probe", 436, kStepTop + 3 * kStepPitch, 170, 36);
+  Btn_Modbus_Probe->setCursor(Qt::PointingHandCursor);
 
   L_Norvane = new ClickableLabel(this);
   L_Norvane->setObjectName(QStringLiteral("L_Norvane"));
@@ -191,7 +195,7 @@ void TFVantoreFirmWare::layoutWindow() {
 
   for (QPushButton* b : {Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen,
                          Btn_LoRaWAN_Access, Btn_Modbus_Set_Access, Btn_CreateBin, Btn_Data_Map,
-                         Btn_Frame_Tester})
+                         Btn_Frame_Tester, Btn_Modbus_Probe})
     connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
 }
 
@@ -207,7 +211,8 @@ void TFVantoreFirmWare::Set_Lang() {
   } steps[] = {{Btn_New, 15, 22},          {Btn_Open, 16, 23},
                {Btn_Prm_Gen, 20, 24},      {Btn_LoRaWAN_Access, 21, 25},
                {Btn_Modbus_Set_Access, 27, 28}, {Btn_CreateBin, 17, 26},
-               {Btn_Data_Map, 3263, 3264}, {Btn_Frame_Tester, 3400, 3401}};
+               {Btn_Data_Map, 3263, 3264}, {Btn_Frame_Tester, 3400, 3401},
+               {Btn_Modbus_Probe, 3850, 3851}};
   for (const auto& s : steps) {
     s.button->setText(qs(app_.text(s.caption)));
     s.button->setToolTip(qs(app_.text(s.hint)));
@@ -221,6 +226,7 @@ void TFVantoreFirmWare::setConfigurationLabels() {
   const int room = Shape2->geometry().right() - 4 - L_Name_Conf->x();
   Btn_Data_Map->setEnabled(app_.projectOpen());
   Btn_Frame_Tester->setEnabled(app_.projectOpen());
+  Btn_Modbus_Probe->setEnabled(app_.projectOpen());
   if (app_.projectOpen()) {
     setElidedLabelText(L_Name_Conf, qs(app_.text(11)), room);
     setElidedLabelText(L_Name_Conf_L2, qs(app_.settings.projectName), room);
@@ -236,7 +242,7 @@ void TFVantoreFirmWare::Change_Language() {
   for (LangWindow* w : std::initializer_list<LangWindow*>{
            newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get(),
            loRaWAN_.get(), modbusSetAccess_.get(), dataMap_.get(),
-           frameTester_.get()})
+           frameTester_.get(), modbusProbe_.get()})
     if (w) w->Set_Lang();
 }
 
@@ -273,6 +279,11 @@ void TFVantoreFirmWare::Btn_Click(QAbstractButton* button) {
     frameTester_->show();
     frameTester_->raise();
     frameTester_->activateWindow();
+  } else if (button == Btn_Modbus_Probe) {
+    modbusProbe_->Load_Project();
+    modbusProbe_->show();
+    modbusProbe_->raise();
+    modbusProbe_->activateWindow();
   } else if (button == Btn_CreateBin) {
     Update_Device(app_, *boot_, this);
   }
@@ -294,6 +305,7 @@ void TFVantoreFirmWare::Open_Project() {
 void TFVantoreFirmWare::refreshDataMap() {
   if (dataMap_ && dataMap_->isVisible()) dataMap_->Load_Map();
   if (frameTester_ && frameTester_->isVisible()) frameTester_->Load_Project();
+  if (modbusProbe_ && modbusProbe_->isVisible()) modbusProbe_->Load_Project();
 }
 
 bool TFVantoreFirmWare::Save_Setting(std::string* error) {

@@ -26,6 +26,7 @@ class TFAbout;
 class TFSoftOptions;
 class TFDataMap;
 class TFFrameTester;
+class TFModbusProbe;
 
 // The main window: product, active configuration and the five steps. It owns the
 // process-wide state every other window reads and creates those windows after it.
@@ -70,6 +71,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   TFModbus_TCP_Master_Set_Access& modbusSetAccess() { return *modbusSetAccess_; }
   TFDataMap& dataMap() { return *dataMap_; }
   TFFrameTester& frameTester() { return *frameTester_; }
+  TFModbusProbe& modbusProbe() { return *modbusProbe_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -111,6 +113,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   QPushButton* Btn_CreateBin = nullptr;
   QPushButton* Btn_Data_Map = nullptr;
   QPushButton* Btn_Frame_Tester = nullptr;
+  QPushButton* Btn_Modbus_Probe = nullptr;
   ClickableLabel* L_Norvane = nullptr;
   QFrame* Shape1 = nullptr;
 
@@ -124,6 +127,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
   std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusSetAccess_;
   std::unique_ptr<TFDataMap> dataMap_;
   std::unique_ptr<TFFrameTester> frameTester_;
+  std::unique_ptr<TFModbusProbe> modbusProbe_;
 };
 
 }  // namespace tq520

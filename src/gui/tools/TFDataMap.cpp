@@ -18,6 +18,7 @@
 #include "gui/widgets/AppLook.hpp"
 #include "gui/widgets/QtText.hpp"
 #include "gui/tools/DataMapView.hpp"
+#include "gui/tools/ToolParts.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/FileFolders.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
@@ -67,14 +68,7 @@ TFDataMap::TFDataMap(AppState& app, QWidget* parent) : QDialog(parent), app_(app
   LB_Findings->setMinimumWidth(340);
   LB_Findings->setUniformItemSizes(true);
   LB_Findings->setTextElideMode(Qt::ElideRight);
-  L_Source = new QLabel(this);
-  L_Source->setObjectName(QStringLiteral("L_Source"));
-  L_Source->setWordWrap(true);
-  {
-    QPalette p = L_Source->palette();
-    p.setColor(QPalette::WindowText, kLabelGrey);
-    L_Source->setPalette(p);
-  }
+  L_Source = makeSourceLabel(this);
   Btn_Save = new QPushButton(this);
   Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
   Btn_Reload = new QPushButton(this);

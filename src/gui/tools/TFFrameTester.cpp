@@ -19,6 +19,7 @@
 #include "gui/widgets/AppLook.hpp"
 #include "gui/widgets/QtText.hpp"
 #include "gui/tools/DataMapView.hpp"
+#include "gui/tools/ToolParts.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "gui/widgets/FileFolders.hpp"
@@ -83,28 +84,12 @@ TFFrameTester::TFFrameTester(AppState& app, QWidget* parent) : QDialog(parent), 
   L_Summary = new QLabel(this);
   L_Summary->setObjectName(QStringLiteral("L_Summary"));
   L_Summary->setWordWrap(true);
-  LB_Frames = new QListWidget(this);
-  LB_Frames->setObjectName(QStringLiteral("LB_Frames"));
-  LB_Frames->setUniformItemSizes(true);
-  LB_Frames->setTextElideMode(Qt::ElideRight);
+  LB_Frames = makeVerdictList(this, QStringLiteral("LB_Frames"));
   LB_Frames->setMinimumWidth(300);
-  E_Details = new QPlainTextEdit(this);
-  E_Details->setObjectName(QStringLiteral("E_Details"));
-  E_Details->setReadOnly(true);
-  E_Details->setFont(fixed);
-  E_Details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  L_Memory = new QLabel(this);
-  L_Memory->setObjectName(QStringLiteral("L_Memory"));
-  L_Memory->setFont(appFont(11, true));
+  E_Details = makeDetailsBox(this);
+  L_Memory = makeMemoryCaption(this);
   view_ = new DataMapView(this);
-  L_Source = new QLabel(this);
-  L_Source->setObjectName(QStringLiteral("L_Source"));
-  L_Source->setWordWrap(true);
-  {
-    QPalette p = L_Source->palette();
-    p.setColor(QPalette::WindowText, kLabelGrey);
-    L_Source->setPalette(p);
-  }
+  L_Source = makeSourceLabel(this);
   Btn_Close = new QPushButton(this);
   Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
 

@@ -96,7 +96,8 @@ TEST_F(MainWindowTest, LayoutOfTheSteps) {
       {"Btn_Modbus_Set_Access", {80, 244, 170, 36}, 27, 28},
       {"Btn_CreateBin", {80, 288, 170, 36}, 17, 26},
       {"Btn_Data_Map", {258, 200, 170, 80}, 3263, 3264},
-      {"Btn_Frame_Tester", {436, 200, 170, 80}, 3400, 3401},
+      {"Btn_Frame_Tester", {436, 200, 170, 36}, 3400, 3401},
+      {"Btn_Modbus_Probe", {436, 244, 170, 36}, 3850, 3851},
   };
   for (const auto& b : buttons) {
     QAbstractButton* btn = button(*w, b.name);
