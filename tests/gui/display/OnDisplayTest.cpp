@@ -399,13 +399,22 @@ TEST_F(OnDisplayTest, AClickOnACheckBoxChangesExactlyThatCellInTheModelAndOnTheS
   bringUp(modbus);
   QTableView& view = *modbus.readView();
   QAbstractItemModel& model = *view.model();
-  const std::vector<CheckCell> cells = visibleCheckCells(view);
+  // The first box that is off, in a row whose check cell before it is on.
   QModelIndex target;
-  for (std::size_t i = 1; i < cells.size() && !target.isValid(); ++i)
-    if (cells[i - 1].on && !cells[i].on && cells[i - 1].index.row() == cells[i].index.row() &&
-        (cells[i].index.flags() & Qt::ItemIsUserCheckable))
-      target = cells[i].index;
+  for (int r = 0; r < model.rowCount() && !target.isValid(); ++r) {
+    bool previousOn = false;
+    for (int c = 0; c < model.columnCount() && !target.isValid(); ++c) {
+      const QModelIndex i = model.index(r, c);
+      const QVariant state = i.data(Qt::CheckStateRole);
+      if (!state.isValid() || view.isColumnHidden(c)) continue;
+      const bool on = state.toInt() == Qt::Checked;
+      if (previousOn && !on && (i.flags() & Qt::ItemIsUserCheckable)) target = i;
+      previousOn = on;
+    }
+  }
   ASSERT_TRUE(target.isValid()) << "no box that is off right after one that is on";
+  view.scrollTo(target);
+  QCoreApplication::processEvents();
   const std::string column = ss(model.headerData(target.column(), Qt::Horizontal).toString());
 
   std::vector<int> expected = checkStates(model);
