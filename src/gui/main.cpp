@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QOperatingSystemVersion>
 #include <QStandardPaths>
 #include <iostream>
 #include <string_view>
@@ -28,12 +29,25 @@ int main(int argc, char** argv) {
   // written, as the updater's file is) has one kind of separator, the backslash on Windows.
   const std::filesystem::path exeDir = tq520::utf8_path(
       tq520::ss(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
-  const auto standard = [](QStandardPaths::StandardLocation where) {
-    return tq520::utf8_path(tq520::ss(QDir::toNativeSeparators(QStandardPaths::writableLocation(where)))) /
-           "tq520";
+  const auto native = [](const QString& folder) {
+    return tq520::utf8_path(tq520::ss(QDir::toNativeSeparators(folder)));
   };
-  const tq520::UserFolders user{standard(QStandardPaths::GenericConfigLocation),
-                                standard(QStandardPaths::GenericDataLocation)};
+  const auto standard = [&](QStandardPaths::StandardLocation where) {
+    return native(QStandardPaths::writableLocation(where));
+  };
+  tq520::UserFolders user;
+  if (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows) {
+    // As Windows programs keep them: the settings in the roaming %APPDATA%\TQ520, the
+    // configurations and MASTER where the user finds them, in Documents\TQ520; a portable
+    // folder that cannot be written keeps everything in %LOCALAPPDATA%\tq520.
+    const QString roaming = qEnvironmentVariable("APPDATA");
+    user.config = (roaming.isEmpty() ? standard(QStandardPaths::GenericConfigLocation) : native(roaming)) / "TQ520";
+    user.data = standard(QStandardPaths::DocumentsLocation) / "TQ520";
+    user.moved = standard(QStandardPaths::GenericDataLocation) / "tq520";
+  } else {
+    user.config = standard(QStandardPaths::GenericConfigLocation) / "tq520";
+    user.data = standard(QStandardPaths::GenericDataLocation) / "tq520";
+  }
   tq520::TFVantoreFirmWare w(exeDir, tq520::decide_layout(exeDir, user));
   w.show();
   return a.exec();

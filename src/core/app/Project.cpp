@@ -47,6 +47,10 @@ void Activate_Project_At_Start(AppState& app) {
 
 int Create_New_Project(AppState& app, std::string_view name) {
   if (name.empty()) return kTextNameProjectEmpty;
+  // Windows drops a trailing dot or space from a folder name ("Plant." makes "Plant"),
+  // so the folder would not be the configuration the window names; such a name is
+  // refused on every system, so that configurations move between them unchanged.
+  if (name.back() == '.' || name.back() == ' ') return kTextNameProjectInvalid;
   const fs::path dir = project_dir_for(app, name);
   if (dir.empty()) return kTextNameProjectInvalid;
   std::error_code ec;

@@ -26,6 +26,13 @@ void Activate_Project_At_Start(AppState& app);
 inline constexpr int kTextNameProjectInvalid = 105;  // refused name
 inline constexpr int kTextNameProjectExists = 106;   // folder already exists
 inline constexpr int kTextNameProjectEmpty = 107;    // empty name
+// Where the configurations are kept, and the copy of those left beside a moved program.
+inline constexpr int kTextProjectsKeptIn = 3625;
+inline constexpr int kTextProjectsMoved = 3626;
+inline constexpr int kTextCopyProjects = 3627;
+inline constexpr int kTextProjectsCopied = 3628;
+inline constexpr int kTextProjectsExisting = 3629;
+inline constexpr int kTextProjectNotCopied = 3630;
 
 // Creates PROJECTS/name and its bin folder and makes it the active configuration.
 // Returns 0, or the text index of the error (107 empty, 105 refused, 106 exists);

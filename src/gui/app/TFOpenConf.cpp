@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "core/app/Project.hpp"
+#include "core/util/FileUtil.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/QtText.hpp"
 #include "gui/widgets/TitleBand.hpp"
@@ -28,6 +29,10 @@ TFOpenConf::TFOpenConf(AppState& app, QWidget* parent) : QDialog(parent), app_(a
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Where the configurations are: the folder the list shows (beside the program, or the
+  // user's folder of an installed or moved program), selectable for copying.
+  L_Folder = makeLabel(this, "L_Folder", 16, 0);
+  L_Folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Btn_OK = makeButton(panels_.buttonPanel, "Btn_OK", 0, 6, 110, 28);
   Btn_Cancel = makeButton(panels_.buttonPanel, "Btn_Cancel", 0, 6, 110, 28);
   placeElements();
@@ -52,15 +57,24 @@ void TFOpenConf::Set_Lang() {
   Btn_OK->setToolTip(qs(app_.text(206)));
   Btn_Cancel->setText(qs(app_.text(204)));
   Btn_Cancel->setToolTip(qs(app_.text(207)));
+  showFolder();
+}
+
+void TFOpenConf::showFolder() {
+  setFolderLabelText(L_Folder, qs(app_.text(kTextProjectsKeptIn)), qs(path_utf8(app_.projectsDir)),
+                     width() - 32);
 }
 
 void TFOpenConf::placeElements() {
   const int w = width(), h = height();
   panels_.titleBand->setGeometry(0, 0, w, TitleBand::kHeight);
   panels_.buttonPanel->setGeometry(0, h - 40, w, 40);
-  ListBox1->setGeometry(16, 94, w - 32, h - 40 - 8 - 94);
+  const int folderHeight = L_Folder->fontMetrics().height();
+  ListBox1->setGeometry(16, 94, w - 32, h - 40 - 8 - folderHeight - 6 - 94);
+  L_Folder->move(16, h - 40 - 6 - folderHeight);
   Btn_Cancel->move(w - 16 - 110, 6);
   Btn_OK->move(w - 16 - 110 - 8 - 110, 6);
+  showFolder();
 }
 
 void TFOpenConf::resizeEvent(QResizeEvent* e) {
@@ -72,6 +86,7 @@ void TFOpenConf::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // The window system's own show events are not a new showing: the selection stays.
   if (e->spontaneous()) return;
+  showFolder();
   names = Load_Existing_Configuration(app_.projectsDir);
   {
     const QSignalBlocker block(ListBox1);

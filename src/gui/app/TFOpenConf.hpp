@@ -29,11 +29,13 @@ class TFOpenConf : public QDialog, public LangWindow {
  private:
   void ListBox1Click();
   void placeElements();
+  void showFolder();
 
   AppState& app_;
   DialogPanels panels_;
   QLabel* Label1 = nullptr;
   QListWidget* ListBox1 = nullptr;
+  QLabel* L_Folder = nullptr;
   QPushButton* Btn_OK = nullptr;
   QPushButton* Btn_Cancel = nullptr;
 };

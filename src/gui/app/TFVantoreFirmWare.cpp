@@ -1,15 +1,18 @@
 #include "gui/app/TFVantoreFirmWare.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <algorithm>
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
 
+#include "core/text/Message.hpp"
 #include "core/app/Project.hpp"
 #include "core/app/Settings.hpp"
 #include "core/app/WebLinks.hpp"
 #include "core/text/TextTable.hpp"
+#include "core/util/FileUtil.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
 #include "gui/widgets/Icons.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
@@ -60,21 +63,28 @@ TFVantoreFirmWare::TFVantoreFirmWare(const std::filesystem::path& exeDir, const 
     : QWidget(parent) {
   app_.exeDir = exeDir;
   app_.layout = layout;
+  // Every window of the program shows the product icon (the one its executable carries),
+  // not the window system's generic one.
+  QApplication::setWindowIcon(productIcon());
   setPlacementMainWindow(this);
   FormCreate();
   // The other windows, in their fixed order, each taking its texts as it is created.
   newProject_ = std::make_unique<TFNew_Project>(app_, this);
   openConf_ = std::make_unique<TFOpenConf>(app_, this);
   about_ = std::make_unique<TFAbout>(this);
+  about_->setProjectsFolder(qs(app_.text(kTextProjectsKeptIn)), qs(path_utf8(app_.projectsDir)));
   softOptions_ = std::make_unique<TFSoftOptions>(app_, this);
   softOptions_->setChangeLanguage([this] { Change_Language(); });
   boot_ = std::make_unique<TFBoot>(app_, this);
   parGen_ = std::make_unique<TFParGen>(app_, this);
   loRaWAN_ = std::make_unique<TFLoRaWAN_Gateway>(app_, this);
   modbusSetAccess_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(app_, this);
-  dataMap_ = std::make_unique<TFDataMap>(app_, this);
-  frameTester_ = std::make_unique<TFFrameTester>(app_, this);
-  modbusProbe_ = std::make_unique<TFModbusProbe>(app_, this);
+  // The Data Map, the Frame Tester and the Modbus Probe stay open beside the others:
+  // ordinary windows, owned by no other, so that the main window and its dialogs can
+  // cover them.
+  dataMap_ = std::make_unique<TFDataMap>(app_, nullptr);
+  frameTester_ = std::make_unique<TFFrameTester>(app_, nullptr);
+  modbusProbe_ = std::make_unique<TFModbusProbe>(app_, nullptr);
 }
 
 TFVantoreFirmWare::~TFVantoreFirmWare() = default;
@@ -236,9 +246,40 @@ void TFVantoreFirmWare::setConfigurationLabels() {
   }
 }
 
+void TFVantoreFirmWare::Offer_Projects_Beside_Program() {
+  const std::vector<std::string> names = projects_to_offer(app_.layout);
+  if (names.empty()) return;
+  // Asked once: whatever the answer, the next start does not ask again.
+  mark_projects_offered(app_.layout);
+  const auto joined = [](const std::vector<std::string>& list) {
+    std::string all;
+    for (const std::string& n : list) all += (all.empty() ? "" : ", ") + n;
+    return all;
+  };
+  const std::string question =
+      fill_text(app_.text(kTextProjectsMoved), {path_utf8(app_.projectsDir)}) + "\n\n" +
+      fill_text(app_.text(kTextCopyProjects), {path_utf8(app_.layout.besideProgram)}) + "\n\n" +
+      joined(names);
+  if (!messageBoxes().yesNo(this, qs(question))) return;
+  const ProjectCopy copy = copy_projects(app_.layout.besideProgram, app_.projectsDir, names);
+  std::string report;
+  const auto line = [&report](const std::string& text) { report += (report.empty() ? "" : "\n") + text; };
+  if (!copy.copied.empty()) line(fill_text(app_.text(kTextProjectsCopied), {joined(copy.copied)}));
+  if (!copy.existing.empty()) line(fill_text(app_.text(kTextProjectsExisting), {joined(copy.existing)}));
+  for (const auto& [name, reason] : copy.failed) line(fill_text(app_.text(kTextProjectNotCopied), {name, reason}));
+  if (copy.failed.empty()) messageBoxes().information(this, qs(report));
+  else messageBoxes().warning(this, qs(report));
+  // The configuration the settings name may have just arrived.
+  if (!app_.projectOpen()) {
+    Activate_Project_At_Start(app_);
+    setConfigurationLabels();
+  }
+}
+
 void TFVantoreFirmWare::Change_Language() {
   useQtTranslations(app_.textsLanguage);
   Set_Lang();
+  about_->setProjectsFolder(qs(app_.text(kTextProjectsKeptIn)), qs(path_utf8(app_.projectsDir)));
   for (LangWindow* w : std::initializer_list<LangWindow*>{
            newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(), parGen_.get(),
            loRaWAN_.get(), modbusSetAccess_.get(), dataMap_.get(),
@@ -319,12 +360,23 @@ void TFVantoreFirmWare::warnSettingsNotSaved(const std::string& error) {
 void TFVantoreFirmWare::closeEvent(QCloseEvent* e) {
   std::string error;
   if (!Save_Setting(&error)) warnSettingsNotSaved(error);
+  // The tool windows belong to no other window: they close with the main one.
+  dataMap_->close();
+  frameTester_->close();
+  modbusProbe_->close();
   e->accept();
 }
 
 void TFVantoreFirmWare::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous()) centreOnMainWindowScreen(this);
+  if (e->spontaneous()) return;
+  centreOnMainWindowScreen(this);
+  // The configurations left beside a program moved out of its folder, asked about once
+  // the main window is there to own the question.
+  if (!offerMade_) {
+    offerMade_ = true;
+    QTimer::singleShot(0, this, &TFVantoreFirmWare::Offer_Projects_Beside_Program);
+  }
 }
 
 void TFVantoreFirmWare::placeUpdateLink() {

@@ -54,6 +54,10 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
                                    const std::string& Parameter, bool tipo,
                                    std::chrono::milliseconds limit = kStartProgramLimit);
 
+  // Offers once to copy the configurations left beside a program that was moved out of
+  // its folder (AppLayout::moved) to where it keeps them now; the first showing asks.
+  void Offer_Projects_Beside_Program();
+
   // The one click handler of every button of the window.
   void Btn_Click(QAbstractButton* button);
 
@@ -92,6 +96,7 @@ class TFVantoreFirmWare : public QWidget, public LangWindow {
 
   AppState app_;
   std::chrono::milliseconds laterInterval_ = kLaterUpdateChecks;
+  bool offerMade_ = false;  // the configurations beside the program were asked about
   QTimer* Timer_Update = nullptr;
 
   QLabel* L_SW_Code = nullptr;

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -62,12 +64,13 @@ TFDataMap::TFDataMap(AppState& app, QWidget* parent) : QDialog(parent), app_(app
   L_Findings->setFont(appFont(11, true));
   LB_Findings = new QListWidget(this);
   LB_Findings->setObjectName(QStringLiteral("LB_Findings"));
-  // Every finding two lines high (its whole text in the tooltip): a list of a thousand
-  // findings is laid out without measuring each.
+  // Every finding wrapped whole into as many lines as it needs at the list's narrowest
+  // (a longer translation takes more lines, never an ellipsis). Each row's height is
+  // measured once when the map is loaded, so the view lays out a thousand findings
+  // without asking the style for each.
   LB_Findings->setWordWrap(true);
   LB_Findings->setMinimumWidth(340);
-  LB_Findings->setUniformItemSizes(true);
-  LB_Findings->setTextElideMode(Qt::ElideRight);
+  LB_Findings->setTextElideMode(Qt::ElideNone);
   L_Source = makeSourceLabel(this);
   Btn_Save = new QPushButton(this);
   Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
@@ -152,20 +155,30 @@ void TFDataMap::Load_Map() {
 
   const QSignalBlocker quiet(LB_Findings);
   LB_Findings->clear();
-  const QSize rowSize(0, 2 * LB_Findings->fontMetrics().lineSpacing() + 6);
+  // The text's room at the list's narrowest: the frame, a scroll bar and the item's
+  // text margins off. Wider, a text takes no more lines than it does there.
+  const QStyle* style = LB_Findings->style();
+  const int textWidth = LB_Findings->minimumWidth() - 2 * LB_Findings->frameWidth() -
+                        style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, LB_Findings) -
+                        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LB_Findings) + 1) - 8;
+  const QFontMetrics fm = LB_Findings->fontMetrics();
+  const auto rowSize = [&](const QString& text) {
+    const QRect r = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
+    return QSize(0, std::max(2 * fm.lineSpacing(), r.height()) + 6);
+  };
   for (std::size_t i = 0; i < map_.findings.size(); ++i) {
     const flow::Finding& f = map_.findings[i];
     const QString text = qs(flow::finding_text(app_.texts, map_, f));
     auto* item = new QListWidgetItem(text, LB_Findings);
     item->setToolTip(text);
-    item->setSizeHint(rowSize);
+    item->setSizeHint(rowSize(text));
     item->setData(kFindingRole, static_cast<int>(i));
     item->setForeground(finding_colour(f.kind));
   }
   if (map_.findings.empty() && error_.isEmpty()) {
     auto* item = new QListWidgetItem(qs(app_.text(kNoFindings)), LB_Findings);
     item->setToolTip(item->text());
-    item->setSizeHint(rowSize);
+    item->setSizeHint(rowSize(item->text()));
     item->setFlags(Qt::ItemIsEnabled);
     item->setData(kFindingRole, -1);
   }

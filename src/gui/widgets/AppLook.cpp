@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/app/AppState.hpp"
 #include "gui/widgets/TitleBand.hpp"
@@ -65,6 +66,22 @@ void setElidedLabelText(QLabel* label, const QString& text, int maxWidth) {
   }
   setLabelText(label, fm.elidedText(text, Qt::ElideRight, maxWidth));
   label->setToolTip(text);
+}
+
+void setFolderLabelText(QLabel* label, const QString& text, const QString& folder, int maxWidth) {
+  const qsizetype at = text.indexOf(QStringLiteral("%s"));
+  const QString before = at < 0 ? text : text.left(at);
+  const QString after = at < 0 ? QString() : text.mid(at + 2);
+  const QString whole = before + folder + after;
+  const QFontMetrics fm(label->font());
+  if (fm.horizontalAdvance(whole) <= maxWidth) {
+    setLabelText(label, whole);
+    label->setToolTip(QString());
+    return;
+  }
+  const int room = std::max(0, maxWidth - fm.horizontalAdvance(before + after));
+  setLabelText(label, before + fm.elidedText(folder, Qt::ElideMiddle, room) + after);
+  label->setToolTip(whole);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, int left, int top, int width,

@@ -37,6 +37,11 @@ void setLabelText(QLabel* label, const QString& text);
 // becomes the label's tooltip (no tooltip when it fits).
 void setElidedLabelText(QLabel* label, const QString& text, int maxWidth);
 
+// Sets a text that names a folder (its "%s") and resizes the label to it. A line wider
+// than maxWidth has the folder cut in its middle, where a path tells least, never the
+// words around it; the whole line is then the label's tooltip.
+void setFolderLabelText(QLabel* label, const QString& text, const QString& folder, int maxWidth);
+
 QPushButton* makeButton(QWidget* parent, const char* name, int left, int top, int width,
                         int height);
 

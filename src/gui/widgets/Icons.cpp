@@ -86,4 +86,10 @@ QPixmap drawLogo(int size) {
   return pm;
 }
 
+QIcon productIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 256}) icon.addPixmap(drawLogo(size));
+  return icon;
+}
+
 }  // namespace tq520

@@ -10,5 +10,8 @@ enum class IconKind { Info, Options, Close, DataMap };
 
 QIcon drawIcon(IconKind kind, int size = 40);
 QPixmap drawLogo(int size = 81);
+// The product icon of every window (title bar, task bar, Alt+Tab): the logo at the sizes
+// the Windows programs carry in their icon resource.
+QIcon productIcon();
 
 }  // namespace tq520

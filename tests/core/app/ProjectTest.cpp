@@ -58,6 +58,9 @@ TEST_F(ProjectFixture, RefusedNamesCreateNothingAndKeepTheActiveConfiguration) {
       {std::string(300, 'n'), 105},  // longer than a file name may be
       {"notes.txt", 105},            // a file, not a folder: the creation fails
       {"dangling", 105},             // a link to nothing
+      // Windows drops a trailing dot or space: "Plant." would make "Plant", "Open." the
+      // folder of Open; refused on every system.
+      {"Plant.", 105},     {"Plant ", 105},     {"Open.", 105},     {"Open . ", 105},
   };
   for (const auto& c : cases) {
     if (c.name == "dangling" && !noLink.empty()) continue;  // skipped below
@@ -71,9 +74,12 @@ TEST_F(ProjectFixture, RefusedNamesCreateNothingAndKeepTheActiveConfiguration) {
 
 TEST_F(ProjectFixture, NameIsTakenExactlyAsTyped) {
   // Blanks are part of the name; an existing folder differing only in blanks is another.
+  // (Only at its end a blank is refused, like a dot there: Windows would drop them.)
   ASSERT_EQ(Create_New_Project(app, "A"), 0);
-  EXPECT_EQ(Create_New_Project(app, " A "), 0);
-  EXPECT_TRUE(fs::is_directory(app.projectsDir / " A "));
+  EXPECT_EQ(Create_New_Project(app, " A"), 0);
+  EXPECT_TRUE(fs::is_directory(app.projectsDir / " A"));
+  EXPECT_EQ(Create_New_Project(app, "A.b c"), 0);  // inside the name they stay
+  EXPECT_TRUE(fs::is_directory(app.projectsDir / "A.b c"));
 }
 
 TEST_F(ProjectFixture, StartOpensTheSettingsConfigurationOnlyInsideProjects) {

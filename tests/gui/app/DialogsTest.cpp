@@ -158,7 +158,8 @@ TEST_F(ConfigurationDialogs, OpenDialogFollowsItsSize) {
 TEST_F(ConfigurationDialogs, AboutBoxStaysInEnglishAndLinksHome) {
   TFAbout about;
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About..."));
-  EXPECT_EQ(about.width(), 425);
+  // 425 x 148, wider where the font needs it for the texts (AboutBoxFitsItsTexts).
+  EXPECT_GE(about.width(), 425);
   EXPECT_EQ(about.height(), 148);
   const struct {
     const char* name;
@@ -181,7 +182,7 @@ TEST_F(ConfigurationDialogs, AboutBoxStaysInEnglishAndLinksHome) {
   EXPECT_EQ(child<QWidget>(about, "Image2")->geometry(), QRect(32, 24, 81, 81));
   EXPECT_EQ(child<QWidget>(about, "Btn_OK")->geometry(), QRect(32, 115, 81, 22));
   const QRect address = child<QWidget>(about, "Label4")->geometry();
-  EXPECT_TRUE(QRect(0, 0, 425, 148).contains(address));
+  EXPECT_TRUE(about.rect().contains(address));
   about.show();
   QTest::mouseClick(child<QLabel>(about, "Image2"), Qt::LeftButton);
   QTest::mouseClick(child<QLabel>(about, "Label4"), Qt::LeftButton);

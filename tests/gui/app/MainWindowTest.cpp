@@ -10,6 +10,8 @@
 #include "core/app/Settings.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/widgets/QtText.hpp"
+#include "core/app/AppLayout.hpp"
+#include "gui/widgets/Icons.hpp"
 #include "gui/app/TFAbout.hpp"
 #include "gui/app/TFNew_Project.hpp"
 #include "gui/app/TFOpenConf.hpp"
@@ -19,6 +21,8 @@
 #include "gui/params/TFParGen.hpp"
 #include "gui/rules/TFLoRaWAN_Gateway.hpp"
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
+#include "gui/tools/TFDataMap.hpp"
+#include "gui/tools/TFFrameTester.hpp"
 
 using namespace tq520;
 using namespace tq520::test;
@@ -414,4 +418,123 @@ TEST_F(MainWindowTest, InformationAndOptionsOpenTheirDialogs) {
   EXPECT_EQ(shown, static_cast<QWidget*>(&w->softOptions()));
   EXPECT_FALSE(fs::exists(settingsFile()));
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Every window shows the product icon, not the window system's generic one.
+TEST_F(MainWindowTest, EveryWindowShowsTheProductIcon) {
+  auto w = start();
+  const QImage product = productIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(product.isNull());
+  const QWidget* windows[] = {w.get(), &w->about(), &w->openConf(), &w->newProject(), &w->softOptions(),
+                              &w->parGen(), &w->dataMap(), &w->frameTester()};
+  for (const QWidget* window : windows) {
+    SCOPED_TRACE(ss(window->objectName()));
+    EXPECT_EQ(window->windowIcon().pixmap(32, 32).toImage(), product);
+  }
+}
+
+// Where the configurations are kept is said in Open Configuration and in the about box:
+// beside the program, or in the user's folder of a moved or installed program.
+TEST_F(MainWindowTest, OpenConfigurationAndAboutSayWhereConfigurationsAreKept) {
+  const UserFolders user{dir.path() / "cfg", dir.path() / "docs" / "TQ520", dir.path() / "local" / "tq520"};
+  const fs::path program = dir.path() / "Program Files" / "tq520";
+  fs::create_directories(program);
+  for (const AppLayout& layout : {portable_layout(program), decide_layout(program, user, false)}) {
+    TFVantoreFirmWare w(program, layout);
+    w.show();
+    const std::string expected = "Configurations are kept in " + layout.projectsDir.string();
+    withModal([&] { QTest::mouseClick(button(w, "Btn_Open"), Qt::LeftButton); },
+              [&](QWidget* m) {
+                auto* folder = m->findChild<QLabel*>(QStringLiteral("L_Folder"));
+                ASSERT_NE(folder, nullptr);
+                const QString shown = folder->toolTip().isEmpty() ? folder->text() : folder->toolTip();
+                EXPECT_EQ(ss(shown), expected);
+                EXPECT_TRUE(m->rect().contains(folder->geometry())) << ss(folder->text());
+                auto* list = m->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+                EXPECT_LT(list->geometry().bottom(), folder->geometry().top());
+                static_cast<QDialog*>(m)->reject();
+              });
+    auto* line = w.about().findChild<QLabel*>(QStringLiteral("L_Projects"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(ss(line->toolTip().isEmpty() ? line->text() : line->toolTip()), expected);
+  }
+}
+
+// The about box grows to its texts: in a wider font (as Windows draws it) none is clipped.
+TEST_F(MainWindowTest, AboutBoxFitsItsTexts) {
+  auto w = start();
+  TFAbout& about = w->about();
+  for (int pixels : {11, 14, 17}) {
+    SCOPED_TRACE(pixels);
+    about.setFont(appFont(pixels));
+    for (QLabel* l : about.findChildren<QLabel*>()) l->setFont(appFont(pixels));
+    about.show();
+    for (const QLabel* l : about.findChildren<QLabel*>()) {
+      if (l->isHidden()) continue;
+      EXPECT_TRUE(about.rect().contains(l->geometry())) << ss(l->objectName()) << " " << ss(l->text());
+      EXPECT_GE(l->width(), l->sizeHint().width()) << ss(l->objectName());
+    }
+    about.hide();
+  }
+}
+
+namespace {
+void put(const fs::path& f, std::string_view bytes) {
+  fs::create_directories(f.parent_path());
+  write_file(f, bytes);
+}
+}  // namespace
+
+// A program whose folder cannot be written keeps its configurations in the user's folder
+// and offers once to copy those left beside it; the copy replaces none.
+TEST_F(MainWindowTest, ConfigurationsBesideAMovedProgramAreOfferedOnce) {
+  const UserFolders user{dir.path() / "cfg", dir.path() / "docs", dir.path() / "local" / "tq520"};
+  const fs::path program = dir.path() / "Program Files" / "tq520";
+  for (const char* n : {"Plant", "Pumps"}) put(program / "PROJECTS" / n / "ParGen.xml", n);
+  put(user.moved / "PROJECTS" / "Pumps" / "ParGen.xml", "mine");
+  put(user.moved / "Vantor.xml",
+             "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj></Conf_Settings>");
+  const AppLayout layout = decide_layout(program, user, false);
+  {
+    TFVantoreFirmWare w(program, layout);
+    EXPECT_FALSE(w.app().projectOpen());
+    w.show();
+    QTRY_COMPARE(boxes.questions().size(), std::size_t(1));
+    const std::string question = ss(boxes.questions()[0]);
+    EXPECT_NE(question.find((user.moved / "PROJECTS").string()), std::string::npos) << question;
+    EXPECT_NE(question.find((program / "PROJECTS").string()), std::string::npos) << question;
+    EXPECT_NE(question.find("Plant"), std::string::npos) << question;
+    EXPECT_EQ(question.find("Pumps"), std::string::npos) << question;  // one is there already
+    EXPECT_EQ(read_file(user.moved / "PROJECTS" / "Plant" / "ParGen.xml"), "Plant");
+    EXPECT_EQ(read_file(user.moved / "PROJECTS" / "Pumps" / "ParGen.xml"), "mine");
+    ASSERT_EQ(boxes.shown.back().kind, "information");
+    EXPECT_NE(boxes.shown.back().text.find("Plant"), std::string::npos);
+    // The configuration the settings name arrived with the copy: it is open now.
+    EXPECT_EQ(w.app().projectDir, user.moved / "PROJECTS" / "Plant");
+    w.close();
+  }
+  // The next start does not ask again.
+  boxes.shown.clear();
+  put(program / "PROJECTS" / "Later" / "ParGen.xml", "x");
+  TFVantoreFirmWare again(program, layout);
+  again.show();
+  QTest::qWait(50);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(fs::exists(user.moved / "PROJECTS" / "Later"));
+}
+
+// Answered No, nothing is copied and the question does not come back.
+TEST_F(MainWindowTest, ConfigurationsBesideAMovedProgramStayWhereTheyAreOnNo) {
+  const UserFolders user{dir.path() / "cfg", dir.path() / "docs", dir.path() / "local" / "tq520"};
+  const fs::path program = dir.path() / "Program Files" / "tq520";
+  put(program / "PROJECTS" / "Plant" / "ParGen.xml", "x");
+  boxes.answer = false;
+  for (int start = 0; start < 2; ++start) {
+    TFVantoreFirmWare w(program, decide_layout(program, user, false));
+    w.show();
+    QTest::qWait(50);
+  }
+  EXPECT_EQ(boxes.questions().size(), 1u);
+  EXPECT_FALSE(fs::exists(user.moved / "PROJECTS" / "Plant"));
+  EXPECT_TRUE(fs::exists(program / "PROJECTS" / "Plant" / "ParGen.xml"));
 }

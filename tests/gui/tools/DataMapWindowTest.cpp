@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
+#include <QWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
@@ -25,6 +27,7 @@
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/tools/DataMapView.hpp"
 #include "gui/tools/TFDataMap.hpp"
+#include "gui/tools/TFFrameTester.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "support/Programs.hpp"
 #include "support/TempDir.hpp"
@@ -199,6 +202,63 @@ TEST_F(DataMapWindow, SavesThePictureAsPngAndSvg) {
   // A file that cannot be written is reported, nothing claimed.
   EXPECT_FALSE(map.savePicture(qs((dir.path() / "missing" / "map.png").string()), &error));
   EXPECT_FALSE(error.empty());
+}
+
+// The findings in German, longer than the English ones, are shown whole: every row is as
+// high as its wrapped text needs at the list's narrowest, none is cut with an ellipsis.
+TEST_F(DataMapWindow, LongerTranslationsOfFindingsAreShownWhole) {
+  w.reset();
+  fs::create_directories(dir.path() / "LANGUAGE");
+  fs::copy_file(fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" / "Deutsch.lng", dir.path() / "LANGUAGE" / "Deutsch.lng");
+  AppSettings s;
+  s.projectName = "Demo_Plant";
+  s.languageName = "Deutsch";
+  ASSERT_TRUE(Save_Setting(s, dir.path() / "Vantor.xml"));
+  w = std::make_unique<TFVantoreFirmWare>(dir.path());
+  w->show();
+  plantConflictThroughTheEditor();
+  TFDataMap& map = openMap();
+  map.resize(map.minimumSizeHint());
+  QApplication::processEvents();
+  QListWidget* list = map.findings();
+  ASSERT_GT(list->count(), 10);
+  ASSERT_EQ(list->width(), list->minimumWidth());
+  const QFontMetrics fm = list->fontMetrics();
+  int longest = 0;
+  for (int i = 0; i < list->count(); ++i) {
+    const QListWidgetItem* item = list->item(i);
+    const QRect row = list->visualItemRect(item);
+    // The delegate's text rectangle: the row less its margins on either side.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const QRect needed = fm.boundingRect(QRect(0, 0, row.width() - 2 * margin, 100000), Qt::TextWordWrap,
+                                         item->text());
+    EXPECT_LE(needed.height(), row.height()) << i << ": " << ss(item->text());
+    longest = std::max(longest, needed.height());
+  }
+  // The test means something: some German finding takes more than the two lines a row had.
+  EXPECT_GT(longest, 2 * fm.lineSpacing());
+}
+
+// The Data Map and the Frame Tester are ordinary windows: no other window owns them, so
+// the main window and its dialogs can cover them; they close with the main window.
+TEST_F(DataMapWindow, ToolWindowsAreOrdinaryWindows) {
+  TFDataMap& map = openMap();
+  QTest::mouseClick(button("Btn_Frame_Tester"), Qt::LeftButton);
+  QWidget* tester = &w->frameTester();
+  QTest::mouseClick(button("Btn_Modbus_Probe"), Qt::LeftButton);
+  QWidget* probe = &w->modbusProbe();
+  for (QWidget* tool : {static_cast<QWidget*>(&map), tester, probe}) {
+    SCOPED_TRACE(ss(tool->objectName()));
+    ASSERT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->parentWidget(), nullptr);
+    ASSERT_NE(tool->windowHandle(), nullptr);
+    EXPECT_EQ(tool->windowHandle()->transientParent(), nullptr);
+    EXPECT_TRUE(tool->isWindow());
+  }
+  w->close();
+  EXPECT_FALSE(map.isVisible());
+  EXPECT_FALSE(tester->isVisible());
+  EXPECT_FALSE(probe->isVisible());
 }
 
 // Without a configuration the button cannot be used; opening one enables it.
