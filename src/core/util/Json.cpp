@@ -1,11 +1,11 @@
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "core/exchange/Delimited.hpp"
+#include "core/util/TextUtil.hpp"
 
-namespace tq520::rules {
+namespace tq520 {
 
 const JsonValue* JsonValue::find(std::string_view name) const {
   for (const JsonMember& m : members)
@@ -161,18 +161,12 @@ class Reader {
     return fail(JsonFault::BadCharacter);
   }
 
-  static int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
 
   bool hex4(std::uint32_t& u) {
     if (pos_ + 4 > s_.size()) return fail(JsonFault::UnexpectedEnd);
     u = 0;
     for (int i = 0; i < 4; ++i) {
-      const int d = hex_digit(s_[pos_++]);
+      const int d = hex_digit_value(s_[pos_++]);
       if (d < 0) return fail(JsonFault::BadString);
       u = u * 16 + static_cast<std::uint32_t>(d);
     }
@@ -302,4 +296,4 @@ std::string json_quote(std::string_view text) {
   return out;
 }
 
-}  // namespace tq520::rules
+}  // namespace tq520

@@ -1,7 +1,8 @@
 #pragma once
-// A small JSON reader and the string quoting of a JSON writer, for the device lists of
-// the network servers: one value, or a stream of values one after another (as a
-// server's command line prints them).
+// The product's JSON reader and the string quoting of a JSON writer: one value, or a
+// stream of values one after another (as a network server's command line prints them,
+// or a packet forwarder's log a line at a time). Strict: a text that is not UTF-8, a
+// bad escape or number, or values nested too deep are faults with their line.
 //
 // Numbers are kept as their text (the callers read the few they need with the
 // product's number helper); members keep their order and a repeated name keeps its
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tq520::rules {
+namespace tq520 {
 
 struct JsonMember;
 
@@ -57,4 +58,4 @@ JsonStream parse_json_stream(std::string_view text);
 // escaped.
 std::string json_quote(std::string_view text);
 
-}  // namespace tq520::rules
+}  // namespace tq520

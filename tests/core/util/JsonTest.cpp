@@ -2,9 +2,9 @@
 // faults, and the limits that keep a hostile file from taking the program down.
 #include <gtest/gtest.h>
 
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 
-namespace tq520::rules {
+namespace tq520 {
 namespace {
 
 TEST(Json, ReadsAStreamOfValuesWithTheirLinesAndPaths) {
@@ -77,4 +77,4 @@ TEST(Json, QuotedTextReadsBackAsItWas) {
 }
 
 }  // namespace
-}  // namespace tq520::rules
+}  // namespace tq520
