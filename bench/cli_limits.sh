@@ -25,7 +25,7 @@ key = "8A4F1C2D3E5B6A7980A1B2C3D4E5F607"
 with open(os.path.join(work, "devices.csv"), "w") as f:
     f.write("id;dev_eui;join_eui;name;description;app_key;supports_class_c\n")
     for i in range(420000):
-        f.write(f"device-{i};70B3D57E{i:08X};70B3D57ED0000001;Device {i};meter in hall {i % 97};{key};false\n")
+        f.write(f"device-{i};70B3D57E{i:08X};70B3D57ED0000001;Device {i};hall {i % 97};{key};false\n")
 with open(os.path.join(work, "devices.json"), "w") as f:
     f.write("[")
     for i in range(420000):
@@ -37,10 +37,12 @@ EOF
 measure() {
   local what="$1"
   shift
-  local out
-  out=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  set -- $out
-  printf '%-44s %6.2f s  %7.1f MB peak\n' "$what" "$1" "$(echo "$2 / 1024" | bc -l)"
+  # Processor time (user + system) beside the clock's: on a shared machine the clock
+  # counts the waits for the processor too.
+  /usr/bin/time -o "$work/time" -f "%e %U %S %M" "$@" >/dev/null 2>&1 || true
+  read -r seconds user system kb < <(tail -1 "$work/time")
+  printf '%-46s %6.2f s (processor %5.2f s)  %7.1f MB peak\n' "$what" "$seconds" \
+    "$(echo "$user + $system" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
 }
 
 ls -l "$work"/devices.csv "$work"/devices.json | awk '{printf "%s: %.1f MB\n", $NF, $5 / 1048576}'

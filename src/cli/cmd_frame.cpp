@@ -80,10 +80,16 @@ class Printer {
  private:
   void text(const FrameResult& r) {
     const TextTable& en = built_in_english_texts();
-    std::cout << "frame " << count_ + 1 << ": " << r.text << "\n";
-    std::istringstream details(frame_details(en, project_, r));
-    for (std::string line; std::getline(details, line);) std::cout << "  " << line << "\n";
-    std::cout << "\n";
+    std::string out = "frame " + std::to_string(count_ + 1) + ": " + r.text + "\n";
+    const std::string details = frame_details(en, project_, r);
+    for (std::size_t at = 0; at < details.size();) {
+      std::size_t end = details.find('\n', at);
+      if (end == std::string::npos) end = details.size();
+      out.append("  ").append(details, at, end - at).append("\n");
+      at = end + 1;
+    }
+    out += "\n";
+    std::cout << out;
   }
   void json(const FrameResult& r) {
     const TesterProject& project = project_;
@@ -153,6 +159,8 @@ struct FrameOptions {
 };
 
 int run_frame(const FrameOptions& o) {
+  // Only the C++ streams write here: they need not keep step with C's.
+  std::ios::sync_with_stdio(false);
   const TextTable& en = built_in_english_texts();
   // Whole-run errors go to the error stream: the standard output holds results only.
   std::error_code ec;

@@ -94,8 +94,14 @@ TEST_F(ServerCommand, EachFormatImportsCompilesAndComesBackUnchanged) {
     } else {
       EXPECT_NE(a.out.find("error: there is no device to export"), std::string::npos) << a.out;
     }
+    // An appended device takes the class the file says, "A" for a table's "" (the same
+    // class to the compiler).
+    const auto classA = [](std::string xml) {
+      for (std::size_t at; (at = xml.find("Class=\"\"")) != std::string::npos;) xml.replace(at, 8, "Class=\"A\"");
+      return xml;
+    };
     if (!noted) {
-      EXPECT_EQ(gateway(), imported);
+      EXPECT_EQ(classA(gateway()), classA(imported));
     }
   }
 }

@@ -33,6 +33,34 @@ constexpr const char* kFormatNames[] = {"tts-csv", "tts-json", "chirpstack-json"
 
 std::string hex8(std::uint32_t v) { return hex_number(v, 8); }
 
+// The text of the first object of a JSON text: the first value of a stream, or the first
+// item of an array at its top, found without reading the rest; the whole text when it
+// holds no such object to its end.
+std::string_view first_json_object(std::string_view t) {
+  int depth = 0;
+  bool inString = false, topArray = false;
+  std::size_t start = std::string_view::npos;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (depth == 0 && c == '[') topArray = true;
+      if (c == '{' && start == std::string_view::npos && (depth == 0 || (depth == 1 && topArray))) start = i;
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth < 0) break;
+      if (start != std::string_view::npos && depth == (topArray ? 1 : 0)) return t.substr(start, i + 1 - start);
+    }
+  }
+  return t;
+}
+
 std::string field_of_failure(const ServerDevice& d, const LoRaWANCheckFailure& f) {
   if (f.column < 2 || f.column > static_cast<int>(kDeviceTextCount) + 1) return {};
   const std::string_view field = d.field[static_cast<std::size_t>(f.column - 2)];
@@ -61,7 +89,8 @@ std::optional<ServerFormat> detect_server_format(std::string_view bytes) {
   t = trim_view(t);
   if (t.empty()) return std::nullopt;
   if (t.front() == '{' || t.front() == '[') {
-    const JsonStream s = parse_json_stream(t);
+    // The first device alone decides: a long list is not read here.
+    const JsonStream s = parse_json_stream(first_json_object(t));
     if (s.values.empty()) return std::nullopt;
     const JsonValue* first = &s.values.front();
     if (first->isArray()) {

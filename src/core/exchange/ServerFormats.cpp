@@ -87,10 +87,10 @@ ServerDevice to_device(const Given& g, int place) {
   const std::string join = key_hex(g.joinEui);
   set(d, DeviceText::JoinEUI, join.empty() ? std::string(16, '0') : join, g.joinEuiField);
   std::string name(g.name);
+  if (trim_view(name).empty() && !default_id(g.id, g.devEui)) name = trim(g.id);
   // The server shows its default id for a device without a name; an export writes it
   // as the name of such a device.
   if (default_id(name, g.devEui)) name.clear();
-  if (trim_view(name).empty() && !default_id(g.id, g.devEui)) name = trim(g.id);
   set(d, DeviceText::DeviceName, std::move(name), g.nameField);
   const bool otaa = !trim_view(g.rootKey).empty();
   set(d, DeviceText::ActMethod, otaa ? kActMethodOTAA : kActMethodABP, g.rootKeyField);

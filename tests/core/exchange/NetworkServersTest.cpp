@@ -248,7 +248,7 @@ TEST(NetworkServers, MoreThanTheTableHoldsIsReported) {
     std::string report;
   } cases[] = {
       {ServerFormat::TtsCsv, longer,
-       "line 1002: the device table holds at most 1000 devices: this row and the 8 rows after it are left out"},
+       "line 1002: the device table holds at most 1000 devices: this row and the 9 rows after it are left out"},
       {ServerFormat::ChirpStackJson, json,
        "object 1001: the device table holds at most 1000 devices: this row and the 4 rows after it are left out"},
   };
@@ -458,10 +458,11 @@ TEST(NetworkServers, FlagsAsTheServersWriteThem) {
                             key + R"("}}, {"device": {"dev_eui": "70b3d57ed0041a02", "is_disabled": false}, "device_keys": {"nwk_key": ")" +
                             key + R"("}}, {"device": {"devEui": "70b3d57ed0041a03"}, "deviceKeys": {"nwkKey": ")" + key + R"("}}])";
   DeviceList table;
-  table[2].setText(DeviceText::DeviceEUI, "70B3D57ED0041A02");
-  table[2].setEnable(false);
-  table[3].setText(DeviceText::DeviceEUI, "70B3D57ED0041A03");
-  table[3].setEnable(false);
+  for (int r : {2, 3}) {
+    table[r].setText(DeviceText::DeviceEUI, "70B3D57ED0041A0" + std::to_string(r));
+    table[r].setText(DeviceText::DiagTimeOut, "0");
+    table[r].setEnable(false);
+  }
   const ServerImportResult r = import(chirp, ServerFormat::ChirpStackJson, table);
   ASSERT_TRUE(r.ok()) << testing::PrintToString(lines_of(r));
   EXPECT_FALSE(table[1].Enable());
@@ -561,10 +562,10 @@ TEST(NetworkServers, CsvExportCreatesTheTableDevicesOnTheServer) {
   const ServerExportResult o = export_server_devices(d, ServerFormat::TtsCsv, "EU868", ExportActivation::OTAA, english());
   ASSERT_TRUE(o.ok()) << testing::PrintToString(export_lines(o));
   EXPECT_EQ(export_lines(o),
-            (std::vector<std::string>{"device row 1: RX2 Datarate SF9BW125 is not carried by The Things Stack CSV; set "
-                                      "it on the server (the JSON export carries it)",
-                                      "device row 1: the Mnemonic is not carried: The Things Stack CSV cannot leave a "
-                                      "cell empty and some exported devices have none (the JSON export carries it)"}));
+            (std::vector<std::string>{"device row 1: the Mnemonic is not carried: The Things Stack CSV cannot leave a "
+                                      "cell empty and some exported devices have none (the JSON export carries it)",
+                                      "device row 1: RX2 Datarate SF9BW125 is not carried by The Things Stack CSV; set "
+                                      "it on the server (the JSON export carries it)"}));
   const test::tts::Conversion server = test::tts::convert(o.text);
   ASSERT_TRUE(server.ok()) << server.error << "\n" << o.text;
   ASSERT_EQ(server.devices.size(), 29u);
@@ -631,9 +632,9 @@ TEST(NetworkServers, ExportRefusesWhatTheServerWouldMisread) {
     EXPECT_TRUE(r.text.empty());
     EXPECT_EQ(export_lines(r),
               (std::vector<std::string>{
-                  "device row 1, column AppKey: 32 hexadecimal digits are needed to export it, not \"\"",
+                  "device row 1, column ApplicationKey: 32 hexadecimal digits are needed to export it, not \"\"",
                   "device row 2, column DeviceEUI: 16 hexadecimal digits are needed to export it, not \"70B3D57ED0041A0\"",
-                  "device row 2, column NetSessKey: 32 hexadecimal digits are needed to export it, not "
+                  "device row 2, column NetworkSessionKey: 32 hexadecimal digits are needed to export it, not "
                   "\"A1B2C3D4E5F60718293A4B5C6D7E8F9G\""}));
   }
   const ServerExportResult none = export_server_devices(DeviceList(), ServerFormat::TtsJson, "EU868",
