@@ -12,17 +12,7 @@
 namespace tq520::rules::servers {
 
 ServerList read_chirpstack_json(std::string_view bytes, const TextTable& texts) {
-  ServerList out;
-  if (too_many_objects(bytes, out, texts)) return out;
-  const JsonStream s = parse_json_stream(bytes);
-  const auto objects = json_devices(s, out, texts);
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    const int place = static_cast<int>(i) + 1;
-    const JsonValue& o = *objects[i];
-    if (!o.isObject()) {
-      out.problems.push_back({place, "", say(texts, kNotAnObject)});
-      continue;
-    }
+  return read_json_devices(bytes, texts, [&texts](const JsonValue& o, int place, ServerList& out) {
     Given g;
     // The REST interface writes camelCase, the gRPC JSON snake_case; the EUI may also
     // stand in the keys' or the activation's object.
@@ -57,8 +47,7 @@ ServerList read_chirpstack_json(std::string_view bytes, const TextTable& texts) 
       }
     }
     out.devices.push_back(std::move(d));
-  }
-  return out;
+  });
 }
 
 }  // namespace tq520::rules::servers

@@ -235,6 +235,20 @@ bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& 
   return true;
 }
 
+ServerList read_json_devices(std::string_view bytes, const TextTable& texts,
+                             const std::function<void(const JsonValue& o, int place, ServerList& out)>& read_one) {
+  ServerList out;
+  if (too_many_objects(bytes, out, texts)) return out;
+  const JsonStream s = parse_json_stream(bytes);
+  const auto objects = json_devices(s, out, texts);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const int place = static_cast<int>(i) + 1;
+    if (!objects[i]->isObject()) out.problems.push_back({place, "", say(texts, kNotAnObject)});
+    else read_one(*objects[i], place, out);
+  }
+  return out;
+}
+
 // A member's text: a string as it stands, a number's digits, a boolean's word.
 std::string_view text_at(const JsonValue& o, std::string_view path) {
   const JsonValue* v = o.path(path);

@@ -4,6 +4,7 @@
 // reading the fields every format has into the table's terms, and the JSON walk.
 // Private to core/exchange.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -73,6 +74,11 @@ bool list_without_keys(const JsonValue& v);
 std::vector<const JsonValue*> json_devices(const JsonStream& s, ServerList& out, const TextTable& texts);
 // A list longer than the table, refused from the count of its objects before it is read.
 bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& texts);
+// The walk of both JSON formats: a list too long for the table refused from its count,
+// a fault of the text, each device that is no object reported; read_one gets every
+// device object with its 1-based number.
+ServerList read_json_devices(std::string_view bytes, const TextTable& texts,
+                             const std::function<void(const JsonValue& o, int place, ServerList& out)>& read_one);
 // A member's text: a string as it stands, a number's digits, a boolean's word.
 std::string_view text_at(const JsonValue& o, std::string_view path);
 // The first of the paths that holds text, and that path (the first path when none).

@@ -11,17 +11,7 @@
 namespace tq520::rules::servers {
 
 ServerList read_tts_json(std::string_view bytes, const TextTable& texts) {
-  ServerList out;
-  if (too_many_objects(bytes, out, texts)) return out;
-  const JsonStream s = parse_json_stream(bytes);
-  const auto objects = json_devices(s, out, texts);
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    const int place = static_cast<int>(i) + 1;
-    const JsonValue& o = *objects[i];
-    if (!o.isObject()) {
-      out.problems.push_back({place, "", say(texts, kNotAnObject)});
-      continue;
-    }
+  return read_json_devices(bytes, texts, [&texts](const JsonValue& o, int place, ServerList& out) {
     Given g;
     g.devEui = text_at(o, "ids.dev_eui");
     g.devEuiField = "ids.dev_eui";
@@ -65,8 +55,7 @@ ServerList read_tts_json(std::string_view bytes, const TextTable& texts) {
       }
     }
     out.devices.push_back(std::move(d));
-  }
-  return out;
+  });
 }
 
 void write_tts_json(const DeviceList& devices, const std::vector<int>& rows, std::string_view band,

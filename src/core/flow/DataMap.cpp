@@ -317,28 +317,25 @@ std::vector<Finding> duplicate_euis(const DeviceList& devices, bool gatewayMode,
   std::unordered_map<std::string, int> first, firstAddress;
   if (!gatewayMode) return out;  // an end node's identity comes from the parameter file
   const int last = std::min(fileDevices, DeviceList::size());
+  // A finding when the value, trimmed and upper-cased, was an earlier device's.
+  const auto repeated = [&](std::unordered_map<std::string, int>& seen, const std::string& value, int d,
+                            FindingKind kind) {
+    const std::string key = to_upper_ascii(trim_view(value));
+    if (key.empty()) return false;
+    const auto [it, added] = seen.emplace(key, d);
+    if (added) return true;
+    Finding f;
+    f.kind = kind;
+    f.device = d;
+    f.earlierDevice = it->second;
+    (kind == FindingKind::DuplicateEUI ? f.deviceEUI : f.devAddr) = value;
+    out.push_back(std::move(f));
+    return true;
+  };
   for (int d = 1; d <= last; ++d) {
     const TDeviceLoRa& dev = devices[d];
-    const std::string key = to_upper_ascii(trim_view(dev.DeviceEUI()));
-    if (key.empty()) continue;
-    if (const auto [it, added] = first.emplace(key, d); !added) {
-      Finding f;
-      f.kind = FindingKind::DuplicateEUI;
-      f.device = d;
-      f.earlierDevice = it->second;
-      f.deviceEUI = dev.DeviceEUI();
-      out.push_back(std::move(f));
-    }
-    const std::string address = to_upper_ascii(trim_view(dev.DevAdd()));
-    if (address.empty()) continue;
-    if (const auto [it, added] = firstAddress.emplace(address, d); !added) {
-      Finding f;
-      f.kind = FindingKind::DuplicateDevAddr;
-      f.device = d;
-      f.earlierDevice = it->second;
-      f.devAddr = dev.DevAdd();
-      out.push_back(std::move(f));
-    }
+    if (!repeated(first, dev.DeviceEUI(), d, FindingKind::DuplicateEUI)) continue;  // no device
+    repeated(firstAddress, dev.DevAdd(), d, FindingKind::DuplicateDevAddr);
   }
   return out;
 }
