@@ -238,6 +238,7 @@ bool TFFrameTester::runLog(const QString& file, std::uint64_t size) {
     QTimer poll;
     poll.setInterval(50);
     connect(&poll, &QTimer::timeout, &wait, [&] {
+      if (progress.wasCanceled()) cancel = true;  // Cancel, Escape or the close box
       if (finished) return wait.quit();
       const std::uint64_t at = done;
       progress.setValue(size ? static_cast<int>(std::min<std::uint64_t>(at * 1000 / size, 999)) : 0);

@@ -7,6 +7,8 @@
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -145,6 +147,18 @@ TEST_F(FrameTesterWindow, ALargeLogIsReadFromItsFile) {
             std::to_string(frames) + " frames, " + std::to_string(frames) + " with MIC OK");
   QTest::mouseClick(t.findChild<QPushButton*>(QStringLiteral("Btn_Test")), Qt::LeftButton);
   EXPECT_EQ(t.frameList()->count(), frames);
+  // Cancel while a log is read leaves the list as it was.
+  const fs::path longer = dir.path() / "longer.log";
+  {
+    std::ofstream out(longer, std::ios::binary);
+    for (int i = 0; i < 200000; ++i) out << frame << "\n";
+  }
+  QTimer::singleShot(0, &t, [&t] {
+    if (auto* progress = t.findChild<QProgressDialog*>(QStringLiteral("Progress_Log"))) progress->cancel();
+  });
+  EXPECT_FALSE(t.openLog(qs(longer.string())));
+  EXPECT_EQ(t.frameList()->count(), frames);
+  EXPECT_EQ(ss(t.input()->toPlainText()), "# " + log.string());
   // Typing into the input leaves the file.
   t.input()->setPlainText(qs(frame));
   QTest::mouseClick(t.findChild<QPushButton*>(QStringLiteral("Btn_Test")), Qt::LeftButton);
