@@ -211,7 +211,9 @@ bool TFFrameTester::runLog(const QString& file, std::uint64_t size) {
   std::size_t total = 0, good = 0;
   std::atomic<std::uint64_t> done{0};
   std::atomic<bool> cancel{false}, finished{false};
-  frames::FrameRun run(project_, static_cast<std::uint32_t>(E_FCnt_High->value()), memory_);
+  // The worker's own copy: the main window may load the project again meanwhile.
+  const frames::TesterProject project = project_;
+  frames::FrameRun run(project, static_cast<std::uint32_t>(E_FCnt_High->value()), memory_);
   std::thread worker([&] {
     frames::FrameLogReader reader(in);
     std::vector<frames::InputFrame> input;
