@@ -1,7 +1,7 @@
 # The fuzz targets and their seed inputs. Included by the fuzz build (libFuzzer) and by
 # the tests, which replay the seeds, every kept finding (fuzz/regressions/<target>) and the
 # kept corpus (fuzz/corpus/<target>) through the same entry points without libFuzzer.
-set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file clipboard csv device_lists)
+set(TQ520_FUZZ_TARGETS language_file pargen modbus_file lorawan_file compiler inspector settings updater_file clipboard csv device_lists frames)
 
 # Builds the seed folder of every target in dir from the project's own files: the
 # example project, the shipped language files and the golden images.
@@ -48,6 +48,8 @@ function(tq520_fuzz_make_seeds dir)
     file(READ ${lists}/${name} content)
     file(WRITE ${dir}/device_lists/${name} "${choice}${content}")
   endforeach()
+  # Frame logs: the forwarder log of the frame tests.
+  file(COPY ${src}/tests/core/frames/vectors/demo_plant.log DESTINATION ${dir}/frames)
   # One input holds both banks, bank 1 first.
   set(golden ${src}/tests/core/image/golden/Demo_Plant)
   execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${golden}/bank1.bin ${golden}/bank2.bin

@@ -8,16 +8,16 @@
 #include <utility>
 
 #include "FuzzSupport.hpp"
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 #include "core/exchange/NetworkServers.hpp"
 #include "core/text/TextTable.hpp"
 
 namespace {
 
-void strings_read_back(const tq520::rules::JsonValue& v) {
-  using tq520::rules::JsonValue;
+void strings_read_back(const tq520::JsonValue& v) {
+  using tq520::JsonValue;
   if (v.kind == JsonValue::Kind::String) {
-    const auto again = tq520::rules::parse_json_stream(tq520::rules::json_quote(v.text));
+    const auto again = tq520::parse_json_stream(tq520::json_quote(v.text));
     if (!again.ok() || again.values.size() != 1 || again.values[0].text != v.text) __builtin_trap();
   }
   for (const JsonValue& item : v.items) strings_read_back(item);
@@ -28,6 +28,8 @@ void strings_read_back(const tq520::rules::JsonValue& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tq520::rules;
+  using tq520::JsonValue;
+  using tq520::parse_json_stream;
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -63,9 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ServerImportResult r = import_server_devices(bytes, format, options, devices, band, english);
   if (!r.ok() || !tq520::fuzz::run_costly_checks(data, size, 4)) return 0;
   for (const ServerFormat out : {ServerFormat::TtsCsv, ServerFormat::TtsJson}) {
+    const auto exported = export_server_devices(devices, out, band, tq520::rules::ExportActivation::All, english);
+    // The CSV holds one activation method and notes what it cannot carry: only a file
+    // that says nothing was left out must come back whole. The JSON carries everything.
+    if (out == ServerFormat::TtsCsv && (!exported.ok() || !exported.notes.empty())) continue;
+    if (!exported.ok()) __builtin_trap();
     again = devices;
-    const ServerImportResult back =
-        import_server_devices(export_server_devices(devices, out, band), out, {}, again, band, english);
+    const ServerImportResult back = import_server_devices(exported.text, out, {}, again, band, english);
     for (int row = 1; row <= tq520::DeviceList::size(); ++row)
       if (!(std::as_const(again)[row] == std::as_const(devices)[row]) || !back.ok()) __builtin_trap();
   }

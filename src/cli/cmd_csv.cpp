@@ -8,7 +8,8 @@
 // With --from (or when the file is a network server's device list), import reads the
 // device list of The Things Stack (CSV or JSON) or ChirpStack (JSON) into the device
 // table instead, with --diag-timeout and --first-dev-addr for what the servers do not
-// carry; export --to writes the device table as The Things Stack imports it.
+// carry; export --to writes the device table as The Things Stack imports it (a tts-csv
+// file holds one activation method: --activation otaa|abp chooses it).
 // Exit code: 0 done, 1 problems found (nothing written), 2 a file cannot be read or written
 // (or an option is wrong).
 #include <cstdint>
@@ -49,12 +50,14 @@ struct CsvOptions {
   bool append = false;
   std::string from;          // a network server's format, for the device table
   std::string to;            // the same, for an export
+  std::string activation;    // export --to: "otaa" or "abp"; empty: every device
   std::string diagTimeOut;   // text as given; empty when not given
   std::string firstDevAddr;  // the same
 };
 
 constexpr int kUnknownFormat = 3517, kNotWritable = 3518, kNoDevicesInEndNode = 3074,
-              kBadFirstAddress = 3540, kBadDiagTimeOut = 3541, kNotAServerList = 3502;
+              kBadFirstAddress = 3540, kBadDiagTimeOut = 3541, kNotAServerList = 3502,
+              kMixedActivationHint = 3654;
 
 std::string english(int index, std::initializer_list<std::string> values = {}) {
   return fill_text(english_text(index), values);
@@ -125,10 +128,30 @@ int run_server_export(const CsvOptions& o, const fs::path& dir) {
     std::cerr << "error: " << english(kNoDevicesInEndNode) << "\n";
     return 2;
   }
-  std::size_t count = 0;
-  for (int r = 1; r <= DeviceList::size(); ++r) count += std::as_const(devices)[r].isDevice() ? 1 : 0;
-  return write_output(o, rules::export_server_devices(devices, *format, settings.band), count,
-                      (std::string("devices exported for ") + o.to).c_str());
+  std::optional<rules::ExportActivation> activation = rules::ExportActivation::All;
+  if (!o.activation.empty() && !(activation = rules::export_activation_from_name(o.activation))) {
+    std::cerr << "error: --activation: use otaa or abp\n";
+    return 2;
+  }
+  TextTable texts;
+  Fill_English_Texts(texts);
+  const rules::ServerExportResult r =
+      rules::export_server_devices(devices, *format, settings.band, *activation, texts);
+  if (!r.ok()) {
+    for (const rules::ImportProblem& p : r.problems) {
+      std::cerr << "error: " << rules::format_export_problem(p, texts);
+      if (r.mixedActivation && p.line == 0) std::cerr << ": " << english(kMixedActivationHint);
+      std::cerr << "\n";
+    }
+    return 1;
+  }
+  const int code = write_output(o, r.text, static_cast<std::size_t>(r.exported),
+                                (std::string("devices exported for ") + o.to).c_str());
+  // What the file cannot carry; on the error stream, so that a file written to the
+  // standard output holds the devices alone.
+  for (const rules::ImportProblem& p : r.notes)
+    std::cerr << "note: " << rules::format_export_problem(p, texts) << "\n";
+  return code;
 }
 
 int run_export(const CsvOptions& o) {
@@ -137,6 +160,10 @@ int run_export(const CsvOptions& o) {
   if (!project_folder(dir)) return 2;
   if (!o.to.empty() && *table != CsvTable::Devices) {
     std::cerr << "error: --to writes the device table only (--table devices)\n";
+    return 2;
+  }
+  if (!o.activation.empty() && o.to.empty()) {
+    std::cerr << "error: --activation goes with --to (an export for a network server)\n";
     return 2;
   }
   if (!o.to.empty()) return run_server_export(o, dir);
@@ -311,6 +338,10 @@ void register_csv(CLI::App& app) {
   exp->add_option("--format", o->format, "csv or xlsx (default: by the file's extension)")
       ->check(CLI::IsMember({"csv", "xlsx"}));
   exp->add_option("--to", o->to, "Write the device table for a network server: tts-csv or tts-json");
+  exp->add_option("--activation", o->activation,
+                  "With --to: export only the devices of one activation method, otaa or abp "
+                  "(a tts-csv file holds one method)")
+      ->check(CLI::IsMember({"otaa", "abp"}));
   exp->callback([o] {
     if (is_standard_output(o->file)) o->file.clear();  // "-o -": the standard output
     exit_code() = run_export(*o);

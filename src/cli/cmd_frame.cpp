@@ -7,9 +7,13 @@
 //   text: each frame's fields and rule results, then a summary line;
 //   json: an array, one object per frame.
 // Exit code: 0 when every frame was matched to a device with a good MIC, 1 otherwise,
-// 2 when the project, the log or the memory file cannot be read, or a line is no frame.
+// 2 when the project, the log or the memory file cannot be read, or a line is no frame
+// (too short, odd digits, a join message of a wrong length...). Errors of the whole run
+// go to the error stream, never into the results.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,6 +32,8 @@ namespace fs = std::filesystem;
 using namespace tq520::frames;
 
 namespace {
+
+constexpr int kNotText = 3672, kNoFrames = 3673;
 
 std::string json_string(const std::string& v) {
   return "\"" + escape_text(v, Escaping::JsonString) + "\"";
@@ -53,26 +59,44 @@ bool is_frame(const FrameResult& r) {
   return r.inputFault == InputFault::None && r.fault == FrameFault::None;
 }
 
-void print_text(const TesterProject& project, const std::vector<FrameResult>& results) {
-  const TextTable& en = built_in_english_texts();
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const FrameResult& r = results[i];
-    std::cout << "frame " << i + 1 << ": " << r.text << "\n";
-    std::istringstream details(frame_details(en, project, r));
-    for (std::string line; std::getline(details, line);) std::cout << "  " << line << "\n";
-    std::cout << "\n";
+// Prints each frame's result as it is traced, so that a run keeps no results: the
+// text form's lines, or the objects of a JSON array.
+class Printer {
+ public:
+  Printer(const TesterProject& project, bool json) : project_(project), json_(json) {
+    if (json_) std::cout << "[";
   }
-  std::cout << run_summary(en, results) << "\n";
-}
+  void frame(const FrameResult& r) {
+    if (json_) json(r);
+    else text(r);
+    ++count_;
+    good_ += r.good() ? 1 : 0;
+  }
+  void end() {
+    if (json_) std::cout << (count_ ? "\n]\n" : "]\n");
+    else std::cout << run_summary(built_in_english_texts(), count_, good_) << "\n";
+  }
 
-void print_json(const TesterProject& project, const std::vector<FrameResult>& results) {
-  const TextTable& en = built_in_english_texts();
-  std::cout << "[";
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const FrameResult& r = results[i];
+ private:
+  void text(const FrameResult& r) {
+    const TextTable& en = built_in_english_texts();
+    std::string out = "frame " + std::to_string(count_ + 1) + ": " + r.text + "\n";
+    const std::string details = frame_details(en, project_, r);
+    for (std::size_t at = 0; at < details.size();) {
+      std::size_t end = details.find('\n', at);
+      if (end == std::string::npos) end = details.size();
+      out.append("  ").append(details, at, end - at).append("\n");
+      at = end + 1;
+    }
+    out += "\n";
+    std::cout << out;
+  }
+  void json(const FrameResult& r) {
+    const TesterProject& project = project_;
+    const TextTable& en = built_in_english_texts();
     const bool frame = is_frame(r);
     const bool data = frame && is_data(r.frame.mtype);
-    std::cout << (i ? ",\n  " : "\n  ") << "{\"line\": " << r.line
+    std::cout << (count_ ? ",\n  " : "\n  ") << "{\"line\": " << r.line
               << ", \"frame\": " << json_string(r.text)
               << ", \"type\": " << (frame ? json_string(mtype_name(r.frame.mtype)) : "null")
               << ", \"verdict\": " << json_string(frame ? verdict_name(r.verdict) : "not-a-frame")
@@ -121,8 +145,11 @@ void print_json(const TesterProject& project, const std::vector<FrameResult>& re
     }
     std::cout << "]}";
   }
-  std::cout << (results.empty() ? "]\n" : "\n]\n");
-}
+
+  const TesterProject& project_;
+  bool json_;
+  std::size_t count_ = 0, good_ = 0;
+};
 
 struct FrameOptions {
   std::string dir;
@@ -132,57 +159,84 @@ struct FrameOptions {
 };
 
 int run_frame(const FrameOptions& o) {
+  // Only the C++ streams write here: they need not keep step with C's.
+  std::ios::sync_with_stdio(false);
   const TextTable& en = built_in_english_texts();
+  // Whole-run errors go to the error stream: the standard output holds results only.
   std::error_code ec;
   if (!fs::is_directory(o.dir, ec)) {
-    std::cout << o.dir << ": error: not a folder\n";
+    std::cerr << "error: " << o.dir << ": not a folder\n";
     return kCannotRead;
   }
   const LoadedTesterProject loaded = load_tester_project(o.dir);
   if (loaded.endNode) {
-    std::cout << "error: " << en.text(3454) << "\n";
+    std::cerr << "error: " << en.text(3454) << "\n";
     return kCannotRead;
   }
   if (!loaded.error.empty()) {
-    std::cout << "error: " << fill_text(en.text(3458), {loaded.error}) << "\n";
+    std::cerr << "error: " << fill_text(en.text(3458), {loaded.error}) << "\n";
     return kCannotRead;
   }
   std::optional<Memory> memory;
   if (!o.memory.empty()) {
     std::string text;
     if (!read_file(o.memory, text)) {
-      std::cout << "error: " << fill_text(en.text(3451), {o.memory}) << "\n";
+      std::cerr << "error: " << fill_text(en.text(3451), {o.memory}) << "\n";
       return kCannotRead;
     }
     memory = parse_memory_text(text);
     if (!memory) {
-      std::cout << "error: " << fill_text(en.text(3451), {o.memory + ": not 1536 bytes or fewer as hexadecimal digits"}) << "\n";
+      std::cerr << "error: " << fill_text(en.text(3451), {o.memory + ": not 1536 bytes or fewer as hexadecimal digits"}) << "\n";
       return kCannotRead;
     }
   }
-  std::string input;
+  // The log is read and traced a line at a time: its size does not matter.
+  std::ifstream log;
+  std::istringstream typed;
   if (!o.log.empty()) {
-    if (!read_file(o.log, input)) {
-      std::cout << "error: " << fill_text(en.text(3450), {o.log}) << "\n";
+    log.open(utf8_path(o.log), std::ios::binary);
+    char head[kLogTextProbe];
+    const std::streamsize got = log ? log.read(head, sizeof head).gcount() : 0;
+    if (!log.is_open() || log.bad()) {
+      std::cerr << "error: " << fill_text(en.text(3450), {o.log}) << "\n";
       return kCannotRead;
     }
+    if (!looks_like_text(std::string_view(head, static_cast<std::size_t>(got)))) {
+      std::cerr << "error: " << fill_text(en.text(3450), {o.log + ": " + en.text(kNotText)}) << "\n";
+      return kCannotRead;
+    }
+    log.clear();
+    log.seekg(0);
   } else {
+    std::string input;
     for (const std::string& f : o.frames) input += f + "\n";
+    typed.str(std::move(input));
   }
-  const std::vector<InputFrame> frames = read_frame_input(input);
-  if (frames.empty()) {
-    std::cout << "error: no frames in the input\n";
+  FrameLogReader reader(o.log.empty() ? static_cast<std::istream&>(typed) : log);
+  FrameRun run(loaded.project, o.fcntHigh, memory);
+  std::optional<Printer> printer;
+  bool noFrame = false, allGood = true;
+  std::vector<InputFrame> frames;
+  while (reader.next(frames)) {
+    for (const InputFrame& in : frames) {
+      if (!printer) printer.emplace(loaded.project, o.format == "json");
+      const FrameResult r = run.trace(in);
+      printer->frame(r);
+      noFrame = noFrame || (!is_frame(r) && r.fault != FrameFault::Unsupported);
+      allGood = allGood && r.good();
+    }
+    frames.clear();
+  }
+  if (!printer) {
+    std::cerr << "error: " << (o.log.empty() ? std::string("no frames in the input")
+                                              : fill_text(en.text(3450), {o.log + ": " + en.text(kNoFrames)}))
+              << "\n";
     return kCannotRead;
   }
-  FrameRun run(loaded.project, o.fcntHigh, memory);
-  const std::vector<FrameResult> results = run.traceAll(frames);
-  if (o.format == "json")
-    print_json(loaded.project, results);
-  else
-    print_text(loaded.project, results);
-  for (const FrameResult& r : results)
-    if (r.inputFault != InputFault::None) return kCannotRead;
-  return all_good(results) ? kSound : kProblemsFound;
+  printer->end();
+  // A line that is no frame is a broken capture, not a wrong key.
+  if (noFrame) return kCannotRead;
+  return allGood ? kSound : kProblemsFound;
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ void print_json(const DataMap& map) {
     if (f.kind == FindingKind::DuplicateEUI) {
       std::cout << ", \"device\": " << json_string(f.deviceEUI) << ", \"device_row\": " << f.device
                 << ", \"earlier_device_row\": " << f.earlierDevice;
+    } else if (f.kind == FindingKind::DuplicateDevAddr) {
+      std::cout << ", \"dev_addr\": " << json_string(f.devAddr) << ", \"device_row\": " << f.device
+                << ", \"earlier_device_row\": " << f.earlierDevice;
     } else {
       std::cout << ", \"first_bit\": " << f.firstBit << ", \"last_bit\": " << f.lastBit
                 << ", \"sources\": [";

@@ -78,10 +78,13 @@ TEST_F(FrameCommand, ExitCodes) {
   const auto memory = tmp.write("memory.hex", std::string(200, '0') + "CAFE");
   const auto badMemory = tmp.write("bad.hex", "XYZ");
   const auto emptyLog = tmp.write("empty.log", "# nothing\n");
+  const auto binaryLog = tmp.write("capture.pcap", std::string("\xD4\xC3\xB2\xA1\x02\x00\x04\x00", 8) + phy("abp_up_two_rules"));
+  const auto bomLog = tmp.write("bom.log", "\xEF\xBB\xBF" + phy("abp_up_two_rules") + "\n");
   struct Case {
     std::vector<std::string> args;
     int exit;
     const char* says;
+    bool onErrorStream = false;  // a whole-run error, never in the results
   };
   const std::string dir = project.string();
   const Case cases[] = {
@@ -92,12 +95,22 @@ TEST_F(FrameCommand, ExitCodes) {
       {{dir, phy("abp_up_fcnt_high")}, 1, "MIC fails"},
       {{dir, "--fcnt-high", "1", phy("abp_up_fcnt_high")}, 0, "Frame counter: 65541"},
       {{dir, "--memory", memory.string(), phy("abp_up_two_rules")}, 0, "the bytes CAFE at Start Byte 0"},
-      {{dir, "40DA1B0126"}, 1, "too short"},
+      // A line that is no frame exits 2 whatever is wrong with it: a broken capture is
+      // told from a wrong key.
+      {{dir, "40DA1B0126"}, 2, "too short"},
       {{dir, phy("abp_up_two_rules"), "zz!"}, 2, "neither hexadecimal digits nor base64"},
-      {{dir, "--log", (tmp.path() / "missing.log").string()}, 2, "cannot be read"},
-      {{dir, "--log", emptyLog.string()}, 2, "no frames"},
-      {{dir, "--memory", badMemory.string(), phy("abp_up_two_rules")}, 2, "memory file cannot be read"},
-      {{(tmp.path() / "nothing").string(), phy("abp_up_two_rules")}, 2, "not a folder"},
+      {{dir, "40DA1B012"}, 2, "odd number of hexadecimal digits"},
+      {{dir, "20" + std::string(40, '0')}, 2, "a join message of a length its type does not have"},
+      {{dir, "40000000000F0100" + std::string(8, '0')}, 2, "FOptsLen runs past the MIC"},
+      {{dir, "40DA1B01260101000200AA" + std::string(8, '0')}, 2, "FOpts together with FPort 0"},
+      {{dir, "40DA1B012600010001" + std::string(2 * 250, '0')}, 2, "longer than 255 bytes"},
+      {{dir, "--log", bomLog.string()}, 0, "1 frames, 1 with MIC OK"},
+      {{dir, "--log", (tmp.path() / "missing.log").string()}, 2, "error: The log cannot be read", true},
+      {{dir, "--log", emptyLog.string()}, 2, "it holds no frame", true},
+      {{dir, "--format", "json", "--log", emptyLog.string()}, 2, "it holds no frame", true},
+      {{dir, "--log", binaryLog.string()}, 2, "not a text file", true},
+      {{dir, "--memory", badMemory.string(), phy("abp_up_two_rules")}, 2, "memory file cannot be read", true},
+      {{(tmp.path() / "nothing").string(), phy("abp_up_two_rules")}, 2, "not a folder", true},
       {{dir}, 2, ""},
       {{dir, "--fcnt-high", "65536", phy("abp_up_two_rules")}, 2, ""},
   };
@@ -107,7 +120,28 @@ TEST_F(FrameCommand, ExitCodes) {
     SCOPED_TRACE(line);
     const auto run = frame(c.args);
     EXPECT_EQ(run.exitCode, c.exit) << run.out << run.err;
-    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_NE((c.onErrorStream ? run.err : run.out).find(c.says), std::string::npos) << run.out << run.err;
+    if (c.onErrorStream) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+// Whatever bytes a log holds, the JSON is valid UTF-8 and the text shows no control
+// byte a terminal would obey.
+TEST_F(FrameCommand, BadLinesAreShownSafely) {
+  const auto log = tmp.write("dirty.log", phy("abp_up_two_rules") + "\nzz\x1B]0;owned\x07\xFF\xC3\xA8\n" +
+                                              "{\"rxpk\":[{\"data\":5}]}\n");
+  for (const char* format : {"text", "json"}) {
+    SCOPED_TRACE(format);
+    const auto run = frame({project.string(), "--format", format, "--log", log.string()});
+    EXPECT_EQ(run.exitCode, 2) << run.out;
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+    EXPECT_EQ(run.out.find('\xFF'), std::string::npos);
+    const std::string shown = std::string(format) == "json" ? "zz\\\\x1B]0;owned\\\\x07\\\\xFF\xC3\xA8" : "zz\\x1B]0;owned\\x07\\xFF\xC3\xA8";
+    EXPECT_NE(run.out.find(shown), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the packet's data is not a string"), std::string::npos) << run.out;
   }
 }
 

@@ -72,15 +72,65 @@ TEST_F(ServerCommand, EachFormatImportsCompilesAndComesBackUnchanged) {
     r = tool("compile " + dir);
     EXPECT_EQ(r.code, 0) << r.out;
     const std::string imported = gateway();
-    for (const char* to : {"tts-csv", "tts-json"}) {
-      const fs::path out = tmp.path() / (std::string("back.") + to);
-      r = tool("export " + dir + " --table devices --to " + to + " -o " + out.string());
+    const fs::path json = tmp.path() / "back.json";
+    r = tool("export " + dir + " --table devices --to tts-json -o " + json.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    r = tool("import " + dir + " --table devices " + json.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(gateway(), imported);
+    // The CSV, one method per file: the OTAA devices replace the table, the ABP ones
+    // follow them (each list has its OTAA devices first). Only the RX2 data rate,
+    // which the CSV does not carry, may be lost, and then a note says so.
+    const fs::path otaa = tmp.path() / "otaa.csv", abp = tmp.path() / "abp.csv";
+    const CmdRun o = tool("export " + dir + " --table devices --to tts-csv --activation otaa -o " + otaa.string());
+    ASSERT_EQ(o.code, 0) << o.out;
+    const CmdRun a = tool("export " + dir + " --table devices --to tts-csv --activation abp -o " + abp.string());
+    const bool noted = (o.out + a.out).find("note: ") != std::string::npos;
+    r = tool("import " + dir + " --table devices " + otaa.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    if (a.code == 0) {
+      r = tool("import " + dir + " --table devices --append " + abp.string());
       ASSERT_EQ(r.code, 0) << r.out;
-      r = tool("import " + dir + " --table devices " + out.string());
-      ASSERT_EQ(r.code, 0) << r.out;
-      EXPECT_EQ(gateway(), imported) << to;
+    } else {
+      EXPECT_NE(a.out.find("error: there is no device to export"), std::string::npos) << a.out;
+    }
+    // An appended device takes the class the file says, "A" for a table's "" (the same
+    // class to the compiler).
+    const auto classA = [](std::string xml) {
+      for (std::size_t at; (at = xml.find("Class=\"\"")) != std::string::npos;) xml.replace(at, 8, "Class=\"A\"");
+      return xml;
+    };
+    if (!noted) {
+      EXPECT_EQ(classA(gateway()), classA(imported));
     }
   }
+}
+
+// A CSV for The Things Stack holds one activation method: the example project's table
+// of both is refused with the two ways out, and each method is written on its own.
+TEST_F(ServerCommand, TtsCsvTakesOneActivationMethod) {
+  const std::string dir = project.string();
+  const fs::path out = tmp.path() / "devices.csv";
+  CmdRun r = tool("export " + dir + " --table devices --to tts-csv -o " + out.string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out,
+            "error: a CSV file for The Things Stack holds devices of one activation method, and the table holds both "
+            "OTAA and ABP devices: export with --to tts-json, which carries both, or one method at a time with "
+            "--activation otaa or --activation abp\n");
+  EXPECT_FALSE(fs::exists(out));
+  for (const char* method : {"otaa", "abp"}) {
+    r = tool("export " + dir + " --table devices --to tts-csv --activation " + method + " -o " + out.string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::string text = slurp(out);
+    EXPECT_EQ(text.find(";;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("supports_join"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(method) == "otaa" ? ";app_key;" : ";dev_addr;app_s_key;f_nwk_s_int_key;"),
+              std::string::npos)
+        << text;
+  }
+  r = tool("export " + dir + " --table devices --activation abp");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("error: --activation goes with --to"), std::string::npos) << r.out;
 }
 
 TEST_F(ServerCommand, AProblemLeavesTheProjectAsItWas) {

@@ -15,6 +15,7 @@
 // when there is no problem.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,12 +52,32 @@ struct ServerDevice {
   bool carriesClass = true;  // whether the format says the class at all
   bool carriesRx2 = false;   // whether the device's entry gave an RX2 data-rate index
   std::int64_t rx2Index = -1;
+  std::optional<bool> enable;  // whether the list says the device is enabled
 };
 
 // What a reader gives: the devices and the problems of the file itself.
 struct ServerList {
   std::vector<ServerDevice> devices;
   std::vector<ImportProblem> problems;
+  // A CSV's header names: a problem of a value in a column the file does not have is
+  // told with the columns it has.
+  std::optional<std::vector<std::string>> columns;
+  // Devices after those read, left unread because the table cannot hold them all.
+  std::size_t unread = 0;
+};
+
+// What an export gives: the file, or the problems that keep it from being written, and
+// notes on what the file cannot carry. Problems and notes name the device row
+// ("device row 3: ..."); a problem of the whole table has row 0.
+struct ServerExportResult {
+  std::string text;
+  std::vector<ImportProblem> problems;  // anything here: write nothing
+  std::vector<ImportProblem> notes;
+  int exported = 0;
+  // A CSV was asked for a table of both activation methods: the caller says how to
+  // export them (the JSON, or one method at a time).
+  bool mixedActivation = false;
+  bool ok() const { return problems.empty(); }
 };
 
 // One converter per format.
@@ -64,8 +85,10 @@ struct ServerConverter {
   ServerFormat format;
   bool objects;  // places are JSON object numbers rather than lines
   ServerList (*read)(std::string_view bytes, const TextTable& texts);
-  // Nullptr for a format that is only read.
-  std::string (*write)(const DeviceList& devices, std::string_view band);
+  // Writes the devices of the given rows into out.text, with problems and notes in
+  // out; nullptr for a format that is only read.
+  void (*write)(const DeviceList& devices, const std::vector<int>& rows, std::string_view band,
+                ServerExportResult& out, const TextTable& texts);
 };
 const ServerConverter& server_converter(ServerFormat format);
 
@@ -107,13 +130,40 @@ std::string format_server_problem(const ImportProblem& p, bool objects, const Te
 // Every problem, then every note, each formatted.
 std::vector<std::string> server_report_lines(const ServerImportResult& r, const TextTable& texts);
 
-// The devices of the table (every record with a Device EUI, in row order) as The Things
-// Stack imports them: OTAA devices with their Join EUI and Application Key, ABP ones
-// with their session (Device Address and the two session keys), class C as
-// supports_class_c, the RX2 data rate as the band's data-rate index. The frequency plan
-// and the LoRaWAN versions are left for the user to give at the server's import.
-std::string export_server_devices(const DeviceList& devices, ServerFormat format,
-                                  std::string_view band);
+// Which devices an export takes, by activation method.
+enum class ExportActivation { All, OTAA, ABP };
+// "otaa", "abp".
+std::optional<ExportActivation> export_activation_from_name(std::string_view name);
+
+// The devices of the table (every record with a Device EUI, in row order; with an
+// activation filter only those of that method) as The Things Stack imports them: OTAA
+// devices with their Join EUI and Application Key, ABP ones with their session (Device
+// Address and the two session keys), class C as supports_class_c, and each with a
+// device id the server accepts, unique in the file. The frequency plan and the LoRaWAN
+// versions are left for the user to give at the server's import.
+//
+// The JSON carries both methods and the RX2 data rate (as the band's data-rate index).
+// The server's CSV converter sets every column of its header on every row, an empty
+// cell included (an empty key is a key of zeros, an empty app_key makes a device
+// join), so a CSV holds devices of one method, only the columns that converter reads
+// and no empty cell in them: a table of both methods without a filter is refused, and
+// what the CSV cannot carry (the RX2 data rate; a Mnemonic when some devices have none)
+// is noted. A device whose EUI, key or address is not of its length is a problem, as
+// no value is written that the server would take for another.
+ServerExportResult export_server_devices(const DeviceList& devices, ServerFormat format, std::string_view band,
+                                         ExportActivation activation, const TextTable& texts);
+
+// "device row 3: message" (or the message alone for row 0).
+std::string format_export_problem(const ImportProblem& p, const TextTable& texts);
+
+// The device id The Things Stack gets for a device: its name in lower case with runs
+// of other characters as one hyphen, if that makes an id the server accepts
+// ([a-z0-9] with single inner hyphens, 3 to 36 characters) and no id in used has it;
+// otherwise "eui-" and the Device EUI in lower case, with "-2", "-3"... while that is
+// taken. The id is added to used.
+std::string tts_device_id(std::string_view name, std::string_view devEui, std::set<std::string>& used);
+// Whether The Things Stack accepts the text as a device id.
+bool valid_tts_device_id(std::string_view id);
 
 // A hexadecimal or base64 key, EUI or address as upper-case hex digits; text that is
 // neither comes back trimmed as it stands (so the device checks report it).

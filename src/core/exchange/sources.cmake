@@ -1,7 +1,10 @@
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Delimited.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkServers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServerFormats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TtsCsv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TtsJson.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChirpStackJson.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableCsv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spreadsheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SheetNumberText.cpp

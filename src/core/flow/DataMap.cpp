@@ -19,11 +19,6 @@ constexpr const char* kParGenFileName = "ParGen.xml";
 
 std::int64_t num(std::string_view s) { return parse_int64(s).value_or(-1); }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The bytes a test expects: a hexadecimal test's digits taken in pairs, a text test's
 // characters as they are.
@@ -32,7 +27,7 @@ std::string expected_bytes(const TRuleLoRa& rule) {
   const std::string digits = to_upper_ascii(trim_view(rule.ValueTest()));
   std::string bytes;
   for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-    bytes.push_back(static_cast<char>(hex_digit(digits[i]) * 16 + hex_digit(digits[i + 1])));
+    bytes.push_back(static_cast<char>(hex_digit_value(digits[i]) * 16 + hex_digit_value(digits[i + 1])));
   return bytes;
 }
 
@@ -113,6 +108,7 @@ const char* finding_name(FindingKind kind) {
     case FindingKind::Unwritten: return "unwritten";
     case FindingKind::Unread: return "unread";
     case FindingKind::DuplicateEUI: return "duplicate-eui";
+    case FindingKind::DuplicateDevAddr: return "duplicate-dev-addr";
   }
   return "";
 }
@@ -318,21 +314,28 @@ DataMap build_data_map(std::vector<Footprint> footprints) {
 
 std::vector<Finding> duplicate_euis(const DeviceList& devices, bool gatewayMode, int fileDevices) {
   std::vector<Finding> out;
-  std::unordered_map<std::string, int> first;
+  std::unordered_map<std::string, int> first, firstAddress;
   if (!gatewayMode) return out;  // an end node's identity comes from the parameter file
   const int last = std::min(fileDevices, DeviceList::size());
-  for (int d = 1; d <= last; ++d) {
-    const TDeviceLoRa& dev = devices[d];
-    const std::string key = to_upper_ascii(trim_view(dev.DeviceEUI()));
-    if (key.empty()) continue;
-    const auto [it, added] = first.emplace(key, d);
-    if (added) continue;
+  // A finding when the value, trimmed and upper-cased, was an earlier device's.
+  const auto repeated = [&](std::unordered_map<std::string, int>& seen, const std::string& value, int d,
+                            FindingKind kind) {
+    const std::string key = to_upper_ascii(trim_view(value));
+    if (key.empty()) return false;
+    const auto [it, added] = seen.emplace(key, d);
+    if (added) return true;
     Finding f;
-    f.kind = FindingKind::DuplicateEUI;
+    f.kind = kind;
     f.device = d;
     f.earlierDevice = it->second;
-    f.deviceEUI = dev.DeviceEUI();
+    (kind == FindingKind::DuplicateEUI ? f.deviceEUI : f.devAddr) = value;
     out.push_back(std::move(f));
+    return true;
+  };
+  for (int d = 1; d <= last; ++d) {
+    const TDeviceLoRa& dev = devices[d];
+    if (!repeated(first, dev.DeviceEUI(), d, FindingKind::DuplicateEUI)) continue;  // no device
+    repeated(firstAddress, dev.DevAdd(), d, FindingKind::DuplicateDevAddr);
   }
   return out;
 }

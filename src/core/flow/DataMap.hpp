@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/rules/DataMemory.hpp"
 #include "core/rules/LoRaWAN.hpp"
 #include "core/rules/Modbus.hpp"
 
 namespace tq520::flow {
 
-inline constexpr std::int64_t kMemoryBits = 1536 * 8;
+inline constexpr std::int64_t kMemoryBits = std::int64_t{kDataMemoryBytes} * 8;
 
 enum class SourceKind { Uplink, Downlink, ModbusRead, ModbusWrite };
 // "uplink", "downlink", "modbus-read", "modbus-write".
@@ -68,8 +69,8 @@ struct Segment {
   std::vector<int> readers;
 };
 
-enum class FindingKind { Conflict, Unwritten, Unread, DuplicateEUI };
-// "conflict", "unwritten", "unread", "duplicate-eui".
+enum class FindingKind { Conflict, Unwritten, Unread, DuplicateEUI, DuplicateDevAddr };
+// "conflict", "unwritten", "unread", "duplicate-eui", "duplicate-dev-addr".
 const char* finding_name(FindingKind kind);
 
 struct Finding {
@@ -78,9 +79,12 @@ struct Finding {
   std::int64_t lastBit = 0;
   // Conflict: the writers of the bits; unwritten: the readers; unread: the writer.
   std::vector<int> sources;
-  // Duplicate EUI: the two device rows and the EUI as the later one holds it.
+  // Duplicate EUI or Device Address: the two device rows and the value as the later
+  // one holds it (in deviceEUI or devAddr).
   int device = 0, earlierDevice = 0;
   std::string deviceEUI;
+  std::string devAddr;
+  bool duplicate() const { return kind == FindingKind::DuplicateEUI || kind == FindingKind::DuplicateDevAddr; }
 };
 
 struct DataMap {
@@ -94,9 +98,10 @@ struct DataMap {
 // The segments and findings of the footprints; duplicate EUIs are not found here.
 DataMap build_data_map(std::vector<Footprint> footprints);
 
-// The repeated Device EUIs the editor's full check warns about: in gateway mode, each
-// device (enabled or not: enabling it is one click) whose Device EUI, trimmed and
-// upper-cased, repeats an earlier device's; none in end-node mode.
+// The repeated Device EUIs and Device Addresses the editor's full check warns about: in
+// gateway mode, each device (enabled or not: enabling it is one click) whose Device EUI,
+// or Device Address, trimmed and upper-cased, repeats an earlier device's, in device
+// order (the EUI's finding first); none in end-node mode.
 std::vector<Finding> duplicate_euis(const DeviceList& devices, bool gatewayMode, int fileDevices);
 
 // The footprints of one saved file of a project folder, loaded as its editor loads it
@@ -134,7 +139,7 @@ struct ByteUse {
   bool read = false;
   std::vector<int> sources;  // footprints touching the byte, in order
 };
-inline constexpr int kMemoryBytes = 1536;
+inline constexpr int kMemoryBytes = kDataMemoryBytes;
 std::vector<ByteUse> byte_uses(const DataMap& map);
 
 // Each source taking part in a conflict with the conflict (indices into the footprints

@@ -14,7 +14,7 @@ namespace {
 constexpr int kUplinkSource = 3250, kDownlinkSource = 3251, kReadSource = 3252,
               kWriteSource = 3253;
 constexpr int kOneByte = 3254, kBytes = 3255, kOneBit = 3256, kBits = 3257;
-constexpr int kConflict = 3258, kUnwritten = 3259, kUnread = 3260, kDuplicateEUI = 3261,
+constexpr int kConflict = 3258, kUnwritten = 3259, kUnread = 3260, kDuplicateEUI = 3261, kDuplicateDevAddr = 3666, kSummaryDevAddr = 3667,
               kSummary = 3262;
 constexpr int kWrittenByLoRaWAN = 3265, kWrittenByModbus = 3266, kReadUnwritten = 3267,
               kConflictLegend = 3268, kFree = 3269, kAlsoRead = 3270;
@@ -87,6 +87,8 @@ std::string finding_text(const TextTable& texts, const DataMap& map, const Findi
   if (f.kind == FindingKind::DuplicateEUI)
     return fill_text(texts.text(kDuplicateEUI),
                      {n(f.device), one_line(f.deviceEUI), n(f.earlierDevice)});
+  if (f.kind == FindingKind::DuplicateDevAddr)
+    return fill_text(texts.text(kDuplicateDevAddr), {n(f.device), one_line(f.devAddr), n(f.earlierDevice)});
   const int index = f.kind == FindingKind::Conflict    ? kConflict
                     : f.kind == FindingKind::Unwritten ? kUnwritten
                                                        : kUnread;
@@ -95,12 +97,15 @@ std::string finding_text(const TextTable& texts, const DataMap& map, const Findi
 }
 
 std::string findings_summary(const TextTable& texts, const DataMap& map) {
-  std::array<std::size_t, 4> counts{};
+  std::array<std::size_t, 5> counts{};
   for (const Finding& f : map.findings) ++counts[static_cast<std::size_t>(f.kind)];
-  return fill_text(texts.text(kSummary), {n(static_cast<std::int64_t>(counts[0])),
-                                          n(static_cast<std::int64_t>(counts[1])),
-                                          n(static_cast<std::int64_t>(counts[2])),
-                                          n(static_cast<std::int64_t>(counts[3]))});
+  std::string s = fill_text(texts.text(kSummary), {n(static_cast<std::int64_t>(counts[0])),
+                                                   n(static_cast<std::int64_t>(counts[1])),
+                                                   n(static_cast<std::int64_t>(counts[2])),
+                                                   n(static_cast<std::int64_t>(counts[3]))});
+  // Repeated addresses only when there are some: most maps have none.
+  if (counts[4] > 0) s += fill_text(texts.text(kSummaryDevAddr), {n(static_cast<std::int64_t>(counts[4]))});
+  return s;
 }
 
 std::string byte_text(const TextTable& texts, const DataMap& map, const ByteUse& use, int position) {

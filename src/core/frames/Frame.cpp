@@ -94,6 +94,10 @@ Frame parse_frame(std::span<const std::uint8_t> phy) {
     f.fault = FrameFault::TooShort;
     return f;
   }
+  if (phy.size() > kMaxPhySize) {
+    f.fault = FrameFault::TooLong;
+    return f;
+  }
   f.mtype = static_cast<MType>(phy[0] >> 5);
   if ((phy[0] & 0x03) != 0) {
     f.fault = FrameFault::Major;
@@ -138,6 +142,8 @@ Frame parse_frame(std::span<const std::uint8_t> phy) {
     f.fport = phy[foptsEnd];
     f.frmPayload.assign(phy.begin() + static_cast<std::ptrdiff_t>(foptsEnd) + 1,
                         phy.begin() + static_cast<std::ptrdiff_t>(end));
+    // MAC commands go in FOpts or on port 0, never both: a server drops such a frame.
+    if (f.fport == 0 && !f.fopts.empty()) f.fault = FrameFault::FOptsWithPortZero;
   }
   return f;
 }
@@ -229,21 +235,10 @@ std::vector<MacCommand> mac_commands(std::span<const std::uint8_t> bytes, bool u
 }
 
 std::string hex_text(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    s.push_back(kDigits[b >> 4]);
-    s.push_back(kDigits[b & 15]);
-  }
-  return s;
+  return hex_upper(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::string number_text(std::uint64_t value, int width) {
-  Bytes be;
-  for (int i = width - 1; i >= 0; --i) be.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  return hex_text(be);
-}
+std::string number_text(std::uint64_t value, int width) { return hex_number(value, 2 * width); }
 
 std::optional<Key> key_from_text(std::string_view text) {
   const auto digits = padded_digits(text, 32);

@@ -39,7 +39,10 @@ enum class FrameFault {
   Unsupported,   // rejoin-request or proprietary
   BadFOptsLen,   // FOptsLen runs past the MIC
   JoinLength,    // a join-request or join-accept of a length the type does not have
+  TooLong,       // more bytes than a PHYPayload can have (255)
+  FOptsWithPortZero,  // MAC commands in FOpts and an FRMPayload on port 0 together
 };
+inline constexpr std::size_t kMaxPhySize = 255;
 
 struct Frame {
   FrameFault fault = FrameFault::None;

@@ -1,33 +1,28 @@
 #include "core/frames/FrameInput.hpp"
 
-#include <memory>
+#include <istream>
 #include <optional>
 
+#include "core/util/Json.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::frames {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 std::optional<Bytes> from_hex(std::string_view t) {
   if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
   std::string digits;
   for (char c : t) {
     if (is_blank(c)) continue;
-    if (hex_value(c) < 0) return std::nullopt;
+    if (hex_digit_value(c) < 0) return std::nullopt;
     digits.push_back(c);
   }
   if (digits.empty() || digits.size() % 2 != 0) return std::nullopt;
   Bytes out;
   for (std::size_t i = 0; i < digits.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(hex_value(digits[i]) * 16 + hex_value(digits[i + 1])));
+    out.push_back(static_cast<std::uint8_t>(hex_digit_value(digits[i]) * 16 + hex_digit_value(digits[i + 1])));
   return out;
 }
 
@@ -37,211 +32,170 @@ std::optional<Bytes> from_base64(std::string_view t) {
   return Bytes(bytes->begin(), bytes->end());
 }
 
-// The little JSON the packet forwarder writes, read into a tree: enough to walk to the
-// frames' data strings. Depth is bounded so a hostile line cannot exhaust the stack.
-struct Json {
-  enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-  std::string text;
-  std::vector<std::pair<std::string, std::unique_ptr<Json>>> members;  // objects
-  std::vector<std::unique_ptr<Json>> items;                            // arrays
-  const Json* member(std::string_view name) const {
-    for (const auto& [k, v] : members)
-      if (k == name) return v.get();
-    return nullptr;
-  }
-};
-
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view s) : s_(s) {}
-  std::unique_ptr<Json> document() {
-    auto v = value(0);
-    skip();
-    if (!v || at_ != s_.size()) return nullptr;
-    return v;
-  }
-
- private:
-  void skip() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\r' || s_[at_] == '\n'))
-      ++at_;
-  }
-  bool take(char c) {
-    skip();
-    if (at_ < s_.size() && s_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  bool word(std::string_view w) {
-    if (s_.substr(at_, w.size()) != w) return false;
-    at_ += w.size();
-    return true;
-  }
-  static void put_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  std::optional<std::string> string() {
-    if (!take('"')) return std::nullopt;
-    std::string out;
-    while (at_ < s_.size()) {
-      const char c = s_[at_++];
-      if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-      if (c != '\\') {
-        out.push_back(c);
-        continue;
-      }
-      if (at_ >= s_.size()) return std::nullopt;
-      const char e = s_[at_++];
-      switch (e) {
-        case '"': case '\\': case '/': out.push_back(e); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-          if (at_ + 4 > s_.size()) return std::nullopt;
-          std::uint32_t cp = 0;
-          for (int i = 0; i < 4; ++i) {
-            const int v = hex_value(s_[at_++]);
-            if (v < 0) return std::nullopt;
-            cp = cp * 16 + static_cast<std::uint32_t>(v);
-          }
-          put_utf8(out, cp);
-          break;
-        }
-        default: return std::nullopt;
-      }
-    }
-    return std::nullopt;
-  }
-  std::unique_ptr<Json> value(int depth) {
-    if (depth > 32) return nullptr;
-    skip();
-    if (at_ >= s_.size()) return nullptr;
-    auto v = std::make_unique<Json>();
-    const char c = s_[at_];
-    if (c == '{') {
-      ++at_;
-      v->kind = Json::Object;
-      if (take('}')) return v;
-      do {
-        auto key = string();
-        if (!key || !take(':')) return nullptr;
-        auto item = value(depth + 1);
-        if (!item) return nullptr;
-        v->members.emplace_back(std::move(*key), std::move(item));
-      } while (take(','));
-      return take('}') ? std::move(v) : nullptr;
-    }
-    if (c == '[') {
-      ++at_;
-      v->kind = Json::Array;
-      if (take(']')) return v;
-      do {
-        auto item = value(depth + 1);
-        if (!item) return nullptr;
-        v->items.push_back(std::move(item));
-      } while (take(','));
-      return take(']') ? std::move(v) : nullptr;
-    }
-    if (c == '"') {
-      auto s = string();
-      if (!s) return nullptr;
-      v->kind = Json::String;
-      v->text = std::move(*s);
-      return v;
-    }
-    if (word("true") || word("false")) {
-      v->kind = Json::Bool;
-      return v;
-    }
-    if (word("null")) return v;
-    const std::size_t start = at_;
-    while (at_ < s_.size() && (std::string_view("+-.eE").find(s_[at_]) != std::string_view::npos ||
-                               (s_[at_] >= '0' && s_[at_] <= '9')))
-      ++at_;
-    if (at_ == start) return nullptr;
-    v->kind = Json::Number;
-    v->text = std::string(s_.substr(start, at_ - start));
-    return v;
-  }
-
-  std::string_view s_;
-  std::size_t at_ = 0;
-};
-
-void add_frame(std::vector<InputFrame>& out, int line, std::string text) {
+void add_frame(std::vector<InputFrame>& out, int line, std::string_view text, bool forwarder) {
   InputFrame f;
   f.line = line;
-  auto bytes = decode_frame_text(text);
-  f.text = std::move(text);
-  if (bytes)
-    f.bytes = std::move(*bytes);
-  else
-    f.fault = InputFault::NotAFrame;
+  f.fault = decode_frame(text, forwarder, f.bytes);
+  f.text = shown_text(text);
   out.push_back(std::move(f));
 }
 
-void add_data_of(std::vector<InputFrame>& out, int line, const Json* packet) {
-  if (!packet || packet->kind != Json::Object) return;
-  const Json* data = packet->member("data");
-  if (data && data->kind == Json::String) add_frame(out, line, data->text);
+void add_data_of(std::vector<InputFrame>& out, int line, const JsonValue* packet) {
+  if (!packet || !packet->isObject()) return;
+  const JsonValue* data = packet->find("data");
+  if (!data) return;  // a packet without data (a status or an empty slot) holds no frame
+  if (data->kind == JsonValue::Kind::String) {
+    add_frame(out, line, data->text, true);
+    return;
+  }
+  InputFrame f;
+  f.line = line;
+  f.fault = InputFault::DataNotText;
+  out.push_back(std::move(f));
 }
 
 }  // namespace
 
-std::optional<Bytes> decode_frame_text(std::string_view text) {
+InputFault decode_frame(std::string_view text, bool forwarder, Bytes& out) {
+  out.clear();
   const std::string_view t = trim_view(text);
-  if (auto hex = from_hex(t)) return hex;
-  return from_base64(t);
+  if (!forwarder) {
+    std::string_view digits = t;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.remove_prefix(2);
+    bool hex = !digits.empty();
+    std::size_t count = 0;
+    for (char c : digits) {
+      if (is_blank(c)) continue;
+      if (hex_digit_value(c) < 0) {
+        hex = false;
+        break;
+      }
+      ++count;
+    }
+    if (hex && count % 2 != 0) return InputFault::OddHex;
+    if (hex) {
+      if (auto bytes = from_hex(digits)) out = std::move(*bytes);
+      return out.empty() ? InputFault::NotAFrame : InputFault::None;
+    }
+  }
+  auto bytes = from_base64(t);
+  if (!bytes || bytes->empty()) return InputFault::NotAFrame;
+  out = std::move(*bytes);
+  return InputFault::None;
+}
+
+std::optional<Bytes> decode_frame_text(std::string_view text) {
+  Bytes bytes;
+  if (decode_frame(text, false, bytes) != InputFault::None) return std::nullopt;
+  return bytes;
+}
+
+std::string shown_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&](unsigned char b) { out += "\\x" + hex_number(b, 2); };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F) escape(b);
+      else out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 sequence stands as it is, but for the C1 controls (U+0080..U+009F),
+    // which some terminals obey too.
+    const std::size_t n = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    bool whole = n != 0 && i + n <= text.size() && b >= 0xC2 && b <= 0xF4;
+    for (std::size_t k = 1; whole && k < n; ++k)
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (whole && n == 3) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      whole = !(b == 0xE0 && b1 < 0xA0) && !(b == 0xED && b1 >= 0xA0);  // overlong, surrogate
+    }
+    if (whole && n == 4) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      whole = !(b == 0xF0 && b1 < 0x90) && !(b == 0xF4 && b1 >= 0x90);
+    }
+    if (whole && n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) whole = false;  // C1
+    if (!whole) {
+      escape(b);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+void read_frame_line(std::string_view raw, int line, std::vector<InputFrame>& out) {
+  const std::string_view t = trim_view(raw);
+  if (t.empty() || t.front() == '#') return;
+  const std::size_t brace = t.find('{');
+  if (brace == std::string_view::npos) {
+    add_frame(out, line, t, false);
+    return;
+  }
+  const JsonStream doc = parse_json_stream(t.substr(brace));
+  if (!doc.ok() || doc.values.size() != 1 || !doc.values.front().isObject()) {
+    InputFrame f;
+    f.line = line;
+    f.text = shown_text(t);
+    f.fault = InputFault::BadJson;
+    out.push_back(std::move(f));
+    return;
+  }
+  const JsonValue& o = doc.values.front();
+  if (const JsonValue* rxpk = o.find("rxpk"); rxpk && rxpk->isArray())
+    for (const JsonValue& p : rxpk->items) add_data_of(out, line, &p);
+  add_data_of(out, line, o.find("txpk"));
+}
+
+bool looks_like_text(std::string_view head) {
+  return head.substr(0, kLogTextProbe).find('\0') == std::string_view::npos;
+}
+
+bool FrameLogReader::next(std::vector<InputFrame>& out) {
+  buffer_.clear();
+  bool tooLong = false, any = false;
+  std::streambuf* sb = in_.rdbuf();
+  for (;;) {
+    const int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) break;
+    any = true;
+    ++bytes_;
+    if (c == '\n') break;
+    if (buffer_.size() < kMaxLogLine) buffer_.push_back(static_cast<char>(c));
+    else tooLong = true;
+  }
+  if (!any) return false;
+  ++line_;
+  std::string_view text = buffer_;
+  if (line_ == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (tooLong) {
+    InputFrame f;
+    f.line = line_;
+    f.text = shown_text(text.substr(0, 64)) + "...";
+    f.fault = InputFault::NotAFrame;
+    out.push_back(std::move(f));
+    return true;
+  }
+  read_frame_line(text, line_, out);
+  return true;
 }
 
 std::vector<InputFrame> read_frame_input(std::string_view input) {
   std::vector<InputFrame> out;
+  if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   int line = 0;
   std::size_t at = 0;
   while (at <= input.size()) {
     std::size_t end = input.find('\n', at);
     if (end == std::string_view::npos) end = input.size();
-    const std::string_view raw = input.substr(at, end - at);
-    at = end + 1;
-    ++line;
-    std::string_view t = trim_view(raw);
-    if (t.empty() || t.front() == '#') {
-      if (end == input.size()) break;
-      continue;
-    }
-    const std::size_t brace = t.find('{');
-    if (brace == std::string_view::npos) {
-      add_frame(out, line, std::string(t));
-    } else {
-      auto doc = JsonReader(t.substr(brace)).document();
-      if (!doc || doc->kind != Json::Object) {
-        InputFrame f;
-        f.line = line;
-        f.text = std::string(t);
-        f.fault = InputFault::BadJson;
-        out.push_back(std::move(f));
-      } else {
-        if (const Json* rxpk = doc->member("rxpk"); rxpk && rxpk->kind == Json::Array)
-          for (const auto& p : rxpk->items) add_data_of(out, line, p.get());
-        add_data_of(out, line, doc->member("txpk"));
-      }
-    }
+    read_frame_line(input.substr(at, end - at), ++line, out);
     if (end == input.size()) break;
+    at = end + 1;
   }
   return out;
 }

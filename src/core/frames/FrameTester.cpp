@@ -271,6 +271,8 @@ void FrameRun::traceJoinAccept(FrameResult& r) {
     r.accept = ja;
     r.session = keys;
     sessions_[p->device] = {ja.devAddr, keys};
+    lastFcnt_[{p->device, true}] = 0;  // a new session counts from 0 both ways
+    lastFcnt_[{p->device, false}] = 0;
     pending_.erase(std::next(p).base());
     return;
   }
@@ -280,8 +282,18 @@ void FrameRun::traceJoinAccept(FrameResult& r) {
 void FrameRun::traceData(FrameResult& r) {
   const Frame& f = r.frame;
   const auto& devices = project_.devices();
-  r.fcnt = (fcntHigh_ << 16) | f.fcnt16;
   const bool uplink = is_uplink(f.mtype);
+  // The 32-bit counter a network server rebuilds for the device and direction: the
+  // upper half of the last counter seen, one more when the frame's 16 bits went back
+  // below it; before any frame, the run's upper half (a join starts again from 0).
+  const auto counter_for = [&](int index) {
+    const auto last = lastFcnt_.find({index, uplink});
+    if (last == lastFcnt_.end()) return (fcntHigh_ << 16) | f.fcnt16;
+    std::uint32_t high = last->second >> 16;
+    if (f.fcnt16 < (last->second & 0xFFFF)) ++high;
+    return (high << 16) | f.fcnt16;
+  };
+  r.fcnt = (fcntHigh_ << 16) | f.fcnt16;
 
   struct Candidate {
     int index;
@@ -303,10 +315,13 @@ void FrameRun::traceData(FrameResult& r) {
   }
   for (const Candidate& c : candidates) {
     const TesterDevice& d = devices[static_cast<std::size_t>(c.index)];
-    if (!c.nwk || data_mic(*c.nwk, f, r.fcnt) != f.mic) {
+    const std::uint32_t fcnt = counter_for(c.index);
+    if (!c.nwk || data_mic(*c.nwk, f, fcnt) != f.mic) {
       r.tried.push_back(d.row);
       continue;
     }
+    r.fcnt = fcnt;
+    lastFcnt_[{c.index, uplink}] = fcnt;
     r.verdict = Verdict::MicOk;
     r.tried.clear();
     r.device = d.row;

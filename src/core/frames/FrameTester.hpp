@@ -10,18 +10,21 @@
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/frames/Frame.hpp"
+#include "core/rules/DataMemory.hpp"
 #include "core/frames/FrameInput.hpp"
 #include "core/rules/LoRaWAN.hpp"
 
 namespace tq520::frames {
 
-inline constexpr int kMemorySize = 1536;
+inline constexpr int kMemorySize = kDataMemoryBytes;
 
 // An uplink or downlink rule as the tester reads it.
 struct TesterRule {
@@ -154,6 +157,8 @@ struct FrameResult {
 // frame.
 class FrameRun {
  public:
+  // fcntHigh: the upper 16 bits of each device's frame counters before its first frame
+  // of the run; from then on they are rebuilt per device and direction.
   FrameRun(const TesterProject& project, std::uint32_t fcntHigh = 0,
            std::optional<Memory> memory = std::nullopt);
   FrameResult trace(const InputFrame& in);
@@ -181,6 +186,8 @@ class FrameRun {
   Memory memory_;
   std::vector<PendingJoin> pending_;
   std::unordered_map<int, Session> sessions_;  // by device index
+  // The last 32-bit frame counter with a good MIC, by device index and uplink.
+  std::map<std::pair<int, bool>, std::uint32_t> lastFcnt_;
 };
 
 // What a run's exit code says: every frame matched to a device with a good MIC.

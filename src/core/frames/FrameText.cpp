@@ -9,7 +9,7 @@ namespace tq520::frames {
 namespace {
 
 constexpr int kMicOk = 3402, kMicFails = 3403, kNoEUI = 3404, kNoAddress = 3405,
-              kNoJoinRequest = 3406, kNotHex = 3407, kBadJson = 3408, kTooShort = 3409,
+              kNoJoinRequest = 3406, kOddHex = 3668, kDataNotText = 3669, kTooLong = 3670, kFOptsPortZero = 3671, kNotHex = 3407, kBadJson = 3408, kTooShort = 3409,
               kMajor = 3410, kUnsupported = 3411, kBadFOpts = 3412, kJoinLength = 3413,
               kDevice = 3414;
 constexpr int kApplies = 3415, kDisabled = 3416, kFailsCheck = 3417, kPortDiffers = 3418,
@@ -55,6 +55,8 @@ std::string verdict_text(const TextTable& texts, const TesterProject& project, c
   switch (r.inputFault) {
     case InputFault::NotAFrame: return texts.text(kNotHex);
     case InputFault::BadJson: return texts.text(kBadJson);
+    case InputFault::OddHex: return texts.text(kOddHex);
+    case InputFault::DataNotText: return texts.text(kDataNotText);
     case InputFault::None: break;
   }
   switch (r.fault) {
@@ -63,6 +65,8 @@ std::string verdict_text(const TextTable& texts, const TesterProject& project, c
     case FrameFault::Unsupported: return texts.text(kUnsupported);
     case FrameFault::BadFOptsLen: return texts.text(kBadFOpts);
     case FrameFault::JoinLength: return texts.text(kJoinLength);
+    case FrameFault::TooLong: return texts.text(kTooLong);
+    case FrameFault::FOptsWithPortZero: return texts.text(kFOptsPortZero);
     case FrameFault::None: break;
   }
   switch (r.verdict) {
@@ -169,8 +173,12 @@ std::string frame_details(const TextTable& texts, const TesterProject& project, 
 std::string run_summary(const TextTable& texts, const std::vector<FrameResult>& results) {
   std::size_t good = 0;
   for (const FrameResult& r : results) good += r.good() ? 1 : 0;
-  return fill_text(texts.text(results.size() == 1 ? kSummaryOne : kSummary),
-                   {n(static_cast<std::int64_t>(results.size())), n(static_cast<std::int64_t>(good))});
+  return run_summary(texts, results.size(), good);
+}
+
+std::string run_summary(const TextTable& texts, std::size_t frames, std::size_t good) {
+  return fill_text(texts.text(frames == 1 ? kSummaryOne : kSummary),
+                   {n(static_cast<std::int64_t>(frames)), n(static_cast<std::int64_t>(good))});
 }
 
 }  // namespace tq520::frames

@@ -28,5 +28,7 @@ std::string mac_commands_text(const std::vector<MacCommand>& commands);
 std::string frame_details(const TextTable& texts, const TesterProject& project, const FrameResult& r);
 // "6 frames, 4 with MIC OK".
 std::string run_summary(const TextTable& texts, const std::vector<FrameResult>& results);
+// The same from the counts, for a run that keeps no results.
+std::string run_summary(const TextTable& texts, std::size_t frames, std::size_t good);
 
 }  // namespace tq520::frames

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/params/Region.hpp"
+#include "core/rules/DataMemory.hpp"
 #include "core/rules/ListEnd.hpp"
 #include "core/util/TextUtil.hpp"
 
@@ -185,7 +186,7 @@ bool outside(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo |
 
 // Byte positions of the internal memory the rules address, and the largest frame
 // offset a rule may start at.
-constexpr std::int64_t kMemoryBytes = 1536;
+constexpr std::int64_t kMemoryBytes = kDataMemoryBytes;
 constexpr std::int64_t kStartByteMax = 500;
 constexpr std::int64_t kTimeMax = 100000000;
 constexpr std::int64_t kDiagTimeOutMax = 4294967295LL;
@@ -317,7 +318,8 @@ std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& r, int d
 namespace {
 
 constexpr int kTextUplinkMissingKey = 3002, kTextDownlinkMissingKey = 3003,
-              kTextDeviceMissingKey = 3004, kTextRepeatedEui = 3005;
+              kTextDeviceMissingKey = 3004, kTextRepeatedEui = 3005,
+              kTextRepeatedDevAddr = 3665;
 
 // Which records and rules a walk judges (see Check_Data and check_lorawan_rows).
 struct Walk {
@@ -365,7 +367,8 @@ void walk_checks(const DeviceList& devices, bool gatewayMode, const Walk& walk,
       if (!rules(devices[d], d, true)) return;
     return;
   }
-  std::map<std::string, int> firstWithEui;  // trimmed, upper-cased EUI -> device
+  std::map<std::string, int> firstWithEui;      // trimmed, upper-cased EUI -> device
+  std::map<std::string, int> firstWithAddress;  // the same for Device Addresses
   // The editor passes empty devices by, and the rows past those in use are all empty.
   const int end = walk.file ? DeviceList::size() : devices_in_use(devices);
   for (int d = 1; d <= end; ++d) {
@@ -390,6 +393,15 @@ void walk_checks(const DeviceList& devices, bool gatewayMode, const Walk& walk,
         LoRaWANCheckFailure w = device_failure(kTextRepeatedEui, d, dev_col::DeviceEUI, {it->second});
         w.warning = true;
         if (!found(w)) return;
+      }
+      // Two devices at one address: the gateway cannot tell whose frame it received.
+      if (const std::string address = to_upper_ascii(trim_view(dev.DevAdd())); !address.empty()) {
+        const auto [at, firstAtAddress] = firstWithAddress.try_emplace(address, d);
+        if (!firstAtAddress) {
+          LoRaWANCheckFailure w = device_failure(kTextRepeatedDevAddr, d, dev_col::DevAdd, {at->second});
+          w.warning = true;
+          if (!found(w)) return;
+        }
       }
     }
     if (!rules(dev, d, walk.file)) return;

@@ -305,7 +305,7 @@ std::optional<LoRaWANCheckFailure> check_downlink_rule(const TRuleLoRa& rule, in
 std::optional<LoRaWANCheckFailure> Check_Data(const DeviceList& devices, bool gatewayMode);
 // The same walk, listing the first failure of every device and every rule ("check all"),
 // with a warning (text 3005) after each device whose Device EUI, trimmed and upper-cased,
-// repeats an earlier device's. Its first entry that is no warning is what Check_Data
+// repeats an earlier device's, and one (text 3665) when its Device Address does. Its first entry that is no warning is what Check_Data
 // answers.
 std::vector<LoRaWANCheckFailure> Check_Data_All(const DeviceList& devices, bool gatewayMode);
 // The check of the records as loaded from a file holding fileDevices device elements:

@@ -195,4 +195,32 @@ std::optional<std::string> base64_bytes(std::string_view s) {
   return out;
 }
 
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+}
+
+std::string hex_upper(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char b : bytes) {
+    const auto u = static_cast<unsigned char>(b);
+    out += kHexDigits[u >> 4];
+    out += kHexDigits[u & 15];
+  }
+  return out;
+}
+
+std::string hex_number(std::uint64_t value, int digits) {
+  std::string out(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0 && value; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kHexDigits[value & 15];
+  return out;
+}
+
 }  // namespace tq520

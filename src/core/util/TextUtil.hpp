@@ -53,4 +53,11 @@ std::optional<std::size_t> find_control_character(std::string_view text);
 // nothing when it is not base64.
 std::optional<std::string> base64_bytes(std::string_view text);
 
+// Hexadecimal text, the one set of helpers for keys, frames, images and the map: the
+// value of a digit in either case (-1 for another character), bytes as upper-case
+// digits two a byte, and a number as `digits` upper-case digits, most significant first.
+int hex_digit_value(char c);
+std::string hex_upper(std::string_view bytes);
+std::string hex_number(std::uint64_t value, int digits);
+
 }  // namespace tq520

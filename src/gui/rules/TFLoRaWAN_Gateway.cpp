@@ -781,11 +781,27 @@ bool TFLoRaWAN_Gateway::exportServer(const QString& file, rules::ServerFormat fo
     return false;
   }
   const std::string band = read_lorawan_settings(app_.files.parGen()).band;
+  rules::ServerExportResult r =
+      rules::export_server_devices(records(), format, band, rules::ExportActivation::All, app_.texts);
+  if (r.mixedActivation) {
+    // A CSV takes one method: the user picks it, or goes back for the JSON.
+    const int method = messageBoxes().choice(this, qs(app_.text(3655)),
+                                             {qs(app_.text(3660)), qs(app_.text(3661)), qs(app_.text(3114))}, 0, 2);
+    if (method != 0 && method != 1) return false;
+    r = rules::export_server_devices(records(), format, band,
+                                     method == 0 ? rules::ExportActivation::OTAA : rules::ExportActivation::ABP,
+                                     app_.texts);
+  }
+  if (!r.ok()) {
+    show_server_export_report(this, qs(app_.text(3533)), r, app_.texts);
+    return false;
+  }
   std::string error;
-  if (!write_file_atomic(utf8_path(ss(file)), rules::export_server_devices(records(), format, band), &error)) {
+  if (!write_file_atomic(utf8_path(ss(file)), r.text, &error)) {
     messageBoxes().error(this, qs(error));
     return false;
   }
+  if (!r.notes.empty()) show_server_export_report(this, qs(app_.text(3533)), r, app_.texts);
   return true;
 }
 

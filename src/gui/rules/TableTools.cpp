@@ -150,25 +150,43 @@ rules::ServerFormat server_export_format(const QString& file, bool jsonFilter) {
   return jsonFilter ? rules::ServerFormat::TtsJson : rules::ServerFormat::TtsCsv;
 }
 
-void show_server_report(QWidget* parent, const QString& title, const rules::ServerImportResult& r,
-                        const TextTable& texts) {
-  QString report = title;
-  std::size_t shown = 0, total = r.problems.size() + r.notes.size();
+namespace {
+
+// A report of problems, then notes, at most kShownLines of them; a warning when there
+// is a problem, otherwise information.
+template <typename Format>
+void show_report(QWidget* parent, QString report, const std::vector<rules::ImportProblem>& problems,
+                 const std::vector<rules::ImportProblem>& notes, const TextTable& texts, Format format) {
+  std::size_t shown = 0, total = problems.size() + notes.size();
   const auto section = [&](int heading, const std::vector<rules::ImportProblem>& items) {
     if (items.empty() || shown >= kShownLines) return;
     report += QStringLiteral("\n") + caption(texts, heading);
     for (const rules::ImportProblem& p : items) {
       if (shown >= kShownLines) break;
-      report += QStringLiteral("\n") + qs(rules::format_server_problem(p, r.objects, texts));
+      report += QStringLiteral("\n") + qs(format(p));
       ++shown;
     }
   };
-  section(kProblems, r.problems);
-  section(kNotes, r.notes);
+  section(kProblems, problems);
+  section(kNotes, notes);
   if (total > shown)
     report += QStringLiteral("\n") + caption(texts, kMore).arg(static_cast<qulonglong>(total - shown));
-  if (r.ok()) messageBoxes().information(parent, report);
+  if (problems.empty()) messageBoxes().information(parent, report);
   else messageBoxes().warning(parent, report);
+}
+
+}  // namespace
+
+void show_server_report(QWidget* parent, const QString& title, const rules::ServerImportResult& r,
+                        const TextTable& texts) {
+  show_report(parent, title, r.problems, r.notes, texts,
+              [&](const rules::ImportProblem& p) { return rules::format_server_problem(p, r.objects, texts); });
+}
+
+void show_server_export_report(QWidget* parent, const QString& title, const rules::ServerExportResult& r,
+                               const TextTable& texts) {
+  show_report(parent, title, r.problems, r.notes, texts,
+              [&](const rules::ImportProblem& p) { return rules::format_export_problem(p, texts); });
 }
 
 QString with_csv_extension(const QString& file) {

@@ -73,6 +73,10 @@ rules::ServerFormat server_export_format(const QString& file, bool jsonFilter);
 // notes (at most 40 lines, then how many more); a warning when there are problems.
 void show_server_report(QWidget* parent, const QString& title, const rules::ServerImportResult& r,
                         const TextTable& texts);
+// The report of an export for a network server that refused the table or left
+// something out: its problems, then its notes, after the title.
+void show_server_export_report(QWidget* parent, const QString& title, const rules::ServerExportResult& r,
+                               const TextTable& texts);
 
 // The name an export writes: the chosen one, with ".csv" added when it has no extension.
 QString with_csv_extension(const QString& file);

@@ -40,7 +40,8 @@ QColor finding_colour(flow::FindingKind kind) {
   switch (kind) {
     case flow::FindingKind::Conflict: return QColor::fromRgb(flow::fill_colour(flow::ByteFill::Conflict));
     case flow::FindingKind::Unwritten: return QColor(176, 104, 0);
-    case flow::FindingKind::DuplicateEUI: return QColor(150, 110, 0);
+    case flow::FindingKind::DuplicateEUI:
+    case flow::FindingKind::DuplicateDevAddr: return QColor(150, 110, 0);
     case flow::FindingKind::Unread: break;
   }
   return QColor(64, 64, 64);
@@ -200,7 +201,7 @@ void TFDataMap::findingChosen(int row) {
   const int index = item ? item->data(kFindingRole).toInt() : -1;
   if (index < 0 || index >= static_cast<int>(map_.findings.size())) return view_->clearSelection();
   const flow::Finding& f = map_.findings[static_cast<std::size_t>(index)];
-  if (f.kind == flow::FindingKind::DuplicateEUI) return view_->clearSelection();
+  if (f.duplicate()) return view_->clearSelection();
   view_->select(f.firstBit, f.lastBit);
 }
 

@@ -1,6 +1,15 @@
 #include "gui/tools/TFFrameTester.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,13 +35,19 @@
 
 namespace tq520 {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr int kTitle = 3400, kSubtitle = 3401, kPaste = 3442, kOpenLog = 3443, kTest = 3444,
               kMemoryFile = 3445, kClose = 3446, kFCntHigh = 3447, kLogUnreadable = 3450,
               kMemoryUnreadable = 3451, kLogFiles = 3452, kAllFiles = 3453, kEndNode = 3454,
               kMemoryCaption = 3457, kProjectUnreadable = 3458, kMemoryFiles = 3460,
-              kFrameWord = 3469, kFromSavedFiles = 3470;
+              kFrameWord = 3469, kFromSavedFiles = 3470, kNotText = 3672, kTooLarge = 3674, kReading = 3675,
+              kListed = 3676, kCancelButton = 3544;
+
+// The largest log whose text goes into the input box.
+constexpr std::uint64_t kShownLogBytes = 1 << 20;
 
 constexpr int kResultRole = Qt::UserRole;
 
@@ -172,11 +187,81 @@ void TFFrameTester::Load_Project() {
 }
 
 void TFFrameTester::Test_Frames() {
-  const int chosen = LB_Frames->currentRow();
+  if (!logFile_.isEmpty() && E_Frames->toPlainText() == logNote_) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(utf8_path(ss(logFile_)), ec);
+    runLog(logFile_, ec ? 0 : size);
+    return;
+  }
+  logFile_.clear();
   const std::vector<frames::InputFrame> input = frames::read_frame_input(ss(E_Frames->toPlainText()));
   frames::FrameRun run(project_, static_cast<std::uint32_t>(E_FCnt_High->value()), memory_);
   results_ = run.traceAll(input);
+  std::size_t good = 0;
+  for (const frames::FrameResult& r : results_) good += r.good() ? 1 : 0;
+  showResults(results_.size(), good);
+}
 
+bool TFFrameTester::runLog(const QString& file, std::uint64_t size) {
+  std::ifstream in(utf8_path(ss(file)), std::ios::binary);
+  if (!in) {
+    messageBoxes().error(this, qs(fill_text(app_.text(kLogUnreadable), {ss(file)})));
+    return false;
+  }
+  // The worker reads and traces; this thread shows its progress and takes Cancel. The
+  // list keeps the first kListedFrames results, the counts take every frame.
+  std::vector<frames::FrameResult> kept;
+  std::size_t total = 0, good = 0;
+  std::atomic<std::uint64_t> done{0};
+  std::atomic<bool> cancel{false}, finished{false};
+  // The worker's own copy: the main window may load the project again meanwhile.
+  const frames::TesterProject project = project_;
+  frames::FrameRun run(project, static_cast<std::uint32_t>(E_FCnt_High->value()), memory_);
+  std::thread worker([&] {
+    frames::FrameLogReader reader(in);
+    std::vector<frames::InputFrame> input;
+    while (!cancel && reader.next(input)) {
+      for (const frames::InputFrame& f : input) {
+        frames::FrameResult r = run.trace(f);
+        ++total;
+        good += r.good() ? 1 : 0;
+        if (kept.size() < kListedFrames) kept.push_back(std::move(r));
+      }
+      input.clear();
+      done = reader.bytesRead();
+    }
+    finished = true;
+  });
+  {
+    const auto mb = [](std::uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); };
+    QProgressDialog progress(qs(fill_text(app_.text(kReading), {"0", mb(size)})), qs(app_.text(kCancelButton)), 0,
+                             1000, this);
+    progress.setObjectName(QStringLiteral("Progress_Log"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    QEventLoop wait;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &wait, [&] {
+      if (progress.wasCanceled()) cancel = true;  // Cancel, Escape or the close box
+      if (finished) return wait.quit();
+      const std::uint64_t at = done;
+      progress.setValue(size ? static_cast<int>(std::min<std::uint64_t>(at * 1000 / size, 999)) : 0);
+      progress.setLabelText(qs(fill_text(app_.text(kReading), {mb(at), mb(size)})));
+    });
+    connect(&progress, &QProgressDialog::canceled, &wait, [&] { cancel = true; });
+    poll.start();
+    if (!finished) wait.exec();
+  }
+  worker.join();
+  if (cancel) return false;
+  results_ = std::move(kept);
+  showResults(total, good);
+  return true;
+}
+
+void TFFrameTester::showResults(std::size_t frames, std::size_t good) {
+  const int chosen = LB_Frames->currentRow();
   const QSignalBlocker quiet(LB_Frames);
   LB_Frames->clear();
   for (std::size_t i = 0; i < results_.size(); ++i) {
@@ -197,7 +282,10 @@ void TFFrameTester::Test_Frames() {
     p.setColor(QPalette::WindowText, projectError_.isEmpty() ? QColor(32, 32, 32) : QColor(190, 20, 20));
     L_Summary->setPalette(p);
   }
-  L_Summary->setText(projectError_.isEmpty() ? qs(frames::run_summary(app_.texts, results_)) : projectError_);
+  std::string summary = frames::run_summary(app_.texts, frames, good);
+  if (frames > results_.size())
+    summary += " " + fill_text(app_.text(kListed), {std::to_string(results_.size())});
+  L_Summary->setText(projectError_.isEmpty() ? qs(summary) : projectError_);
   const int row = chosen >= 0 && chosen < LB_Frames->count() ? chosen : (LB_Frames->count() ? 0 : -1);
   LB_Frames->setCurrentRow(row);
   frameChosen(row);
@@ -223,14 +311,34 @@ void TFFrameTester::frameChosen(int row) {
 }
 
 bool TFFrameTester::openLog(const QString& file) {
-  std::string error;
-  const std::optional<std::string> bytes = read_whole_file(utf8_path(ss(file)), &error);
-  if (!bytes) {
-    messageBoxes().error(this, qs(fill_text(app_.text(kLogUnreadable), {error})));
+  const fs::path path = utf8_path(ss(file));
+  const auto refuse = [&](const std::string& why) {
+    messageBoxes().error(this, qs(fill_text(app_.text(kLogUnreadable), {ss(file) + (why.empty() ? "" : ": " + why)})));
     return false;
+  };
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  if (ec || !in) return refuse(ec ? ec.message() : std::string());
+  if (size > kMaxLogBytes) return refuse(app_.text(kTooLarge));
+  std::string head(frames::kLogTextProbe, '\0');
+  head.resize(static_cast<std::size_t>(in.read(head.data(), static_cast<std::streamsize>(head.size())).gcount()));
+  if (!frames::looks_like_text(head)) return refuse(app_.text(kNotText));
+  if (!runLog(file, size)) return false;
+  // A small log goes into the input as it is, to be edited and tested again; a larger
+  // one is named there, and testing again reads the file again.
+  if (size <= kShownLogBytes) {
+    if (const auto bytes = read_whole_file(path)) {
+      logFile_.clear();
+      const QSignalBlocker quiet(E_Frames);
+      E_Frames->setPlainText(qs(*bytes));
+      return true;
+    }
   }
-  E_Frames->setPlainText(qs(*bytes));
-  Test_Frames();
+  logNote_ = QStringLiteral("# ") + file;
+  logFile_ = file;
+  const QSignalBlocker quiet(E_Frames);
+  E_Frames->setPlainText(logNote_);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // of the frames with their verdicts; the chosen frame's fields, decrypted payload and
 // rule results; the Data Map's picture of the data memory with the bytes it wrote
 // outlined. It stays open beside the main window.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -34,9 +35,14 @@ class TFFrameTester : public QDialog, public LangWindow {
   // Reads the open configuration's saved devices and data map, and tests the frames of
   // the input again.
   void Load_Project();
-  // Puts a log file's text into the input and tests it; false (with a message box) when
-  // the file cannot be read.
+  // Reads and tests a log file in the background, a line at a time, with progress and
+  // Cancel; a small log's text goes into the input, a larger one is named there. False
+  // (with a message box) when the file cannot be read, is no text (NUL bytes in its first
+  // 4 KiB) or is larger than kMaxLogBytes, and when the user cancels.
   bool openLog(const QString& file);
+  static constexpr std::uint64_t kMaxLogBytes = std::uint64_t{256} << 20;
+  // The frames the list holds of a long log; the summary counts them all.
+  static constexpr std::size_t kListedFrames = 100000;
   // Takes the data memory the downlink rules read from a file of hexadecimal digits.
   bool openMemory(const QString& file);
   // Tests every frame of the input.
@@ -51,6 +57,11 @@ class TFFrameTester : public QDialog, public LangWindow {
 
  private:
   void frameChosen(int row);
+  // Traces the frames of the log file, showing progress from its size; false when the
+  // user cancelled (the results are then left as they were).
+  bool runLog(const QString& file, std::uint64_t size);
+  // Fills the list and the summary from results_ and the run's counts.
+  void showResults(std::size_t frames, std::size_t good);
   void openLogClicked();
   void openMemoryClicked();
 
@@ -60,6 +71,9 @@ class TFFrameTester : public QDialog, public LangWindow {
   flow::DataMap map_;
   std::optional<frames::Memory> memory_;
   std::vector<frames::FrameResult> results_;
+  // The log whose frames the list shows while the input holds logNote_ (a large log
+  // is never copied into the input box).
+  QString logFile_, logNote_;
 
   QLabel* L_Input = nullptr;
   QPlainTextEdit* E_Frames = nullptr;

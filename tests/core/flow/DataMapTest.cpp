@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/Message.hpp"
 #include "core/flow/DataMap.hpp"
+#include "core/flow/MapText.hpp"
+#include "core/text/TextTable.hpp"
 #include "support/TempDir.hpp"
 
 namespace {
@@ -339,6 +342,31 @@ TEST(DataMapFindings, DuplicateEUIs) {
     if (f.warning) warned.push_back(f.device);
   EXPECT_EQ(warned, (std::vector<int>{2, 3}));
   EXPECT_TRUE(duplicate_euis(list, false, 4).empty());
+}
+
+// Two devices at one Device Address, as an import that keeps an OTAA device's address
+// beside an ABP device of that address leaves them: a warning of the full check and a
+// finding of the map, like a repeated EUI.
+TEST(DataMapFindings, DuplicateDeviceAddresses) {
+  DeviceList list;
+  for (int d = 1; d <= 4; ++d) list[d].setText(DeviceText::DeviceEUI, "70B3D57E0000000" + std::to_string(d));
+  list[1].setText(DeviceText::DevAdd, "26011bda");
+  list[2].setText(DeviceText::DevAdd, "26011BDB");
+  list[3].setText(DeviceText::DevAdd, " 26011BDA");
+  list[4].setText(DeviceText::DevAdd, "");
+  const auto found = duplicate_euis(list, true, 4);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, FindingKind::DuplicateDevAddr);
+  EXPECT_EQ(found[0].device, 3);
+  EXPECT_EQ(found[0].earlierDevice, 1);
+  const DataMap map = join_data_map({}, {}, found);
+  EXPECT_EQ(finding_text(built_in_english_texts(), map, map.findings[0]),
+            "Duplicate Device Address: Device 3 repeats the Device Address  26011BDA of Device 1");
+  EXPECT_FALSE(map.hasProblems());
+  std::vector<std::string> warned;
+  for (const LoRaWANCheckFailure& f : check_lorawan_rows(list, true, 4))
+    if (f.warning) warned.push_back(format_message(built_in_english_texts(), f.message));
+  EXPECT_EQ(warned, std::vector<std::string>{"Warning Device 3!! Its Device Address repeats the Device Address of Device 1"});
 }
 
 TEST(DataMapProject, FileThatCannotBeReadIsAnError) {

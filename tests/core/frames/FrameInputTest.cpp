@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/frames/FrameInput.hpp"
 #include "core/frames/Vectors.hpp"
 
@@ -9,30 +11,52 @@ namespace {
 TEST(FrameInput, OneFrameTextInEachSpelling) {
   struct Case {
     const char* text;
-    const char* hex;  // nullptr: not a frame
+    bool forwarder;
+    InputFault fault;
+    const char* hex;
   };
   const Case cases[] = {
-      {"40DA1B0126", "40DA1B0126"},
-      {"  40 da 1b 01 26\r", "40DA1B0126"},
-      {"0x40DA1B0126", "40DA1B0126"},
-      {"QNobASY=", "40DA1B0126"},
-      {"QNobASY", "40DA1B0126"},            // base64 without padding
-      {"-_8=", "FBFF"},                     // the URL alphabet
-      {"+/8=", "FBFF"},
-      {"40DA1B012", nullptr},                // odd digits, and no base64 either
-      {"40DA1B01*6", nullptr},
-      {"Q", nullptr},                        // one base64 character is no byte
-      {"", nullptr},
+      {"40DA1B0126", false, InputFault::None, "40DA1B0126"},
+      {"  40 da 1b 01 26\r", false, InputFault::None, "40DA1B0126"},
+      {"0x40DA1B0126", false, InputFault::None, "40DA1B0126"},
+      {"QNobASY=", false, InputFault::None, "40DA1B0126"},
+      {"QNobASY", false, InputFault::None, "40DA1B0126"},  // base64 without padding
+      {"-_8=", false, InputFault::None, "FBFF"},           // the URL alphabet
+      {"+/8=", false, InputFault::None, "FBFF"},
+      // An odd number of hexadecimal digits is a mistyped hex frame, even where the
+      // letters would also read as base64.
+      {"40DA1B012", false, InputFault::OddHex, ""},
+      {"ABC", false, InputFault::OddHex, ""},
+      // The forwarder's data is base64, whatever its letters look like.
+      {"ABCD", true, InputFault::None, "001083"},
+      {"ABCD", false, InputFault::None, "ABCD"},
+      {"40DA1B01*6", false, InputFault::NotAFrame, ""},
+      {"Q", false, InputFault::NotAFrame, ""},  // one base64 character is no byte
+      {"", false, InputFault::NotAFrame, ""},
   };
   for (const Case& c : cases) {
-    const auto bytes = decode_frame_text(c.text);
-    if (!c.hex) {
-      EXPECT_FALSE(bytes.has_value()) << c.text;
-      continue;
-    }
-    ASSERT_TRUE(bytes.has_value()) << c.text;
-    EXPECT_EQ(hex_text(*bytes), c.hex) << c.text;
+    SCOPED_TRACE(c.text);
+    Bytes bytes;
+    EXPECT_EQ(decode_frame(c.text, c.forwarder, bytes), c.fault);
+    EXPECT_EQ(hex_text(bytes), c.hex);
   }
+}
+
+// What a line shows of itself can be printed on a terminal and put into JSON.
+TEST(FrameInput, ShownTextHoldsNoControlByte) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"QNobASY=", "QNobASY="},
+      {"a\x1B[2Jb\x07", "a\\x1B[2Jb\\x07"},
+      {"\xFF\xFE", "\\xFF\\xFE"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // whole UTF-8 characters stay
+      {"\xC2\x9B" "31m", "\\xC2\\x9B" "31m"},                    // a C1 control
+      {"\xC3", "\\xC3"},                                          // a character cut off
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                        // a surrogate
+      {std::string("a\0b", 3), "a\\x00b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_text(c.in), c.out) << c.in;
 }
 
 TEST(FrameInput, LinesOfFramesAndForwarderJson) {
@@ -46,7 +70,8 @@ TEST(FrameInput, LinesOfFramesAndForwarderJson) {
       "{\"txpk\":{\"data\":\"YA==\"}}\n"
       "{\"rxpk\":[{\"data\":\"QNob\"}\n"
       "not a frame\n"
-      "{\"rxpk\":[{\"data\":\"\\u0051NobASY=\"}]}";
+      "{\"rxpk\":[{\"data\":\"\\u0051NobASY=\"}]}\n"
+      "{\"rxpk\":[{\"data\":12}]}";
   const std::vector<InputFrame> frames = read_frame_input(input);
   struct Want {
     int line;
@@ -62,6 +87,7 @@ TEST(FrameInput, LinesOfFramesAndForwarderJson) {
       {8, InputFault::BadJson, ""},
       {9, InputFault::NotAFrame, ""},
       {10, InputFault::None, "40DA1B0126"},
+      {11, InputFault::DataNotText, ""},
   };
   ASSERT_EQ(frames.size(), std::size(want));
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -72,6 +98,32 @@ TEST(FrameInput, LinesOfFramesAndForwarderJson) {
   }
   EXPECT_EQ(frames[0].text, "40DA1B0126");
   EXPECT_EQ(frames[1].text, "QNobASY=");
+  // A log that starts with a byte-order mark.
+  const auto marked = read_frame_input("\xEF\xBB\xBF" "40DA1B0126\n");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0].fault, InputFault::None);
+}
+
+// A log read a line at a time gives the frames of the whole text, and a line longer
+// than any log line is read through as no frame.
+TEST(FrameInput, LogReadALineAtATime) {
+  const std::string log = "\xEF\xBB\xBF" "40DA1B0126\n# note\n" + std::string(kMaxLogLine + 10, 'A') +
+                          "\n{\"rxpk\":[{\"data\":\"QNobASY=\"}]}";
+  std::istringstream in(log);
+  FrameLogReader reader(in);
+  std::vector<InputFrame> frames;
+  while (reader.next(frames)) {
+  }
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].fault, InputFault::None);
+  EXPECT_EQ(frames[1].line, 3);
+  EXPECT_EQ(frames[1].fault, InputFault::NotAFrame);
+  EXPECT_LT(frames[1].text.size(), 100u);
+  EXPECT_EQ(frames[2].line, 4);
+  EXPECT_EQ(hex_text(frames[2].bytes), "40DA1B0126");
+  EXPECT_EQ(reader.bytesRead(), log.size());
+  EXPECT_FALSE(looks_like_text(std::string("\xD4\xC3\xB2\xA1\0\0", 6)));
+  EXPECT_TRUE(looks_like_text(log));
 }
 
 TEST(FrameInput, DeeplyNestedJsonIsRefusedNotFollowed) {

@@ -298,5 +298,50 @@ TEST_F(RuleCases, TestReasonsNameExpectedAndFoundBytes) {
             "frame shorter than Start Test + Len Test (5 bytes needed, 4 in the payload)");
 }
 
+// A data frame of the example's ABP devices with the full 32-bit counter in its MIC.
+Bytes counted_frame(bool up, std::uint32_t addr, const char* nwkSKey, std::uint32_t fcnt) {
+  Bytes phy{static_cast<std::uint8_t>(up ? 0x40 : 0x60),
+            static_cast<std::uint8_t>(addr), static_cast<std::uint8_t>(addr >> 8),
+            static_cast<std::uint8_t>(addr >> 16), static_cast<std::uint8_t>(addr >> 24),
+            0x00, static_cast<std::uint8_t>(fcnt), static_cast<std::uint8_t>(fcnt >> 8),
+            0x07, 0xAA, 0, 0, 0, 0};
+  const Mic mic = data_mic(*key_from_text(nwkSKey), parse_frame(phy), fcnt);
+  std::copy(mic.begin(), mic.end(), phy.end() - 4);
+  return phy;
+}
+
+// The counter's upper half is rebuilt per device and direction, as a network server does:
+// across a 16-bit wrap, and for devices whose counters stand at different upper halves.
+TEST(FrameTester, FrameCountersAreRebuiltPerDeviceAndDirection) {
+  constexpr const char* kOne = "2B7E151628AED2A6ABF7158809CF4F3C";   // device 1, 26011BDA
+  constexpr const char* kFour = "0F1E2D3C4B5A69788796A5B4C3D2E1F0";  // device 4, 26012F10
+  struct Step {
+    bool up;
+    int device;
+    std::uint32_t fcnt;
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t fcntHigh;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a wrap, another device and the other direction",
+       0,
+       {{true, 1, 0xFFFE}, {true, 1, 0x10003}, {true, 4, 5}, {false, 1, 1}, {true, 1, 0x10003}, {true, 1, 0x10004}}},
+      {"a first upper half from the option", 1, {{true, 4, 0x10005}, {true, 1, 0x1FFFF}, {true, 1, 0x20001}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameRun run(demo_plant(), c.fcntHigh);
+    for (const Step& step : c.steps) {
+      const bool one = step.device == 1;
+      const FrameResult r = run.trace(counted_frame(step.up, one ? 0x26011BDA : 0x26012F10, one ? kOne : kFour, step.fcnt));
+      EXPECT_EQ(r.verdict, Verdict::MicOk) << step.fcnt;
+      EXPECT_EQ(r.device, step.device) << step.fcnt;
+      EXPECT_EQ(r.fcnt, step.fcnt);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tq520::frames

@@ -169,16 +169,30 @@ TEST_F(ServerMenu, ExportThenImportKeepsTheTable) {
   const fs::path json = dir_.file("devices.json");
   ASSERT_TRUE(fs::exists(json));
   EXPECT_EQ(test::read_file(json).substr(0, 10), "{\n  \"ids\":");
+  boxes.shown.clear();
+  EXPECT_TRUE(dlg_->importServer(QString::fromStdString(json.string()), {}));
+  EXPECT_EQ(rows_of(dlg_->devices()), before);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "information");
+  // The example holds both activation methods, and a CSV takes one: the window asks
+  // which, and Cancel writes nothing.
   const fs::path csv = dir_.file("devices.csv");
+  boxes.shown.clear();
+  EXPECT_FALSE(dlg_->exportServer(QString::fromStdString(csv.string()), rules::ServerFormat::TtsCsv));
+  EXPECT_FALSE(fs::exists(csv));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "choice");
+  EXPECT_EQ(boxes.shown[0].buttons, (std::vector<std::string>{"OTAA devices", "ABP devices", "Cancel"}));
+  boxes.choiceAnswer = 0;
+  boxes.shown.clear();
   ASSERT_TRUE(dlg_->exportServer(QString::fromStdString(csv.string()), rules::ServerFormat::TtsCsv));
-  EXPECT_EQ(test::read_file(csv).substr(0, 8), "id;dev_e");
-  for (const fs::path& f : {json, csv}) {
-    boxes.shown.clear();
-    EXPECT_TRUE(dlg_->importServer(QString::fromStdString(f.string()), {})) << f;
-    EXPECT_EQ(rows_of(dlg_->devices()), before) << f;
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, "information");
-  }
+  const std::string text = test::read_file(csv);
+  EXPECT_EQ(text.substr(0, text.find('\r')), "id;dev_eui;join_eui;name;description;app_key;supports_class_c");
+  // The RX2 data rate the CSV cannot carry is said.
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].kind, "information");
+  EXPECT_NE(boxes.shown[1].text.find("\nNotes:\ndevice row 2: RX2 Datarate SF12BW125 is not carried"), std::string::npos)
+      << boxes.shown[1].text;
   EXPECT_EQ(server_export_format("a.JSON", false), rules::ServerFormat::TtsJson);
   EXPECT_EQ(server_export_format("a.csv", true), rules::ServerFormat::TtsCsv);
   EXPECT_EQ(server_export_format("a", true), rules::ServerFormat::TtsJson);

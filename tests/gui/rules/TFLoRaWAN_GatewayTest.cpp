@@ -29,12 +29,13 @@ using test::write_file;
 
 std::string device(const std::string& eui, const std::string& method, const std::string& up,
                    const std::string& down = "", const std::string& rx2 = "") {
-  // Device EUI 000000000000000<name>, so that short names give valid devices.
+  // Device EUI 000000000000000<name> and Device Address 26011BD<name>, so that short
+  // names give valid devices, each at its own address.
   return "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"000000000000000" + eui +
          "\" JoinEUI=\"0000000000000000\" DeviceName=\"" + eui + "\" ActivationMethod=\"" + method +
          "\" NetworkSessionKey=\"000102030405060708090A0B0C0D0E0F\" "
          "ApplicationSessionKey=\"000102030405060708090A0B0C0D0E0F\" "
-         "ApplicationKey=\"000102030405060708090A0B0C0D0E0F\" DeviceAddress=\"26011BDA\" "
+         "ApplicationKey=\"000102030405060708090A0B0C0D0E0F\" DeviceAddress=\"26011BD" + eui + "\" "
          "Class=\"A\" DiagTimeOut=\"1000\" RX2_Datarate=\"" + rx2 + "\" Mnemonic=\"\">"
          "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>" + up +
          "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>" + down +
@@ -499,7 +500,7 @@ TEST_F(LoRaWANDialog, CsvImportShowsEveryProblemAndCheckAllMarksTheCells) {
   const fs::path csv = dir_.file("devices.csv");
   write_file(csv, "DeviceEUI;JoinEUI;DeviceName;ActivationMethod;ApplicationKey;DeviceAddress;DiagTimeOut\n"
                   "000000000000000A;0000000000000000;A;OTAA item?;;26011BDA;1\n"
-                  "000000000000000C;00;C;Over-the-Air Activation [OTAA];" "8A4F1C2D3E5B6A7980A1B2C3D4E5F607;26011BDA;\n");
+                  "000000000000000C;00;C;Over-the-Air Activation [OTAA];" "8A4F1C2D3E5B6A7980A1B2C3D4E5F607;26011BDC;\n");
   enter(G::kDevices, 1);
   EXPECT_FALSE(dlg_->importCsv(QString::fromStdString(csv.string()), false));
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -883,17 +884,20 @@ TEST_F(LoRaWANDialog, RulesImportIsOneStepOverEveryDevicesRules) {
 
 namespace tq520 {
 
-// A repeated Device EUI is marked by Check all as a warning (amber, not red) and stops no OK.
+// A repeated Device EUI, and a repeated Device Address, are marked by Check all as
+// warnings (amber, not red) and stop no OK.
 TEST_F(LoRaWANDialog, RepeatedDeviceEuiIsAWarningMarkOnly) {
   write_file(file(), gateway(device("A", kABP, up_rule("1")) + device("A", kABP, up_rule("2"))));
   show();
   dlg_->checkAll();
   GridModel* m = dlg_->model(G::kDevices);
-  ASSERT_EQ(m->problems().size(), 1u);
+  ASSERT_EQ(m->problems().size(), 2u);  // the EUI's and the address's
+  for (const auto& [at, text] : m->problems()) {
+    EXPECT_EQ(at.first, 2);
+    EXPECT_TRUE(m->isWarning(at.first, at.second));
+    EXPECT_TRUE(text.startsWith("Warning Device 2"));
+  }
   const auto [row, column] = m->problems().begin()->first;
-  EXPECT_EQ(row, 2);
-  EXPECT_TRUE(m->isWarning(row, column));
-  EXPECT_TRUE(m->problems().begin()->second.startsWith("Warning Device 2"));
   EXPECT_EQ(m->index(row - 1, column).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xD8, 0x70));
   // Warnings only (the repeated EUI, and the two rules writing the same bytes): Check all
   // says how many, as nothing is at fault.

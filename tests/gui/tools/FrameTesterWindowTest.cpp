@@ -3,8 +3,12 @@
 // details and the bytes it wrote outlined in the data memory's picture.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -125,10 +129,58 @@ TEST_F(FrameTesterWindow, PastedFramesAndTheFrameCounter) {
 
 TEST_F(FrameTesterWindow, AnUnreadableLogIsSaid) {
   TFFrameTester& t = openTester();
-  EXPECT_FALSE(t.openLog(qs((dir.path() / "missing.log").string())));
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].kind, "error");
-  EXPECT_NE(boxes.shown[0].text.find("The log cannot be read"), std::string::npos);
+  // A capture that is no text is refused before it is read.
+  const fs::path binary = dir.path() / "capture.pcap";
+  std::ofstream(binary, std::ios::binary) << std::string("\xD4\xC3\xB2\xA1\x02\x00\x04\x00", 8)
+                                          << std::string(100000, 'A');
+  struct Case {
+    fs::path file;
+    const char* says;
+  } cases[] = {{dir.path() / "missing.log", "The log cannot be read"}, {binary, "not a text file: it holds NUL bytes"}};
+  for (const Case& c : cases) {
+    boxes.shown.clear();
+    EXPECT_FALSE(t.openLog(qs(c.file.string())));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, "error");
+    EXPECT_NE(boxes.shown[0].text.find(c.says), std::string::npos) << boxes.shown[0].text;
+  }
+  EXPECT_TRUE(t.input()->toPlainText().isEmpty());
+}
+
+// A log too large to be worth copying into the input box is named there; its frames are
+// listed all the same, and testing again reads the file again.
+TEST_F(FrameTesterWindow, ALargeLogIsReadFromItsFile) {
+  TFFrameTester& t = openTester();
+  const fs::path log = dir.path() / "large.log";
+  const std::string frame = frame_vector("abp_up_two_rules").at("phy");
+  {
+    std::ofstream out(log, std::ios::binary);
+    for (std::size_t written = 0; written <= (1u << 20); written += frame.size() + 1) out << frame << "\n";
+  }
+  ASSERT_TRUE(t.openLog(qs(log.string())));
+  EXPECT_EQ(ss(t.input()->toPlainText()), "# " + log.string());
+  const int frames = t.frameList()->count();
+  EXPECT_GT(frames, 20000);
+  EXPECT_EQ(ss(t.findChild<QLabel*>(QStringLiteral("L_Summary"))->text()),
+            std::to_string(frames) + " frames, " + std::to_string(frames) + " with MIC OK");
+  QTest::mouseClick(t.findChild<QPushButton*>(QStringLiteral("Btn_Test")), Qt::LeftButton);
+  EXPECT_EQ(t.frameList()->count(), frames);
+  // Cancel while a log is read leaves the list as it was.
+  const fs::path longer = dir.path() / "longer.log";
+  {
+    std::ofstream out(longer, std::ios::binary);
+    for (int i = 0; i < 200000; ++i) out << frame << "\n";
+  }
+  QTimer::singleShot(0, &t, [&t] {
+    if (auto* progress = t.findChild<QProgressDialog*>(QStringLiteral("Progress_Log"))) progress->cancel();
+  });
+  EXPECT_FALSE(t.openLog(qs(longer.string())));
+  EXPECT_EQ(t.frameList()->count(), frames);
+  EXPECT_EQ(ss(t.input()->toPlainText()), "# " + log.string());
+  // Typing into the input leaves the file.
+  t.input()->setPlainText(qs(frame));
+  QTest::mouseClick(t.findChild<QPushButton*>(QStringLiteral("Btn_Test")), Qt::LeftButton);
+  EXPECT_EQ(t.frameList()->count(), 1);
 }
 
 }  // namespace
