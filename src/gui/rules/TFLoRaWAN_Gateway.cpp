@@ -768,9 +768,11 @@ bool TFLoRaWAN_Gateway::importServer(const QString& file, const rules::ServerImp
   }
   const std::string band = read_lorawan_settings(app_.files.parGen()).band;
   auto after = std::make_shared<DeviceList>(records());
-  const rules::ServerImportResult r =
+  rules::ServerImportResult r =
       rules::import_server_devices(bytes, *format, options, *after, band, app_.texts);
-  showImported(after);
+  // A list with problems changes nothing, as on the command line.
+  if (r.ok()) showImported(after);
+  else r.imported = 0;
   show_server_report(this, qs(app_.text(3539)).arg(r.imported).arg(file), r, app_.texts);
   return r.ok();
 }

@@ -137,6 +137,7 @@ TEST_F(ServerMenu, ImportAsksTheValuesAndReportsWhatItDecided) {
 }
 
 TEST_F(ServerMenu, ProblemsAndUnknownFilesAreReported) {
+  const std::vector<std::string> example = rows_of(dlg_->devices());
   const fs::path bad = dir_.write("bad.csv", "dev_eui;app_key\n70B3D57ED0041A09;8A4F1C2D3E5B6A7980A1B2C3D4E5F60\n");
   EXPECT_FALSE(dlg_->importServer(QString::fromStdString(bad.string()), {}));
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -145,6 +146,13 @@ TEST_F(ServerMenu, ProblemsAndUnknownFilesAreReported) {
                                      "have 16 bytes (32 characters)\nNotes:\n"),
             std::string::npos)
       << boxes.shown[0].text;
+  EXPECT_EQ(boxes.shown[0].text.rfind("0 devices imported", 0), 0u) << boxes.shown[0].text;
+
+  // One sound device beside a bad one: the list is refused whole, as on the command line.
+  const fs::path mixed = dir_.write("mixed.csv", "dev_eui;app_key\n70B3D57ED0041A08;8A4F1C2D3E5B6A7980A1B2C3D4E5F607\n"
+                                                 "70B3D57ED0041A09;8A4F1C2D3E5B6A7980A1B2C3D4E5F60\n");
+  EXPECT_FALSE(dlg_->importServer(QString::fromStdString(mixed.string()), {}));
+  EXPECT_EQ(rows_of(dlg_->devices()), example);
 
   const std::vector<std::string> before = rows_of(dlg_->devices());
   const fs::path own = dir_.write("own.csv", "DeviceEUI;JoinEUI\n70B3D57ED0041A09;0000000000000000\n");
