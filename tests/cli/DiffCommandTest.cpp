@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 #include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
@@ -95,7 +95,7 @@ TEST_F(DiffCommand, AKeyAndARequestChangedAreExactlyTwoChanges) {
             "    points: 20 \u2192 24\n");
   const ProgramRun json = tq520_run({"diff", "sent", project.string(), "--format", "json"});
   EXPECT_EQ(json.exitCode, 1);
-  const tq520::rules::JsonStream parsed = tq520::rules::parse_json_stream(json.out);
+  const tq520::JsonStream parsed = tq520::parse_json_stream(json.out);
   ASSERT_TRUE(parsed.ok()) << json.out;
   EXPECT_EQ(parsed.values[0].find("summary")->text, "1 device changed, 1 Modbus request changed");
   EXPECT_EQ(parsed.values[0].find("devices")->items.size(), 1u);

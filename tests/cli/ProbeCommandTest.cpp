@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 #include "core/probe/LoopbackServers.hpp"
 #include "core/probe/ProbeFixtures.hpp"
 #include "support/Programs.hpp"
@@ -40,16 +40,16 @@ fs::path example(const test::TempDir& dir) {
 
 std::string redirect_to(const LibmodbusServer& s) { return "127.0.0.1:" + std::to_string(s.port()); }
 
-rules::JsonValue json_of(const std::string& out) {
-  rules::JsonStream json = rules::parse_json_stream(out);
+JsonValue json_of(const std::string& out) {
+  JsonStream json = parse_json_stream(out);
   EXPECT_TRUE(json.ok()) << out;
   EXPECT_EQ(json.values.size(), 1u) << out;
-  return json.values.empty() ? rules::JsonValue{} : json.values[0];
+  return json.values.empty() ? JsonValue{} : json.values[0];
 }
 
-std::vector<int> values_of(const rules::JsonValue& request) {
+std::vector<int> values_of(const JsonValue& request) {
   std::vector<int> v;
-  for (const rules::JsonValue& x : request.find("values")->items) v.push_back(std::stoi(x.text));
+  for (const JsonValue& x : request.find("values")->items) v.push_back(std::stoi(x.text));
   return v;
 }
 
@@ -68,8 +68,8 @@ TEST(ProbeCommand, ExampleProjectOnALocalServerShowsItsValuesAndWritesNothing) {
   const test::ProgramRun run =
       tq520_probe({example(dir).string(), "--redirect", redirect_to(server), "--format", "json"});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  const rules::JsonValue root = json_of(run.out);
-  const rules::JsonValue* requests = root.find("requests");
+  const JsonValue root = json_of(run.out);
+  const JsonValue* requests = root.find("requests");
   ASSERT_TRUE(requests && requests->isArray());
   // The four enabled reads and the four writes, as the example's rows hold them.
   const struct {
@@ -89,7 +89,7 @@ TEST(ProbeCommand, ExampleProjectOnALocalServerShowsItsValuesAndWritesNothing) {
   };
   ASSERT_EQ(requests->items.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const rules::JsonValue& r = requests->items[i];
+    const JsonValue& r = requests->items[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(r.find("list")->text, expected[i].list);
     EXPECT_EQ(r.find("row")->text, std::to_string(expected[i].row));
@@ -133,7 +133,7 @@ TEST(ProbeCommand, TextReportSaysThePlanFirstAndExitsOneWhenARequestFails) {
   // --only keeps the requests of one slave (here the one that refuses).
   const test::ProgramRun only = tq520_probe({project.string(), "--only", "127.0.0.2", "--format", "json",
                                              "--timeout", "300"});
-  const rules::JsonValue root = json_of(only.out);
+  const JsonValue root = json_of(only.out);
   ASSERT_EQ(root.find("requests")->items.size(), 1u);
   EXPECT_EQ(root.find("requests")->items[0].find("row")->text, "3");
 }

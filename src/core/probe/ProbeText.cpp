@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/text/Message.hpp"
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 #include "core/flow/DataMap.hpp"
 #include "core/flow/MapText.hpp"
 #include "core/text/TextTable.hpp"
@@ -28,7 +28,7 @@ std::string hex4(std::uint16_t v) {
   return b;
 }
 
-std::string json_string(const std::string& s) { return rules::json_quote(s); }
+std::string json_string(const std::string& s) { return json_quote(s); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 #include "core/image/Changes.hpp"
 #include "core/image/ChangesText.hpp"
 #include "core/image/ImageSides.hpp"
@@ -243,10 +243,10 @@ TEST_F(Changes, JsonParsesAndCarriesTheChanges) {
   apply(project, {kLoRaWAN, "ValueTest=\"OK\"", "ValueTest=\"NO\""});
   apply(project, {kParGen, "eu1.cloud.thethings.network", "eu2.cloud.\"thethings\".network"});
   const std::string json = image::changes_json(built_in_english_texts(), changes(), false);
-  const rules::JsonStream parsed = rules::parse_json_stream(json);
+  const JsonStream parsed = parse_json_stream(json);
   ASSERT_TRUE(parsed.ok()) << json;
   ASSERT_EQ(parsed.values.size(), 1u);
-  const rules::JsonValue& root = parsed.values[0];
+  const JsonValue& root = parsed.values[0];
   ASSERT_NE(root.find("changed"), nullptr);
   EXPECT_TRUE(root.find("changed")->boolean);
   ASSERT_TRUE(root.find("parameters") && root.find("parameters")->isArray());
@@ -268,7 +268,7 @@ TEST_F(Changes, JsonParsesAndCarriesTheChanges) {
   EXPECT_EQ(rules[0].find("position")->text, "1");
 
   // Without changes: an empty list of each kind.
-  const rules::JsonStream none = rules::parse_json_stream(
+  const JsonStream none = parse_json_stream(
       image::changes_json(built_in_english_texts(), image::ImageChanges{}, false));
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.values[0].find("changed")->boolean);

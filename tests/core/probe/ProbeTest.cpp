@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "core/exchange/Json.hpp"
+#include "core/util/Json.hpp"
 #include "core/probe/Probe.hpp"
 #include "core/probe/ProbeText.hpp"
 #include "core/text/TextTable.hpp"
@@ -469,21 +469,21 @@ TEST(ProbeText, JsonReportHoldsEveryRequestWithItsVerdictAndValues) {
   results[1].exception = 2;
   ProbeOptions options;
   options.redirect = Endpoint{kLocal, 1502};
-  const rules::JsonStream json = rules::parse_json_stream(report_json(english(), plan, results, options));
+  const JsonStream json = parse_json_stream(report_json(english(), plan, results, options));
   ASSERT_TRUE(json.ok());
   ASSERT_EQ(json.values.size(), 1u);
-  const rules::JsonValue& root = json.values[0];
+  const JsonValue& root = json.values[0];
   EXPECT_EQ(root.path("plan.requests")->text, "2");
   EXPECT_EQ(root.path("plan.slaves")->text, "2");
   EXPECT_EQ(root.path("plan.redirect")->text, "127.0.0.1:1502");
-  const rules::JsonValue* requests = root.find("requests");
+  const JsonValue* requests = root.find("requests");
   ASSERT_TRUE(requests && requests->isArray());
   ASSERT_EQ(requests->items.size(), 2u);
-  const rules::JsonValue& first = requests->items[0];
+  const JsonValue& first = requests->items[0];
   EXPECT_EQ(first.find("verdict")->text, "answered");
   ASSERT_EQ(first.find("values")->items.size(), 2u);
   EXPECT_EQ(first.find("values")->items[0].text, "4096");
-  const rules::JsonValue& second = requests->items[1];
+  const JsonValue& second = requests->items[1];
   EXPECT_EQ(second.find("mnemonic")->text, "Doors \"east\"");
   EXPECT_EQ(second.find("exception")->text, "2");
   EXPECT_EQ(second.find("sent_function")->text, "2");
