@@ -19,6 +19,9 @@ struct ImageSide {
   bool compiled = false;              // compiled just now from a project: sound by making
   SideFacts facts;
   bool decoded = false;               // inspection and problems are filled in
+  // Decoded for a comparison with a side whose records alike with its own are also held
+  // in brief (see alike_records): its report is for that comparison only.
+  bool brief = false;
   std::vector<std::string> problems;  // the inspector's findings in a damaged image
   Inspection inspection;
   bool ok() const { return error.empty() && problems.empty(); }
@@ -38,6 +41,9 @@ ImageSide image_folder_side(const std::filesystem::path& dir, bool decode = true
 ImageSide project_side(const std::filesystem::path& projectDir, bool decode = true);
 ImageSide banks_side(const Banks& banks, SideFacts facts = {}, bool decode = true);
 void decode_side(ImageSide& side);
+// Decodes both sides for their comparison: records alike on both are held in brief when
+// neither side has been decoded yet. Each side on a thread of its own when parallel.
+void decode_sides(ImageSide& before, ImageSide& after, bool parallel = false);
 
 // Whether one side was compiled just now and both hold the same bytes: then nothing
 // changes, and neither need be decoded.
