@@ -1,6 +1,7 @@
 #include "core/image/Changes.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <cstdlib>
 #include <cstring>
@@ -400,7 +401,8 @@ std::vector<Device> devices_of(const Report& root, Arena& arena) {
   }
   for (const Report& r : member(bank2, "rules").items()) {
     const Report* dev = r.find("device");
-    const auto n = dev ? std::strtoull(dev->value().c_str(), nullptr, 10) : out.size();
+    std::size_t n = out.size();
+    if (dev) std::from_chars(dev->value().data(), dev->value().data() + dev->value().size(), n);
     if (n >= out.size()) continue;  // the inspector reports it; a sound image has none
     const bool down = member(r, "direction").value() == "downlink";
     out[n].rules[down].push_back(&r);
@@ -564,6 +566,10 @@ void compare_requests(const Report& before, const Report& after, ImageChanges& o
 
 // ---- Records alike on both sides --------------------------------------------------
 
+// Little-endian values of records already known to lie in the data.
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t{le16(p)} | std::uint32_t{le16(p + 2)} << 16; }
+
 // Where an image pair keeps its records, when it follows the layout.
 struct RecordPlaces {
   std::span<const std::uint8_t> bank2;
@@ -612,9 +618,9 @@ std::optional<RecordPlaces> record_places(std::span<const std::uint8_t> bank1,
   p.testData.reserve(p.rules);
   std::uint64_t from = rulesEnd;
   for (std::uint32_t i = 0; i < p.rules; ++i) {
-    const std::uint64_t at = RecordReader(p.rule(i)).u32(lorawan::kRuleDataTestAdd);
+    const std::uint64_t at = le32(p.rule(i).data() + lorawan::kRuleDataTestAdd);
     const std::uint64_t end =
-        i + 1 < p.rules ? RecordReader(p.rule(i + 1)).u32(lorawan::kRuleDataTestAdd) : confAddr;
+        i + 1 < p.rules ? le32(p.rule(i + 1).data() + lorawan::kRuleDataTestAdd) : confAddr;
     if (at != from || end < at || end - kBank2DeviceAddress > bank2.size()) return std::nullopt;
     p.testData.push_back(bank2.subspan(static_cast<std::size_t>(at - kBank2DeviceAddress),
                                        static_cast<std::size_t>(end - at)));
@@ -653,9 +659,9 @@ std::vector<std::size_t> rule_positions(const RecordPlaces& p) {
   std::vector<std::size_t> next(2 * 65536);  // by device (16 bits) and direction
   std::vector<std::size_t> out(p.rules);
   for (std::uint32_t i = 0; i < p.rules; ++i) {
-    const RecordReader r(p.rule(i));
-    const bool down = (r.u16(lorawan::kRuleOptions) & lorawan::kRuleDownlink) != 0;
-    out[i] = next[std::uint32_t{r.u16(lorawan::kRuleDevice)} << 1 | down]++;
+    const std::uint8_t* r = p.rule(i).data();
+    const bool down = (le16(r + lorawan::kRuleOptions) & lorawan::kRuleDownlink) != 0;
+    out[i] = next[std::uint32_t{le16(r + lorawan::kRuleDevice)} << 1 | down]++;
   }
   return out;
 }
@@ -698,7 +704,7 @@ BriefRecords alike_records(std::span<const std::uint8_t> beforeBank1,
   const std::vector<std::size_t> positionA = rule_positions(*a), positionB = rule_positions(*b);
   out.rules.resize(rules);
   for (std::size_t i = 0; i < rules; ++i) {
-    const std::size_t device = RecordReader(a->rule(i)).u16(lorawan::kRuleDevice);
+    const std::size_t device = le16(a->rule(i).data() + lorawan::kRuleDevice);
     out.rules[i] = device < devices && paired[device] && positionA[i] == positionB[i] &&
                    same_bytes(a->rule(i), b->rule(i)) && same_bytes(a->testData[i], b->testData[i]);
   }

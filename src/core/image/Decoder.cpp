@@ -344,8 +344,8 @@ std::string function_name(std::uint8_t f) {
 
 Report decode_request(const RecordReader& r, std::size_t index, bool brief, Problems& problems) {
   Report q = Report::object();
-  q.reserve(brief ? 6 : 16);
-  q.set_number("index", static_cast<std::int64_t>(index));
+  q.reserve(brief ? 5 : 16);
+  if (!brief) q.set_number("index", static_cast<std::int64_t>(index));
   const std::uint8_t fc = r.u8(modbus::kFunction);
   const std::uint16_t points = r.u16(modbus::kPoints);
   const std::uint8_t byteCount = r.u8(modbus::kByteCount);
@@ -395,8 +395,8 @@ Report decode_request(const RecordReader& r, std::size_t index, bool brief, Prob
 Report decode_device(const RecordReader& r, std::size_t index, std::uint8_t band, bool brief,
                      Problems& problems) {
   Report d = Report::object();
-  d.reserve(brief ? 3 : 14);
-  d.set_number("index", static_cast<std::int64_t>(index));
+  d.reserve(brief ? 2 : 14);
+  if (!brief) d.set_number("index", static_cast<std::int64_t>(index));
   d.set("dev_eui", hex_reversed(r.bytes(lorawan::kDevEui, lorawan::kEuiLength)));
   const std::uint32_t options = r.u32(lorawan::kDevOptions);
   if (brief) {
@@ -430,11 +430,11 @@ Report decode_device(const RecordReader& r, std::size_t index, std::uint8_t band
 Report decode_rule(const RecordReader& r, std::size_t index, std::uint32_t devices, bool brief,
                    Problems& problems) {
   Report u = Report::object();
-  u.reserve(brief ? 3 : 16);
+  u.reserve(brief ? 2 : 16);
   const std::uint16_t options = r.u16(lorawan::kRuleOptions);
   const bool down = (options & lorawan::kRuleDownlink) != 0;
   const std::uint16_t device = r.u16(lorawan::kRuleDevice);
-  u.set_number("index", static_cast<std::int64_t>(index));
+  if (!brief) u.set_number("index", static_cast<std::int64_t>(index));
   u.set("direction", down ? "downlink" : "uplink");
   u.set_number("device", device);
   if (!brief) {

@@ -18,9 +18,9 @@ struct Inspection {
 
 // Records of bank 2, by index, that need only what identifies them in the report: a
 // comparison that knows them to be the same on its other side asks for no more. They are
-// checked as fully as any other record; their report holds only "index" and, for a
-// request, "function_code", "function", "slave_ip_address", "slave_id" and "address"; for
-// a device "dev_eui" and "name"; for a rule "direction" and "device".
+// checked as fully as any other record; their report holds only, for a request,
+// "function_code", "function", "slave_ip_address", "slave_id" and "address"; for a device
+// "dev_eui" and "name"; for a rule "direction" and "device".
 struct BriefRecords {
   std::vector<bool> requests, devices, rules;
 };
