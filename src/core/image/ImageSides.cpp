@@ -63,12 +63,12 @@ bool holds_images(const fs::path& dir) {
 
 namespace {
 
-void decode_side(ImageSide& side, const BriefRecords* brief) {
+void decode_side(ImageSide& side, std::shared_ptr<const BriefRecords> brief) {
   if (side.decoded || !side.error.empty()) return;
-  side.inspection = Inspect_Banks(&side.banks.bank1, &side.banks.bank2, brief);
+  side.inspection = Inspect_Banks(&side.banks.bank1, &side.banks.bank2, brief.get());
   side.problems = side.inspection.problems;
   side.decoded = true;
-  side.brief = brief != nullptr;
+  side.brief = std::move(brief);
 }
 
 }  // namespace
@@ -77,11 +77,10 @@ void decode_side(ImageSide& side) { decode_side(side, nullptr); }
 
 void decode_sides(ImageSide& before, ImageSide& after, bool parallel) {
   // A report in brief compares rightly only with one in brief by the same records.
-  std::optional<BriefRecords> brief;
+  std::shared_ptr<const BriefRecords> b;
   if (!before.decoded && !after.decoded && before.error.empty() && after.error.empty())
-    brief = alike_records(before.banks.bank1, before.banks.bank2, after.banks.bank1,
-                          after.banks.bank2);
-  const BriefRecords* b = brief ? &*brief : nullptr;
+    b = std::make_shared<const BriefRecords>(alike_records(
+        before.banks.bank1, before.banks.bank2, after.banks.bank1, after.banks.bank2));
   if (parallel) {
     std::future<void> decoded = std::async(std::launch::async, [&] { decode_side(before, b); });
     decode_side(after, b);
@@ -100,6 +99,12 @@ bool same_images(const ImageSide& before, const ImageSide& after) {
 ImageChanges compare_sides(ImageSide& before, ImageSide& after) {
   if (same_images(before, after)) return {};
   decode_sides(before, after);
+  if (before.brief != after.brief)
+    for (ImageSide* side : {&before, &after})
+      if (side->brief) {
+        side->decoded = false;
+        decode_side(*side, nullptr);
+      }
   if (!before.ok() || !after.ok()) return {};
   return Compare_Images(before.inspection.report, after.inspection.report, before.facts, after.facts);
 }

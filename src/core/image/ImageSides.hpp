@@ -3,6 +3,7 @@
 // project folder compiled in memory (nothing written), or images already in memory; each
 // decoded by the inspector.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ struct ImageSide {
   SideFacts facts;
   bool decoded = false;               // inspection and problems are filled in
   // Decoded for a comparison with a side whose records alike with its own are also held
-  // in brief (see alike_records): its report is for that comparison only.
-  bool brief = false;
+  // in brief (see alike_records): its report compares rightly only with the side that
+  // shares these records; compare_sides decodes it again, whole, for any other.
+  std::shared_ptr<const BriefRecords> brief;
   std::vector<std::string> problems;  // the inspector's findings in a damaged image
   Inspection inspection;
   bool ok() const { return error.empty() && problems.empty(); }

@@ -454,6 +454,16 @@ TEST(ChangesInBrief, FindWhatTheWholeReportsFind) {
 TEST_F(Changes, RecordsAlikeAreStillChecked) {
   image::Banks now = sent;
   now.bank2[1 * image::kModbusRecordSize + image::modbus::kPollTime] ^= 1;  // request 1's poll time
+  {
+    // A side in brief for one comparison, compared with another side: decoded again, whole.
+    image::ImageSide before = image::banks_side(sent, {}, false), after = image::banks_side(now, {}, false);
+    image::decode_sides(before, after);
+    image::ImageSide whole = image::banks_side(sent);
+    const image::ImageChanges c = image::compare_sides(whole, after);
+    EXPECT_EQ(c.requests.size(), 1u);
+    EXPECT_TRUE(c.devices.empty());
+    EXPECT_FALSE(after.brief);
+  }
   for (image::Banks* b : {&sent, &now}) b->bank2[image::modbus::kSpare22] = 7;  // request 0's spare bytes
 
   const image::BriefRecords alike = image::alike_records(sent.bank1, sent.bank2, now.bank1, now.bank2);
