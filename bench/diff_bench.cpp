@@ -1,7 +1,8 @@
 // `tq520 diff sent PROJECT` on the largest projects, as a process: the project compiled in
 // memory, both image pairs decoded and compared. Once with sent images equal to what the
 // project compiles to, once with changes spread over devices, rules, requests and
-// parameters. Then the same steps inside this process, to show where the time goes.
+// parameters. Then the same steps inside this process, to show where the time goes: the
+// whole reports of each side and their comparison, and the brief decoding tq520 diff uses.
 //
 //   bench_diff [google benchmark options]
 //
@@ -175,6 +176,19 @@ void BM_CompareOnly(benchmark::State& state) {
   state.SetLabel(kNames[state.range(0)]);
 }
 
+// What tq520 diff does once both sides are read: records the same on both sides decoded
+// in brief, then compared.
+void BM_DecodeInBriefAndCompare(benchmark::State& state) {
+  const fs::path& dir = project(static_cast<int>(state.range(0))).dir;
+  const image::ImageSide a = image::image_folder_side(update::sent_folder(dir), false);
+  const image::ImageSide b = image::project_side(dir, false);
+  for (auto _ : state) {
+    image::ImageSide before = a, after = b;
+    benchmark::DoNotOptimize(image::compare_sides(before, after).empty());
+  }
+  state.SetLabel(kNames[state.range(0)]);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DiffSentProcess)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -182,5 +196,6 @@ BENCHMARK(BM_DiffSentProcess)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_CompileProjectSide)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSentSide)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareOnly)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeInBriefAndCompare)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

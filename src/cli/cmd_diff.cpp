@@ -73,11 +73,7 @@ int run_diff(const std::string& oldArg, const std::string& newArg, const std::st
   image::ImageSide before = older.get();
   bool bad = refused(before, oldArg);
   if (refused(after, newArg) || bad) return kCannotRead;
-  if (!image::same_images(before, after)) {
-    std::future<void> decoded = std::async(std::launch::async, [&] { image::decode_side(before); });
-    image::decode_side(after);
-    decoded.get();
-  }
+  if (!image::same_images(before, after)) image::decode_sides(before, after, true);
   const image::ImageChanges changes = image::compare_sides(before, after);
   bad = refused(before, oldArg);
   if (refused(after, newArg) || bad) return kCannotRead;

@@ -1,11 +1,16 @@
 #include "core/image/Changes.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+#include "core/image/ByteReader.hpp"
+#include "core/image/Layout.hpp"
 
 namespace tq520::image {
 
@@ -396,9 +401,10 @@ std::vector<Device> devices_of(const Report& root, Arena& arena) {
   }
   for (const Report& r : member(bank2, "rules").items()) {
     const Report* dev = r.find("device");
-    const auto n = dev ? std::strtoull(dev->value().c_str(), nullptr, 10) : out.size();
+    std::size_t n = out.size();
+    if (dev) std::from_chars(dev->value().data(), dev->value().data() + dev->value().size(), n);
     if (n >= out.size()) continue;  // the inspector reports it; a sound image has none
-    const bool down = value_text(member(r, "direction")) == "downlink";
+    const bool down = member(r, "direction").value() == "downlink";
     out[n].rules[down].push_back(&r);
   }
   return out;
@@ -558,7 +564,152 @@ void compare_requests(const Report& before, const Report& after, ImageChanges& o
       out.requests.push_back(change(a[i], ChangeKind::Removed, listed(a[i], false)));
 }
 
+// ---- Records alike on both sides --------------------------------------------------
+
+// Little-endian values of records already known to lie in the data.
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t{le16(p)} | std::uint32_t{le16(p + 2)} << 16; }
+
+// Where an image pair keeps its records, when it follows the layout.
+struct RecordPlaces {
+  std::span<const std::uint8_t> bank2;
+  std::size_t requests = 0;
+  std::uint32_t devices = 0, rules = 0;
+  std::uint8_t band = 0;
+  std::size_t deviceStart = 0, ruleStart = 0;
+  std::vector<std::span<const std::uint8_t>> testData;  // of each rule
+
+  std::span<const std::uint8_t> request(std::size_t i) const {
+    return bank2.subspan(i * kModbusRecordSize, kModbusRecordSize);
+  }
+  std::span<const std::uint8_t> device(std::size_t i) const {
+    return bank2.subspan(deviceStart + i * lorawan::kDeviceSize, lorawan::kDeviceSize);
+  }
+  std::span<const std::uint8_t> rule(std::size_t i) const {
+    return bank2.subspan(ruleStart + i * lorawan::kRuleSize, lorawan::kRuleSize);
+  }
+};
+
+std::optional<RecordPlaces> record_places(std::span<const std::uint8_t> bank1,
+                                          std::span<const std::uint8_t> bank2) {
+  RecordPlaces p;
+  p.bank2 = bank2;
+  const ByteReader r1(bank1), r2(bank2);
+  const auto count = r1.u32(bank1::kModbusCount);
+  const auto header = r2.record(kLoRaWANAreaOffset, lorawan::kHeaderSize);
+  if (!count || *count > kModbusMaxRequests || !header) return std::nullopt;
+  p.requests = *count;
+  p.devices = header->u32(lorawan::kNumDevices);
+  p.rules = header->u32(lorawan::kNumRules);
+  p.band = header->u8(lorawan::kRfBand);
+  const std::uint64_t devList = kLoRaWANAreaAddress + lorawan::kHeaderSize;
+  const std::uint64_t ruleList = devList + std::uint64_t{lorawan::kDeviceSize} * p.devices;
+  const std::uint64_t rulesEnd = ruleList + std::uint64_t{lorawan::kRuleSize} * p.rules;
+  const std::uint64_t confAddr = header->u32(lorawan::kAddressConfFile);
+  if (header->u32(lorawan::kAddressDevList) != devList ||
+      header->u32(lorawan::kAddressRuleList) != ruleList ||
+      rulesEnd - kBank2DeviceAddress > bank2.size() ||
+      p.requests * kModbusRecordSize > kLoRaWANAreaOffset)
+    return std::nullopt;
+  p.deviceStart = static_cast<std::size_t>(devList - kBank2DeviceAddress);
+  p.ruleStart = static_cast<std::size_t>(ruleList - kBank2DeviceAddress);
+  // A rule's test data runs from its address to the next rule's, the last one's to the
+  // concentrator text; all of it in order after the rule records.
+  p.testData.reserve(p.rules);
+  std::uint64_t from = rulesEnd;
+  for (std::uint32_t i = 0; i < p.rules; ++i) {
+    const std::uint64_t at = le32(p.rule(i).data() + lorawan::kRuleDataTestAdd);
+    const std::uint64_t end =
+        i + 1 < p.rules ? le32(p.rule(i + 1).data() + lorawan::kRuleDataTestAdd) : confAddr;
+    if (at != from || end < at || end - kBank2DeviceAddress > bank2.size()) return std::nullopt;
+    p.testData.push_back(bank2.subspan(static_cast<std::size_t>(at - kBank2DeviceAddress),
+                                       static_cast<std::size_t>(end - at)));
+    from = end;
+  }
+  return p;
+}
+
+bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// How often each key occurs among n records.
+template <typename KeyOf>
+std::unordered_map<std::uint64_t, std::size_t> occurrences(std::size_t n, KeyOf key) {
+  std::unordered_map<std::uint64_t, std::size_t> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) ++out[key(i)];
+  return out;
+}
+
+std::uint64_t request_key(const RecordPlaces& p, std::size_t i) {
+  const RecordReader r(p.request(i));
+  return std::uint64_t{r.u32(modbus::kIpAddress)} << 32 | std::uint64_t{r.u8(modbus::kSlaveId)} << 24 |
+         std::uint64_t{r.u8(modbus::kFunction)} << 16 | r.u16(modbus::kAddress);
+}
+
+std::uint64_t device_eui(const RecordPlaces& p, std::size_t i) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p.device(i).data() + lorawan::kDevEui, sizeof v);
+  return v;
+}
+
+// For each rule, its position among the rules of its device and direction.
+std::vector<std::size_t> rule_positions(const RecordPlaces& p) {
+  std::vector<std::size_t> next(2 * 65536);  // by device (16 bits) and direction
+  std::vector<std::size_t> out(p.rules);
+  for (std::uint32_t i = 0; i < p.rules; ++i) {
+    const std::uint8_t* r = p.rule(i).data();
+    const bool down = (le16(r + lorawan::kRuleOptions) & lorawan::kRuleDownlink) != 0;
+    out[i] = next[std::uint32_t{le16(r + lorawan::kRuleDevice)} << 1 | down]++;
+  }
+  return out;
+}
+
 }  // namespace
+
+BriefRecords alike_records(std::span<const std::uint8_t> beforeBank1,
+                           std::span<const std::uint8_t> beforeBank2,
+                           std::span<const std::uint8_t> afterBank1,
+                           std::span<const std::uint8_t> afterBank2) {
+  BriefRecords out;
+  const auto a = record_places(beforeBank1, beforeBank2);
+  const auto b = record_places(afterBank1, afterBank2);
+  if (!a || !b) return out;
+
+  const std::size_t requests = std::min(a->requests, b->requests);
+  const auto keysA = occurrences(a->requests, [&](std::size_t i) { return request_key(*a, i); });
+  const auto keysB = occurrences(b->requests, [&](std::size_t i) { return request_key(*b, i); });
+  out.requests.resize(requests);
+  for (std::size_t i = 0; i < requests; ++i) {
+    const std::uint64_t key = request_key(*a, i);
+    out.requests[i] = same_bytes(a->request(i), b->request(i)) && keysA.at(key) == 1 &&
+                      keysB.at(key) == 1;
+  }
+
+  // A device is paired with the device at its own index when both have the same Device
+  // EUI and it occurs once on each side.
+  const std::size_t devices = std::min(a->devices, b->devices);
+  const auto euisA = occurrences(a->devices, [&](std::size_t i) { return device_eui(*a, i); });
+  const auto euisB = occurrences(b->devices, [&](std::size_t i) { return device_eui(*b, i); });
+  std::vector<bool> paired(devices);
+  out.devices.resize(devices);
+  for (std::size_t i = 0; i < devices; ++i) {
+    const std::uint64_t eui = device_eui(*a, i);
+    paired[i] = eui == device_eui(*b, i) && euisA.at(eui) == 1 && euisB.at(eui) == 1;
+    out.devices[i] = paired[i] && a->band == b->band && same_bytes(a->device(i), b->device(i));
+  }
+
+  const std::size_t rules = std::min(a->rules, b->rules);
+  const std::vector<std::size_t> positionA = rule_positions(*a), positionB = rule_positions(*b);
+  out.rules.resize(rules);
+  for (std::size_t i = 0; i < rules; ++i) {
+    const std::size_t device = le16(a->rule(i).data() + lorawan::kRuleDevice);
+    out.rules[i] = device < devices && paired[device] && positionA[i] == positionB[i] &&
+                   same_bytes(a->rule(i), b->rule(i)) && same_bytes(a->testData[i], b->testData[i]);
+  }
+  return out;
+}
 
 ChangeCounts ImageChanges::counts() const {
   ChangeCounts c;

@@ -4,11 +4,14 @@
 // Modbus requests by slave, ID, function and register address, and the concentrator
 // text setting by setting. The result is data; ChangesText.hpp puts it into words.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/image/Decoder.hpp"
 #include "core/image/Report.hpp"
 
 namespace tq520::image {
@@ -81,6 +84,19 @@ struct SideFacts {
 // newer images.
 ImageChanges Compare_Images(const Report& before, const Report& after,
                             const SideFacts& beforeFacts = {}, const SideFacts& afterFacts = {});
+
+// The records of bank 2 that Compare_Images need not see whole, as the same for the
+// inspection of either side: a Modbus request, device or rule that holds the same bytes at
+// the same place in both image pairs and that the comparison pairs with its twin whatever
+// the other records hold. A request's slave, ID, function and register address, and a
+// device's Device EUI, occur once on each side; a device decodes alike only with the same
+// RF band; a rule's test data is the same, it belongs to a device so paired, at the same
+// position among that device's rules of its direction. Nothing when either pair does not
+// follow the layout (its inspection then finds problems, and nothing is compared).
+BriefRecords alike_records(std::span<const std::uint8_t> beforeBank1,
+                           std::span<const std::uint8_t> beforeBank2,
+                           std::span<const std::uint8_t> afterBank1,
+                           std::span<const std::uint8_t> afterBank2);
 
 // The concentrator text's settings as path and value text, in the order of the text
 // ("gateway_conf.server_address", "SX130x_conf.radio_0.freq", "...channels[2].freq_hz").

@@ -323,6 +323,10 @@ class Bank1Decoder {
 
 // ---- Bank 2: records ----------------------------------------------------------------
 
+bool is_brief(const std::vector<bool>* brief, std::size_t index) {
+  return brief && index < brief->size() && (*brief)[index];
+}
+
 std::string function_name(std::uint8_t f) {
   switch (f) {
     case 0: return "none";
@@ -338,112 +342,127 @@ std::string function_name(std::uint8_t f) {
   }
 }
 
-Report decode_request(const RecordReader& r, std::size_t index, Problems& problems) {
+Report decode_request(const RecordReader& r, std::size_t index, bool brief, Problems& problems) {
   Report q = Report::object();
-  q.set_number("index", static_cast<std::int64_t>(index));
+  q.reserve(brief ? 5 : 16);
+  if (!brief) q.set_number("index", static_cast<std::int64_t>(index));
   const std::uint8_t fc = r.u8(modbus::kFunction);
   const std::uint16_t points = r.u16(modbus::kPoints);
   const std::uint8_t byteCount = r.u8(modbus::kByteCount);
+  const std::uint8_t flags = r.u8(modbus::kFlags);
   q.set_number("function_code", fc);
   q.set("function", function_name(fc));
   q.set("slave_ip_address", dotted_u32_msb_first(r.u32(modbus::kIpAddress)));
-  q.set_number("port", r.u16(modbus::kPort));
-  q.set_number("slave_id", r.u8(modbus::kSlaveId));
-  q.set_number("address", r.u16(modbus::kAddress));
-  q.set_number("points", points);
-  q.set_number("byte_count", byteCount);
-  q.set_number("poll_time_ms", r.u32(modbus::kPollTime));
-  q.set_number("max_error", r.u32(modbus::kMaxError));
-  q.set_number("position", r.u16(modbus::kPosition));
-  q.set_number("bit", r.u16(modbus::kBit));
-  q.set_number("topic", r.u16(modbus::kTopic));
-  const std::uint8_t flags = r.u8(modbus::kFlags);
-  Report names = Report::array();
-  if (flags & modbus::kFlagOnChange) names.push(Report::text("write on change"));
-  if (flags & modbus::kFlagSwapBytes) names.push(Report::text("swap bytes"));
-  if (flags & modbus::kFlagSwapWords) names.push(Report::text("swap words"));
-  if (flags & modbus::kFlagOnCommand) names.push(Report::text("write on command"));
-  q.set_number("flags_value", flags);
-  q.set("flags", std::move(names));
+  if (brief) {
+    q.set_number("slave_id", r.u8(modbus::kSlaveId));
+    q.set_number("address", r.u16(modbus::kAddress));
+  } else {
+    q.set_number("port", r.u16(modbus::kPort));
+    q.set_number("slave_id", r.u8(modbus::kSlaveId));
+    q.set_number("address", r.u16(modbus::kAddress));
+    q.set_number("points", points);
+    q.set_number("byte_count", byteCount);
+    q.set_number("poll_time_ms", r.u32(modbus::kPollTime));
+    q.set_number("max_error", r.u32(modbus::kMaxError));
+    q.set_number("position", r.u16(modbus::kPosition));
+    q.set_number("bit", r.u16(modbus::kBit));
+    q.set_number("topic", r.u16(modbus::kTopic));
+    Report names = Report::array();
+    if (flags & modbus::kFlagOnChange) names.push(Report::text("write on change"));
+    if (flags & modbus::kFlagSwapBytes) names.push(Report::text("swap bytes"));
+    if (flags & modbus::kFlagSwapWords) names.push(Report::text("swap words"));
+    if (flags & modbus::kFlagOnCommand) names.push(Report::text("write on command"));
+    q.set_number("flags_value", flags);
+    q.set("flags", std::move(names));
+  }
 
-  const std::string where = "Modbus request " + std::to_string(index);
+  // The checks build their texts only for a record that fails them: most pass.
+  auto where = [index] { return "Modbus request " + std::to_string(index); };
   if (fc == 0 || function_name(fc) == "unknown")
-    problems.add(where + ": function code " + std::to_string(fc) + " is not a Modbus request");
+    problems.add(where() + ": function code " + std::to_string(fc) + " is not a Modbus request");
   const std::uint8_t expected = modbus::byte_count(fc, points);
   if (byteCount != expected)
-    problems.add(where + ": byte count " + std::to_string(byteCount) + " does not match " +
+    problems.add(where() + ": byte count " + std::to_string(byteCount) + " does not match " +
                  std::to_string(points) + " points (" + std::to_string(expected) + ")");
   if (const unsigned unknown = flags & ~unsigned{modbus::kKnownFlags} & 0xFFu)
-    problems.add(where + ": unknown flag bits " + std::to_string(unknown));
+    problems.add(where() + ": unknown flag bits " + std::to_string(unknown));
   if (!all_zero(r.bytes(modbus::kSpare22, modbus::kSpareLength)) ||
       !all_zero(r.bytes(modbus::kSpare28, modbus::kSpareLength)))
-    problems.add(where + ": reserved bytes are not zero");
+    problems.add(where() + ": reserved bytes are not zero");
   return q;
 }
 
-Report decode_device(const RecordReader& r, std::size_t index, std::uint8_t band,
+Report decode_device(const RecordReader& r, std::size_t index, std::uint8_t band, bool brief,
                      Problems& problems) {
   Report d = Report::object();
-  d.set_number("index", static_cast<std::int64_t>(index));
+  d.reserve(brief ? 2 : 14);
+  if (!brief) d.set_number("index", static_cast<std::int64_t>(index));
   d.set("dev_eui", hex_reversed(r.bytes(lorawan::kDevEui, lorawan::kEuiLength)));
-  d.set("join_eui", hex_reversed(r.bytes(lorawan::kJoinEui, lorawan::kEuiLength)));
-  d.set("name", field_text(r.bytes(lorawan::kDevName, lorawan::kDevNameLength)));
-  d.set("network_session_key", hex_bytes(r.bytes(lorawan::kNwkSKey, lorawan::kKeyLength)));
-  d.set("application_session_key", hex_bytes(r.bytes(lorawan::kAppSKey, lorawan::kKeyLength)));
-  d.set("application_key", hex_bytes(r.bytes(lorawan::kAppKey, lorawan::kKeyLength)));
-  d.set("device_address", hex_reversed(r.bytes(lorawan::kDevAddr, lorawan::kDevAddrLength)));
   const std::uint32_t options = r.u32(lorawan::kDevOptions);
-  d.set("options", hex32(options));
-  static const char* kClass[] = {"A", "B", "C", "3 (unknown)"};
-  d.set("class", kClass[options & lorawan::kDevOptionClassMask]);
-  d.set("activation", options & lorawan::kDevOptionOtaa ? "OTAA" : "ABP");
-  d.set_number("diag_timeout_ms", r.u32(lorawan::kDevTimeout));
-  const std::uint8_t dl = r.u8(lorawan::kDevDlSettings);
-  d.set_number("rx2_datarate", dl);
-  d.set("rx2_datarate_name", std::string(rx2_name(band, dl)));
-  const std::string where = "LoRaWAN device " + std::to_string(index);
+  if (brief) {
+    d.set("name", field_text(r.bytes(lorawan::kDevName, lorawan::kDevNameLength)));
+  } else {
+    d.set("join_eui", hex_reversed(r.bytes(lorawan::kJoinEui, lorawan::kEuiLength)));
+    d.set("name", field_text(r.bytes(lorawan::kDevName, lorawan::kDevNameLength)));
+    d.set("network_session_key", hex_bytes(r.bytes(lorawan::kNwkSKey, lorawan::kKeyLength)));
+    d.set("application_session_key", hex_bytes(r.bytes(lorawan::kAppSKey, lorawan::kKeyLength)));
+    d.set("application_key", hex_bytes(r.bytes(lorawan::kAppKey, lorawan::kKeyLength)));
+    d.set("device_address", hex_reversed(r.bytes(lorawan::kDevAddr, lorawan::kDevAddrLength)));
+    d.set("options", hex32(options));
+    static const char* kClass[] = {"A", "B", "C", "3 (unknown)"};
+    d.set("class", kClass[options & lorawan::kDevOptionClassMask]);
+    d.set("activation", options & lorawan::kDevOptionOtaa ? "OTAA" : "ABP");
+    d.set_number("diag_timeout_ms", r.u32(lorawan::kDevTimeout));
+    const std::uint8_t dl = r.u8(lorawan::kDevDlSettings);
+    d.set_number("rx2_datarate", dl);
+    d.set("rx2_datarate_name", std::string(rx2_name(band, dl)));
+  }
+  auto where = [index] { return "LoRaWAN device " + std::to_string(index); };
   if (!(options & lorawan::kDevOptionAlways))
-    problems.add(where + ": option bit 0x20 is not set");
+    problems.add(where() + ": option bit 0x20 is not set");
   if (options & ~lorawan::kDevKnownOptions)
-    problems.add(where + ": unknown option bits in " + hex32(options));
+    problems.add(where() + ": unknown option bits in " + hex32(options));
   if (!all_zero(r.bytes(lorawan::kDevSpare, lorawan::kDevSpareLength)))
-    problems.add(where + ": spare bytes are not zero");
+    problems.add(where() + ": spare bytes are not zero");
   return d;
 }
 
-Report decode_rule(const RecordReader& r, std::size_t index, std::uint32_t devices,
+Report decode_rule(const RecordReader& r, std::size_t index, std::uint32_t devices, bool brief,
                    Problems& problems) {
   Report u = Report::object();
+  u.reserve(brief ? 2 : 16);
   const std::uint16_t options = r.u16(lorawan::kRuleOptions);
   const bool down = (options & lorawan::kRuleDownlink) != 0;
   const std::uint16_t device = r.u16(lorawan::kRuleDevice);
-  u.set_number("index", static_cast<std::int64_t>(index));
+  if (!brief) u.set_number("index", static_cast<std::int64_t>(index));
   u.set("direction", down ? "downlink" : "uplink");
   u.set_number("device", device);
-  u.set_number("port", r.u16(lorawan::kRulePort));
-  auto test_position = [&](std::string_view name, std::uint16_t v) {
-    if (v == lorawan::kRuleNoTest) u.set(name, "none (65535)");
-    else u.set_number(name, v);
-  };
-  test_position("start_test", r.u16(lorawan::kRuleStartTest));
-  test_position("len_test", r.u16(lorawan::kRuleLenTest));
-  u.set("test_data_address", hex32(r.u32(lorawan::kRuleDataTestAdd)));
-  u.set_number("time_poll_ms", r.u32(lorawan::kRuleTimePoll));
-  u.set_number("frame_offset", r.u16(lorawan::kRuleFrameOffset));
-  u.set_number("memory_position", r.u16(lorawan::kRuleMemoryOffset));
-  u.set_number("num_bytes", r.u16(lorawan::kRuleNumBytes));
-  u.set_number("options_value", options);
-  Report names = Report::array();
-  if (options & lorawan::kRuleOnChange) names.push(Report::text("on change"));
-  if (options & lorawan::kRuleOnCommand) names.push(Report::text("on command"));
-  if (options & lorawan::kRuleOnTimer) names.push(Report::text("on timer"));
-  u.set("options", std::move(names));
-  const std::string where = "LoRaWAN rule " + std::to_string(index);
+  if (!brief) {
+    u.set_number("port", r.u16(lorawan::kRulePort));
+    auto test_position = [&](std::string_view name, std::uint16_t v) {
+      if (v == lorawan::kRuleNoTest) u.set(name, "none (65535)");
+      else u.set_number(name, v);
+    };
+    test_position("start_test", r.u16(lorawan::kRuleStartTest));
+    test_position("len_test", r.u16(lorawan::kRuleLenTest));
+    u.set("test_data_address", hex32(r.u32(lorawan::kRuleDataTestAdd)));
+    u.set_number("time_poll_ms", r.u32(lorawan::kRuleTimePoll));
+    u.set_number("frame_offset", r.u16(lorawan::kRuleFrameOffset));
+    u.set_number("memory_position", r.u16(lorawan::kRuleMemoryOffset));
+    u.set_number("num_bytes", r.u16(lorawan::kRuleNumBytes));
+    u.set_number("options_value", options);
+    Report names = Report::array();
+    if (options & lorawan::kRuleOnChange) names.push(Report::text("on change"));
+    if (options & lorawan::kRuleOnCommand) names.push(Report::text("on command"));
+    if (options & lorawan::kRuleOnTimer) names.push(Report::text("on timer"));
+    u.set("options", std::move(names));
+  }
+  auto where = [index] { return "LoRaWAN rule " + std::to_string(index); };
   if (device >= devices)
-    problems.add(where + ": device " + std::to_string(device) + " does not exist (" +
+    problems.add(where() + ": device " + std::to_string(device) + " does not exist (" +
                  std::to_string(devices) + " devices)");
   if (options & ~unsigned{lorawan::kRuleKnownOptions})
-    problems.add(where + ": unknown option bits " + std::to_string(options));
+    problems.add(where() + ": unknown option bits " + std::to_string(options));
   return u;
 }
 
@@ -460,8 +479,8 @@ std::optional<std::size_t> bank2_offset(std::uint64_t addr, std::uint64_t length
 
 // The Modbus table: the requests bank 1 counts (without bank 1, the leading records
 // that are not all zero), and any record past them that is not zero.
-void decode_modbus_table(const ByteReader& r, std::optional<std::uint32_t> count, Report& b,
-                         Problems& problems) {
+void decode_modbus_table(const ByteReader& r, std::optional<std::uint32_t> count,
+                         const std::vector<bool>* brief, Report& b, Problems& problems) {
   const std::size_t records = std::min(kModbusMaxRequests, r.size() / kModbusRecordSize);
   auto record = [&](std::size_t i) { return *r.record(i * kModbusRecordSize, kModbusRecordSize); };
   std::size_t used = 0;
@@ -472,13 +491,14 @@ void decode_modbus_table(const ByteReader& r, std::optional<std::uint32_t> count
     b.set("modbus_request_count_note", "bank 1 absent: count taken from the non-zero records");
   }
   Report requests = Report::array();
+  requests.reserve(std::min(used, records));
   for (std::size_t i = 0; i < used; ++i) {
     if (i >= records) {
       problems.add("Modbus requests " + std::to_string(i) + " to " + std::to_string(used - 1) +
                    " lie beyond the end of bank 2");
       break;
     }
-    requests.push(decode_request(record(i), i, problems));
+    requests.push(decode_request(record(i), i, is_brief(brief, i), problems));
   }
   b.set("modbus_requests", std::move(requests));
   std::size_t stray = 0, firstStray = 0;
@@ -530,7 +550,7 @@ LoRaWANHeader decode_lorawan_header(const RecordReader& h, Report& b, Problems& 
 }
 
 void decode_devices(const ByteReader& r, const LoRaWANHeader& x, std::uint64_t listAddress,
-                    Report& b, Problems& problems) {
+                    const std::vector<bool>* brief, Report& b, Problems& problems) {
   Report devices = Report::array();
   const std::size_t start = static_cast<std::size_t>(listAddress - kBank2DeviceAddress);
   const std::size_t fit = r.size() > start ? (r.size() - start) / lorawan::kDeviceSize : 0;
@@ -538,16 +558,18 @@ void decode_devices(const ByteReader& r, const LoRaWANHeader& x, std::uint64_t l
   if (n < x.numDevices)
     problems.add("bank 2 ends after " + std::to_string(n) + " of " +
                  std::to_string(x.numDevices) + " device records");
+  devices.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
     devices.push(decode_device(*r.record(start + i * lorawan::kDeviceSize, lorawan::kDeviceSize),
-                               i, x.band, problems));
+                               i, x.band, is_brief(brief, i), problems));
   b.set("devices", std::move(devices));
 }
 
 // The rule records, each with its test data: a rule's bytes run from its address to the
 // next rule's, the last one's to the concentrator text.
 void decode_rules(const ByteReader& r, const LoRaWANHeader& x, std::uint64_t listAddress,
-                  std::uint64_t rulesEnd, Report& b, Problems& problems) {
+                  std::uint64_t rulesEnd, const std::vector<bool>* brief, Report& b,
+                  Problems& problems) {
   std::vector<Report> rules;
   std::vector<std::uint32_t> testAddr;
   const auto start = bank2_offset(listAddress, 0, r.size());
@@ -560,7 +582,7 @@ void decode_rules(const ByteReader& r, const LoRaWANHeader& x, std::uint64_t lis
   rules.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const RecordReader rec = *r.record(*start + i * lorawan::kRuleSize, lorawan::kRuleSize);
-    rules.push_back(decode_rule(rec, i, x.numDevices, problems));
+    rules.push_back(decode_rule(rec, i, x.numDevices, is_brief(brief, i), problems));
     testAddr.push_back(rec.u32(lorawan::kRuleDataTestAdd));
   }
 
@@ -579,6 +601,7 @@ void decode_rules(const ByteReader& r, const LoRaWANHeader& x, std::uint64_t lis
       continue;
     }
     const auto bytes = r.bytes(*off, end - testAddr[i]);
+    if (is_brief(brief, i)) continue;
     item.set_number("test_data_length", static_cast<std::int64_t>(bytes.size()));
     item.set("test_data", hex_bytes(bytes));
     if (!bytes.empty() && std::all_of(bytes.begin(), bytes.end(),
@@ -586,6 +609,7 @@ void decode_rules(const ByteReader& r, const LoRaWANHeader& x, std::uint64_t lis
       item.set("test_data_text", latin1_to_utf8(bytes));
   }
   Report list = Report::array();
+  list.reserve(rules.size());
   for (Report& item : rules) list.push(std::move(item));
   b.set("rules", std::move(list));
 }
@@ -615,7 +639,7 @@ void decode_conf_text(std::span<const std::uint8_t> data, std::uint32_t confAddr
 }
 
 Report decode_bank2(std::span<const std::uint8_t> data, std::optional<std::uint32_t> count,
-                    Problems& problems) {
+                    const BriefRecords* brief, Problems& problems) {
   const ByteReader r(data);
   Report b = Report::object();
   b.set_number("size", static_cast<std::int64_t>(data.size()));
@@ -623,7 +647,7 @@ Report decode_bank2(std::span<const std::uint8_t> data, std::optional<std::uint3
     problems.add("bank 2 holds " + std::to_string(data.size()) + " bytes, more than its limit of " +
                  std::to_string(kBank2MaxSize));
 
-  decode_modbus_table(r, count, b, problems);
+  decode_modbus_table(r, count, brief ? &brief->requests : nullptr, b, problems);
 
   const auto header = r.record(kLoRaWANAreaOffset, lorawan::kHeaderSize);
   if (!header) {
@@ -648,8 +672,8 @@ Report decode_bank2(std::span<const std::uint8_t> data, std::optional<std::uint3
                                            : hex32(static_cast<std::uint32_t>(expectRule))) +
                  ")");
 
-  decode_devices(r, x, expectDev, b, problems);
-  decode_rules(r, x, expectRule, rulesEnd, b, problems);
+  decode_devices(r, x, expectDev, brief ? &brief->devices : nullptr, b, problems);
+  decode_rules(r, x, expectRule, rulesEnd, brief ? &brief->rules : nullptr, b, problems);
   if (x.numRules == 0 && x.confAddr != rulesEnd)
     problems.add("LoRaWAN header: concentrator text address " + hex32(x.confAddr) +
                  " does not follow the rule records");
@@ -660,14 +684,14 @@ Report decode_bank2(std::span<const std::uint8_t> data, std::optional<std::uint3
 }  // namespace
 
 Inspection Inspect_Banks(const std::vector<std::uint8_t>* bank1,
-                         const std::vector<std::uint8_t>* bank2) {
+                         const std::vector<std::uint8_t>* bank2, const BriefRecords* brief) {
   Inspection out;
   Problems problems;
   out.report = Report::object();
   Bank1Facts facts;
   if (bank1) out.report.set("bank1", Bank1Decoder(*bank1, problems).run(facts));
   else problems.add("bank 1 is missing");
-  if (bank2) out.report.set("bank2", decode_bank2(*bank2, facts.requestCount, problems));
+  if (bank2) out.report.set("bank2", decode_bank2(*bank2, facts.requestCount, brief, problems));
   else problems.add("bank 2 is missing");
   out.problems = problems.take();
   Report list = Report::array();

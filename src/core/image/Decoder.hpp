@@ -16,9 +16,18 @@ struct Inspection {
   bool ok() const { return problems.empty(); }
 };
 
+// Records of bank 2, by index, that need only what identifies them in the report: a
+// comparison that knows them to be the same on its other side asks for no more. They are
+// checked as fully as any other record; their report holds only, for a request,
+// "function_code", "function", "slave_ip_address", "slave_id" and "address"; for a device
+// "dev_eui" and "name"; for a rule "direction" and "device".
+struct BriefRecords {
+  std::vector<bool> requests, devices, rules;
+};
+
 // Either bank may be absent (nullptr); the request count of bank 1 is used to decode
 // bank 2 when bank 1 is there.
 Inspection Inspect_Banks(const std::vector<std::uint8_t>* bank1,
-                         const std::vector<std::uint8_t>* bank2);
+                         const std::vector<std::uint8_t>* bank2, const BriefRecords* brief = nullptr);
 
 }  // namespace tq520::image

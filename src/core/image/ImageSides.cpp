@@ -1,5 +1,6 @@
 #include "core/image/ImageSides.hpp"
 
+#include <future>
 #include <system_error>
 
 #include "core/image/Layout.hpp"
@@ -60,11 +61,34 @@ bool holds_images(const fs::path& dir) {
   return fs::exists(dir / "bank1.bin", ec) || fs::exists(dir / "bank2.bin", ec);
 }
 
-void decode_side(ImageSide& side) {
+namespace {
+
+void decode_side(ImageSide& side, std::shared_ptr<const BriefRecords> brief) {
   if (side.decoded || !side.error.empty()) return;
-  side.inspection = Inspect_Banks(&side.banks.bank1, &side.banks.bank2);
+  side.inspection = Inspect_Banks(&side.banks.bank1, &side.banks.bank2, brief.get());
   side.problems = side.inspection.problems;
   side.decoded = true;
+  side.brief = std::move(brief);
+}
+
+}  // namespace
+
+void decode_side(ImageSide& side) { decode_side(side, nullptr); }
+
+void decode_sides(ImageSide& before, ImageSide& after, bool parallel) {
+  // A report in brief compares rightly only with one in brief by the same records.
+  std::shared_ptr<const BriefRecords> b;
+  if (!before.decoded && !after.decoded && before.error.empty() && after.error.empty())
+    b = std::make_shared<const BriefRecords>(alike_records(
+        before.banks.bank1, before.banks.bank2, after.banks.bank1, after.banks.bank2));
+  if (parallel) {
+    std::future<void> decoded = std::async(std::launch::async, [&] { decode_side(before, b); });
+    decode_side(after, b);
+    decoded.get();
+  } else {
+    decode_side(before, b);
+    decode_side(after, b);
+  }
 }
 
 bool same_images(const ImageSide& before, const ImageSide& after) {
@@ -74,8 +98,13 @@ bool same_images(const ImageSide& before, const ImageSide& after) {
 
 ImageChanges compare_sides(ImageSide& before, ImageSide& after) {
   if (same_images(before, after)) return {};
-  decode_side(before);
-  decode_side(after);
+  decode_sides(before, after);
+  if (before.brief != after.brief)
+    for (ImageSide* side : {&before, &after})
+      if (side->brief) {
+        side->decoded = false;
+        decode_side(*side, nullptr);
+      }
   if (!before.ok() || !after.ok()) return {};
   return Compare_Images(before.inspection.report, after.inspection.report, before.facts, after.facts);
 }

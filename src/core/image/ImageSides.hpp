@@ -3,6 +3,7 @@
 // project folder compiled in memory (nothing written), or images already in memory; each
 // decoded by the inspector.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct ImageSide {
   bool compiled = false;              // compiled just now from a project: sound by making
   SideFacts facts;
   bool decoded = false;               // inspection and problems are filled in
+  // Decoded for a comparison with a side whose records alike with its own are also held
+  // in brief (see alike_records): its report compares rightly only with the side that
+  // shares these records; compare_sides decodes it again, whole, for any other.
+  std::shared_ptr<const BriefRecords> brief;
   std::vector<std::string> problems;  // the inspector's findings in a damaged image
   Inspection inspection;
   bool ok() const { return error.empty() && problems.empty(); }
@@ -38,6 +43,9 @@ ImageSide image_folder_side(const std::filesystem::path& dir, bool decode = true
 ImageSide project_side(const std::filesystem::path& projectDir, bool decode = true);
 ImageSide banks_side(const Banks& banks, SideFacts facts = {}, bool decode = true);
 void decode_side(ImageSide& side);
+// Decodes both sides for their comparison: records alike on both are held in brief when
+// neither side has been decoded yet. Each side on a thread of its own when parallel.
+void decode_sides(ImageSide& before, ImageSide& after, bool parallel = false);
 
 // Whether one side was compiled just now and both hold the same bytes: then nothing
 // changes, and neither need be decoded.

@@ -48,6 +48,12 @@ class Report {
     return items_.back();
   }
   const Report* find(std::string_view name) const;
+  // Room for n members of an object or items of an array, so that filling it in moves
+  // nothing: a decoded image holds tens of thousands of small objects.
+  void reserve(std::size_t n) {
+    if (kind_ == Kind::Object) members_.reserve(n);
+    else if (kind_ == Kind::Array) items_.reserve(n);
+  }
 
   std::string to_json() const;
   std::string to_text() const;

@@ -4,6 +4,7 @@
 // itself and with its own images over generated projects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -14,6 +15,7 @@
 #include "core/image/Changes.hpp"
 #include "core/image/ChangesText.hpp"
 #include "core/image/ImageSides.hpp"
+#include "core/image/Layout.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
@@ -378,4 +380,111 @@ TEST_F(Changes, EnabledAndDisabledBetweenTwoProjects) {
   const image::ImageChanges fromImages = changes();
   EXPECT_EQ(fromImages.counts().devicesAdded, 1u);
   EXPECT_EQ(fromImages.counts().devicesDisabled, 1u);
+}
+
+// A comparison decodes the records that are the same on both sides in brief. Whatever the
+// edits do to the places and pairing of records (a repeated Device EUI or request, records
+// shifted by one added or removed, the same device bytes under another RF band), it finds
+// what the comparison of the whole reports finds.
+TEST(ChangesInBrief, FindWhatTheWholeReportsFind) {
+  const std::string copiedRequest =
+      "<Modbus_Read><row Enable=\"Y\" IP_Address=\"192.168.10.50\" Port=\"502\" Slave_ID=\"1\" "
+      "Type=\"Holding Register\" Address=\"0\" NPoint=\"10\" PollTime=\"1000\" MaxError=\"0\" "
+      "Position=\"300\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"copy\" />";
+  struct Case {
+    const char* name;
+    std::vector<Edit> sent, now;  // edits before the images are sent, and after
+  };
+  const std::vector<Case> cases = {
+      {"a request's poll time", {}, {{kModbus, "PollTime=\"500\"", "PollTime=\"700\""}}},
+      {"a device's name and a rule", {},
+       {{kLoRaWAN, "DeviceName=\"TempSensor-01\"", "DeviceName=\"Temp-1\""},
+        {kLoRaWAN, "Port=\"3\"", "Port=\"4\""}}},
+      {"a repeated Device EUI",
+       {{kLoRaWAN, "DeviceEUI=\"70B3D57ED0041A04\"", "DeviceEUI=\"70B3D57ED0041A02\""}},
+       {{kLoRaWAN, "DeviceName=\"Level-04\"", "DeviceName=\"Level-4b\""}}},
+      {"a repeated request", {{kModbus, "<Modbus_Read>", copiedRequest}},
+       {{kModbus, "PollTime=\"1000\" MaxError=\"0\" Position=\"200\"",
+         "PollTime=\"2000\" MaxError=\"0\" Position=\"200\""}}},
+      {"a device added in front", {},
+       {{kLoRaWAN, "<LoRaWAN_Devices_List>", "<LoRaWAN_Devices_List>" + kNewDevice}}},
+      {"a device removed", {}, {{kLoRaWAN, "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"70B3D57ED0041A02\"", "", true}}},
+      {"a rule removed",
+       {},
+       {{kLoRaWAN,
+         "<Rule Enable=\"Y\" Port=\"2\" StartTest=\"0\" LenTest=\"1\" HexTest=\"Y\" ValueTest=\"01\" "
+         "StartBit=\"1\" NumberBits=\"4\" PositionBit=\"0\" Mnemonic=\"Temperature frame, type 01\" />",
+         ""}}},
+      {"the RF band", {}, {{kParGen, "<LoRaWAN_RF_Band>EU868<", "<LoRaWAN_RF_Band>US915<"}}},
+      {"a disabled device enabled", {},
+       {{kLoRaWAN, "Enable=\"N\" DeviceEUI=\"70B3D57ED0041A03\"", "Enable=\"Y\" DeviceEUI=\"70B3D57ED0041A03\""}}},
+  };
+  const TextTable& texts = built_in_english_texts();
+  test::TempDir tmp;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path project = tmp.path() / std::to_string(i);
+    fs::create_directories(project);
+    for (const auto& e : fs::directory_iterator(kExample))
+      fs::copy_file(e.path(), project / e.path().filename());
+    for (const Edit& e : c.sent) apply(project, e);
+    const image::CompileResult sent = image::Compile_Banks(project);
+    ASSERT_TRUE(sent.ok) << sent.error;
+    for (const Edit& e : c.now) apply(project, e);
+
+    const image::ImageSide wholeBefore = image::banks_side(sent.banks);
+    const image::ImageSide wholeAfter = image::project_side(project);
+    ASSERT_TRUE(wholeBefore.ok() && wholeAfter.ok()) << wholeAfter.error;
+    const image::ImageChanges whole = image::Compare_Images(
+        wholeBefore.inspection.report, wholeAfter.inspection.report, wholeBefore.facts, wholeAfter.facts);
+    ASSERT_FALSE(whole.empty());
+
+    image::ImageSide before = image::banks_side(sent.banks, {}, false);
+    image::ImageSide after = image::project_side(project, false);
+    const image::ImageChanges brief = image::compare_sides(before, after);
+    EXPECT_TRUE(before.brief && after.brief);
+    EXPECT_EQ(image::changes_json(texts, brief, true), image::changes_json(texts, whole, true));
+  }
+}
+
+// Which records are alike: the same bytes at the same place, paired whatever the rest
+// holds. A record damaged the same way on both sides is alike, and its inspection still
+// finds the damage.
+TEST_F(Changes, RecordsAlikeAreStillChecked) {
+  image::Banks now = sent;
+  now.bank2[1 * image::kModbusRecordSize + image::modbus::kPollTime] ^= 1;  // request 1's poll time
+  {
+    // A side in brief for one comparison, compared with another side: decoded again, whole.
+    image::ImageSide before = image::banks_side(sent, {}, false), after = image::banks_side(now, {}, false);
+    image::decode_sides(before, after);
+    image::ImageSide whole = image::banks_side(sent);
+    const image::ImageChanges c = image::compare_sides(whole, after);
+    EXPECT_EQ(c.requests.size(), 1u);
+    EXPECT_TRUE(c.devices.empty());
+    EXPECT_FALSE(after.brief);
+  }
+  for (image::Banks* b : {&sent, &now}) b->bank2[image::modbus::kSpare22] = 7;  // request 0's spare bytes
+
+  const image::BriefRecords alike = image::alike_records(sent.bank1, sent.bank2, now.bank1, now.bank2);
+  ASSERT_GE(alike.requests.size(), 3u);
+  EXPECT_TRUE(alike.requests[0]);
+  EXPECT_FALSE(alike.requests[1]);
+  EXPECT_TRUE(alike.requests[2]);
+  EXPECT_FALSE(alike.devices.empty());
+  EXPECT_EQ(std::count(alike.devices.begin(), alike.devices.end(), true), std::ssize(alike.devices));
+  EXPECT_FALSE(alike.rules.empty());
+  EXPECT_EQ(std::count(alike.rules.begin(), alike.rules.end(), true), std::ssize(alike.rules));
+
+  image::ImageSide before = image::banks_side(sent, {}, false), after = image::banks_side(now, {}, false);
+  image::decode_sides(before, after);
+  ASSERT_TRUE(before.brief && after.brief);
+  const std::vector<std::string> expected = {"Modbus request 0: reserved bytes are not zero"};
+  EXPECT_EQ(before.problems, expected);
+  EXPECT_EQ(after.problems, expected);
+
+  // A damaged layout: nothing is taken as alike.
+  now.bank2[image::kLoRaWANAreaOffset + image::lorawan::kAddressRuleList] ^= 1;
+  const image::BriefRecords none = image::alike_records(sent.bank1, sent.bank2, now.bank1, now.bank2);
+  EXPECT_TRUE(none.requests.empty() && none.devices.empty() && none.rules.empty());
 }
