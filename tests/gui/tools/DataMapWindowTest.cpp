@@ -28,6 +28,7 @@
 #include "gui/tools/DataMapView.hpp"
 #include "gui/tools/TFDataMap.hpp"
 #include "gui/tools/TFFrameTester.hpp"
+#include "gui/tools/TFModbusProbe.hpp"
 #include "core/rules/LoRaWANFile.hpp"
 #include "support/Programs.hpp"
 #include "support/TempDir.hpp"
