@@ -159,8 +159,6 @@ struct FrameOptions {
 };
 
 int run_frame(const FrameOptions& o) {
-  // Only the C++ streams write here: they need not keep step with C's.
-  std::ios::sync_with_stdio(false);
   const TextTable& en = built_in_english_texts();
   // Whole-run errors go to the error stream: the standard output holds results only.
   std::error_code ec;
@@ -260,6 +258,9 @@ void register_frame(CLI::App& app) {
                   "Write the results to this file (default, or -: standard output)");
   cmd->callback([o, cmd] {
     if (o->frames.empty() && o->log.empty()) throw CLI::RequiredError("FRAME or --log");
+    // Only the C++ streams write here: they need not keep step with C's. Set before the
+    // output is redirected: turning the sync off gives std::cout a buffer of its own.
+    std::ios::sync_with_stdio(false);
     exit_code() = with_output(o->output, [&] { return run_frame(*o); });
   });
 }

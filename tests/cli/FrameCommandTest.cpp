@@ -104,7 +104,7 @@ TEST_F(FrameCommand, ExitCodes) {
       {{dir, "40000000000F0100" + std::string(8, '0')}, 2, "FOptsLen runs past the MIC"},
       {{dir, "40DA1B01260101000200AA" + std::string(8, '0')}, 2, "FOpts together with FPort 0"},
       {{dir, "40DA1B012600010001" + std::string(2 * 250, '0')}, 2, "longer than 255 bytes"},
-      {{dir, "--log", bomLog.string()}, 0, "1 frames, 1 with MIC OK"},
+      {{dir, "--log", bomLog.string()}, 0, "1 frame, 1 with MIC OK"},
       {{dir, "--log", (tmp.path() / "missing.log").string()}, 2, "error: The log cannot be read", true},
       {{dir, "--log", emptyLog.string()}, 2, "it holds no frame", true},
       {{dir, "--format", "json", "--log", emptyLog.string()}, 2, "it holds no frame", true},

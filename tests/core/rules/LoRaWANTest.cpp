@@ -363,6 +363,10 @@ TEST(LoRaWANCheckData, RepeatedDeviceEUIsAreWarningsOfCheckAllOnly) {
   list[4].setEnable(false);
   list[4].UpLinkRules().push_back(uplink("x"));
   list[6] = abp_device("70B3D57ED0041A02");
+  // Each device at an address of its own: only the EUIs repeat.
+  list[2].setText(DeviceText::DevAdd, "26011BDB");
+  list[4].setText(DeviceText::DevAdd, "26011BDC");
+  list[6].setText(DeviceText::DevAdd, "26011BDD");
   EXPECT_EQ(Check_Data(list, true)->message.index, 5498);  // the rule, not the warning
 
   const auto all = Check_Data_All(list, true);

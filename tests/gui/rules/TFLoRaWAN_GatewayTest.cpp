@@ -899,12 +899,12 @@ TEST_F(LoRaWANDialog, RepeatedDeviceEuiIsAWarningMarkOnly) {
   }
   const auto [row, column] = m->problems().begin()->first;
   EXPECT_EQ(m->index(row - 1, column).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xD8, 0x70));
-  // Warnings only (the repeated EUI, and the two rules writing the same bytes): Check all
-  // says how many, as nothing is at fault.
+  // Warnings only (the repeated EUI and address, and the two rules writing the same
+  // bytes): Check all says how many, as nothing is at fault.
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, "information");
   EXPECT_EQ(boxes.shown[0].text,
-            "Every device and rule passes its checks; 3 warnings are marked in amber (F8 steps to them).");
+            "Every device and rule passes its checks; 4 warnings are marked in amber (F8 steps to them).");
   boxes.shown.clear();
   click("Btn_OK");
   EXPECT_TRUE(boxes.errors().empty());
