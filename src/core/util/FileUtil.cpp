@@ -2,6 +2,7 @@
 #include "core/util/TemporaryFiles.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <atomic>
 #include <fstream>
@@ -68,8 +69,10 @@ std::optional<std::string> injected_fault(const fs::path& file, WriteStage stage
 }
 
 // When this process began writing files: a temporary file older than that is left by an
-// earlier process, never one of our writes in progress.
-const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
+// earlier process, never one of our writes in progress. Time stamps may be kept in whole
+// seconds (the Windows runtime's stat) or two (FAT), so a file written just after the
+// start can read as older: only files older than the start by more than that count.
+const fs::file_time_type kProcessStart = fs::file_time_type::clock::now() - std::chrono::seconds(3);
 
 // target's name, ".tmp" and one to nine digits: the names temporary_beside gives.
 bool is_temporary_of(const fs::path& file, const fs::path& target) {
