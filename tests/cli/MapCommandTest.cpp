@@ -181,6 +181,7 @@ TEST_F(MapCommand, DashIsTheStandardOutputAndAFileGetsTheSameBytes) {
     std::ifstream in(file, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, plain.out);
+    in.close();  // an open file cannot be removed on Windows
     fs::remove(file);
   }
 
