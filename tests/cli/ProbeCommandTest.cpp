@@ -141,7 +141,7 @@ TEST(ProbeCommand, TextReportSaysThePlanFirstAndExitsOneWhenARequestFails) {
 TEST(ProbeCommand, ArgumentsAndProjectsThatCannotBeUsedExitTwo) {
   test::TempDir dir;
   const std::string project = example(dir).string();
-  const fs::path broken = test::probe_project(dir, test::probe_read_row("IP_Address=\"300.1.1.1\""), "");
+  const fs::path broken = test::probe_project(dir, test::probe_read_row("IP_Address=\"127.0.0.300\""), "");
   const struct {
     std::vector<std::string> args;
     const char* said;

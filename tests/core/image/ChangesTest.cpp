@@ -167,11 +167,11 @@ TEST_F(Changes, EachKindOfChangeInWords) {
        "    address: 100 \u2192 101\n"},
       {"a Modbus request inserted before the others",
        {{kModbus, "<Modbus_Read>",
-         "<Modbus_Read><row Enable=\"Y\" IP_Address=\"192.168.10.60\" Port=\"502\" Slave_ID=\"9\" "
+         "<Modbus_Read><row Enable=\"Y\" IP_Address=\"127.0.0.60\" Port=\"502\" Slave_ID=\"9\" "
          "Type=\"Holding Register\" Address=\"5\" NPoint=\"2\" PollTime=\"100\" MaxError=\"0\" "
          "Position=\"400\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"\" />"}},
        "1 Modbus request added\n\nModbus requests\n"
-       "  Modbus request 192.168.10.60, slave 9, read holding registers, address 5: added\n"
+       "  Modbus request 127.0.0.60, slave 9, read holding registers, address 5: added\n"
        "    port: 502\n    points: 2\n    poll_time_ms: 100\n    max_error: 0\n"
        "    position: 400\n    bit: 0\n    topic: 65535\n"},
       {"a Modbus parameter",
