@@ -25,6 +25,7 @@
 #include "core/text/TextTable.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
 #include "support/GuiApp.hpp"
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 #include "gui/params/CollapsiblePanel.hpp"
 #include "gui/params/TFParGen.hpp"
@@ -459,6 +460,7 @@ TEST_F(TFParGenTest, NetworkServerValuesAreCheckedOnOK) {
 
 // The group's texts in the shipped languages, and each caption fits its place.
 TEST_F(TFParGenTest, NetworkServerGroupSpeaksTheShippedLanguages) {
+  if (const std::string why = test::text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   const struct {
     const char* language;
     const char* title;

@@ -22,6 +22,7 @@
 #include "gui/app/TFVantoreFirmWare.hpp"
 #include "gui/tools/DataMapView.hpp"
 #include "gui/tools/TFFrameTester.hpp"
+#include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
 using namespace tq520;
@@ -65,6 +66,7 @@ class FrameTesterWindow : public GuiTest {
 // takes the size (its layout asks no more; the memory's picture scrolls) and its Close
 // button stays inside it.
 TEST_F(FrameTesterWindow, FitsASmallLaptopScreen) {
+  if (const std::string why = test::text_metrics_differ(); !why.empty()) GTEST_SKIP() << why;
   TFFrameTester& t = openTester();
   QCoreApplication::processEvents();
   const QSize laptop = QSize(1093, 582).shrunkBy(QMargins(8, 31, 8, 8));
