@@ -10,6 +10,7 @@
 // 2 when the project, the log or the memory file cannot be read, or a line is no frame
 // (too short, odd digits, a join message of a wrong length...). Errors of the whole run
 // go to the error stream, never into the results.
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,10 +36,6 @@ namespace {
 
 constexpr int kNotText = 3672, kNoFrames = 3673;
 
-std::string json_string(const std::string& v) {
-  return "\"" + escape_text(v, Escaping::JsonString) + "\"";
-}
-
 bool read_file(const std::string& name, std::string& out) {
   auto bytes = read_whole_file(utf8_path(name));
   if (!bytes) return false;
@@ -60,95 +57,160 @@ bool is_frame(const FrameResult& r) {
 }
 
 // Prints each frame's result as it is traced, so that a run keeps no results: the
-// text form's lines, or the objects of a JSON array.
+// text form's lines, or the objects of a JSON array. The output is gathered in a buffer
+// and written in pieces of some kilobytes: a stream insertion per field cost more than
+// the tracing itself on long logs.
 class Printer {
  public:
   Printer(const TesterProject& project, bool json) : project_(project), json_(json) {
-    if (json_) std::cout << "[";
+    out_.reserve(kFlushAt + 4096);
+    if (json_) out_ += '[';
   }
   void frame(const FrameResult& r) {
     if (json_) json(r);
     else text(r);
     ++count_;
     good_ += r.good() ? 1 : 0;
+    if (out_.size() >= kFlushAt) flush();
   }
   void end() {
-    if (json_) std::cout << (count_ ? "\n]\n" : "]\n");
-    else std::cout << run_summary(built_in_english_texts(), count_, good_) << "\n";
+    if (json_) out_ += count_ ? "\n]\n" : "]\n";
+    else out_ += run_summary(built_in_english_texts(), count_, good_) + "\n";
+    flush();
   }
 
  private:
+  static constexpr std::size_t kFlushAt = 64 * 1024;
+
+  void flush() {
+    std::cout.write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+  }
+  void number(long long v) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, end);
+  }
+  void string(std::string_view v) {
+    out_ += '"';
+    out_ += escape_text(v, Escaping::JsonString);
+    out_ += '"';
+  }
+  void boolean(bool v) { out_ += v ? "true" : "false"; }
+
   void text(const FrameResult& r) {
     const TextTable& en = built_in_english_texts();
-    std::string out = "frame " + std::to_string(count_ + 1) + ": " + r.text + "\n";
+    out_ += "frame ";
+    number(static_cast<long long>(count_ + 1));
+    out_.append(": ").append(r.text).append("\n");
     const std::string details = frame_details(en, project_, r);
     for (std::size_t at = 0; at < details.size();) {
       std::size_t end = details.find('\n', at);
       if (end == std::string::npos) end = details.size();
-      out.append("  ").append(details, at, end - at).append("\n");
+      out_.append("  ").append(details, at, end - at).append("\n");
       at = end + 1;
     }
-    out += "\n";
-    std::cout << out;
+    out_ += "\n";
   }
   void json(const FrameResult& r) {
     const TesterProject& project = project_;
     const TextTable& en = built_in_english_texts();
     const bool frame = is_frame(r);
     const bool data = frame && is_data(r.frame.mtype);
-    std::cout << (count_ ? ",\n  " : "\n  ") << "{\"line\": " << r.line
-              << ", \"frame\": " << json_string(r.text)
-              << ", \"type\": " << (frame ? json_string(mtype_name(r.frame.mtype)) : "null")
-              << ", \"verdict\": " << json_string(frame ? verdict_name(r.verdict) : "not-a-frame")
-              << ", \"text\": " << json_string(verdict_text(en, project, r))
-              << ", \"mic_ok\": " << (r.good() ? "true" : "false")
-              << ", \"device\": " << (r.device ? std::to_string(r.device) : "null")
-              << ", \"dev_eui\": " << json_string(dev_eui_of(project, r))
-              << ", \"dev_addr\": "
-              << json_string(data || (r.accept && r.good()) ? number_text(r.frame.devAddr, 4) : "")
-              << ", \"tried\": [";
-    for (std::size_t k = 0; k < r.tried.size(); ++k) std::cout << (k ? ", " : "") << r.tried[k];
-    std::cout << "]";
+    out_ += count_ ? ",\n  {\"line\": " : "\n  {\"line\": ";
+    number(r.line);
+    out_ += ", \"frame\": ";
+    string(r.text);
+    out_ += ", \"type\": ";
+    if (frame) string(mtype_name(r.frame.mtype));
+    else out_ += "null";
+    out_ += ", \"verdict\": ";
+    string(frame ? verdict_name(r.verdict) : "not-a-frame");
+    out_ += ", \"text\": ";
+    string(verdict_text(en, project, r));
+    out_ += ", \"mic_ok\": ";
+    boolean(r.good());
+    out_ += ", \"device\": ";
+    if (r.device) number(r.device);
+    else out_ += "null";
+    out_ += ", \"dev_eui\": ";
+    string(dev_eui_of(project, r));
+    out_ += ", \"dev_addr\": ";
+    string(data || (r.accept && r.good()) ? number_text(r.frame.devAddr, 4) : "");
+    out_ += ", \"tried\": [";
+    for (std::size_t k = 0; k < r.tried.size(); ++k) {
+      if (k) out_ += ", ";
+      number(r.tried[k]);
+    }
+    out_ += ']';
     if (data) {
-      std::cout << ", \"fcnt\": " << r.fcnt << ", \"fport\": "
-                << (r.frame.fport ? std::to_string(*r.frame.fport) : "null")
-                << ", \"fopts\": " << json_string(hex_text(r.frame.fopts))
-                << ", \"mac_commands\": " << json_string(mac_commands_text(r.fopts.empty() ? r.portZeroCommands : r.fopts));
+      out_ += ", \"fcnt\": ";
+      number(r.fcnt);
+      out_ += ", \"fport\": ";
+      if (r.frame.fport) number(*r.frame.fport);
+      else out_ += "null";
+      out_ += ", \"fopts\": ";
+      string(hex_text(r.frame.fopts));
+      out_ += ", \"mac_commands\": ";
+      string(mac_commands_text(r.fopts.empty() ? r.portZeroCommands : r.fopts));
     } else {
-      std::cout << ", \"fcnt\": null, \"fport\": null";
+      out_ += ", \"fcnt\": null, \"fport\": null";
     }
-    std::cout << ", \"payload\": " << json_string(r.good() ? hex_text(r.payload) : "");
+    out_ += ", \"payload\": ";
+    string(r.good() ? hex_text(r.payload) : "");
     if (r.session) {
-      std::cout << ", \"nwk_s_key\": " << json_string(hex_text(r.session->nwkSKey))
-                << ", \"app_s_key\": " << json_string(hex_text(r.session->appSKey));
+      out_ += ", \"nwk_s_key\": ";
+      string(hex_text(r.session->nwkSKey));
+      out_ += ", \"app_s_key\": ";
+      string(hex_text(r.session->appSKey));
     }
-    std::cout << ", \"rules\": [";
+    out_ += ", \"rules\": [";
     for (std::size_t k = 0; k < r.rules.size(); ++k) {
       const RuleResult& rule = r.rules[k];
-      std::cout << (k ? ", " : "") << "{\"row\": " << rule.row
-                << ", \"applies\": " << (rule.applies() ? "true" : "false")
-                << ", \"reason\": " << json_string(reason_text(en, rule))
-                << ", \"code\": " << json_string(reason_name(rule.reason)) << "}";
+      out_ += k ? ", {\"row\": " : "{\"row\": ";
+      number(rule.row);
+      out_ += ", \"applies\": ";
+      boolean(rule.applies());
+      out_ += ", \"reason\": ";
+      string(reason_text(en, rule));
+      out_ += ", \"code\": ";
+      string(reason_name(rule.reason));
+      out_ += '}';
     }
-    std::cout << "], \"writes\": [";
-    for (std::size_t k = 0; k < r.writes.size(); ++k)
-      std::cout << (k ? ", " : "") << "{\"row\": " << r.writes[k].row
-                << ", \"position\": " << r.writes[k].position
-                << ", \"bytes\": " << json_string(hex_text(r.writes[k].bytes)) << "}";
-    std::cout << "], \"downlinks\": [";
+    out_ += "], \"writes\": [";
+    for (std::size_t k = 0; k < r.writes.size(); ++k) {
+      out_ += k ? ", {\"row\": " : "{\"row\": ";
+      number(r.writes[k].row);
+      out_ += ", \"position\": ";
+      number(r.writes[k].position);
+      out_ += ", \"bytes\": ";
+      string(hex_text(r.writes[k].bytes));
+      out_ += '}';
+    }
+    out_ += "], \"downlinks\": [";
     for (std::size_t k = 0; k < r.downlinks.size(); ++k) {
       const DownlinkResult& d = r.downlinks[k];
-      std::cout << (k ? ", " : "") << "{\"row\": " << d.row << ", \"fport\": " << d.port
-                << ", \"start_byte\": " << d.startByte << ", \"position\": " << d.position
-                << ", \"bytes\": " << json_string(hex_text(d.bytes))
-                << ", \"known\": " << (d.known ? "true" : "false") << "}";
+      out_ += k ? ", {\"row\": " : "{\"row\": ";
+      number(d.row);
+      out_ += ", \"fport\": ";
+      number(d.port);
+      out_ += ", \"start_byte\": ";
+      number(d.startByte);
+      out_ += ", \"position\": ";
+      number(d.position);
+      out_ += ", \"bytes\": ";
+      string(hex_text(d.bytes));
+      out_ += ", \"known\": ";
+      boolean(d.known);
+      out_ += '}';
     }
-    std::cout << "]}";
+    out_ += "]}";
   }
 
   const TesterProject& project_;
   bool json_;
   std::size_t count_ = 0, good_ = 0;
+  std::string out_;
 };
 
 struct FrameOptions {
