@@ -471,9 +471,10 @@ TEST_F(TFParGenTest, NetworkServerGroupSpeaksTheShippedLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     Fill_English_Texts(state_.texts);
-    if (std::string(c.language) != "English")
+    if (std::string(c.language) != "English") {
       ASSERT_TRUE(Load_Language_File(state_.texts, fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" /
                                                        (std::string(c.language) + ".lng")));
+    }
     dlg_->Set_Lang();
     dlg_->show();
     QTest::mouseClick(dlg_->serverGroup()->header(), Qt::LeftButton);
