@@ -19,6 +19,7 @@
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
+#include "support/GeneratedChanges.hpp"
 #include "support/TempDir.hpp"
 
 namespace fs = std::filesystem;
@@ -275,6 +276,44 @@ TEST_F(Changes, JsonParsesAndCarriesTheChanges) {
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.values[0].find("changed")->boolean);
   EXPECT_TRUE(none.values[0].find("devices")->items.empty());
+}
+
+namespace {
+void check_parents(const image::ChangeOutline& tree, image::ChangeOutline::Node node, std::size_t& nodes) {
+  for (std::size_t row = 0; row < tree.rows(node); ++row) {
+    const std::optional<image::ChangeOutline::Node> c = tree.child(node, row);
+    if (!c) continue;
+    ++nodes;
+    const std::pair<image::ChangeOutline::Node, std::size_t> up = tree.parent(*c);
+    ASSERT_EQ(up.first, node) << "row " << row;
+    ASSERT_EQ(up.second, row);
+    check_parents(tree, *c, nodes);
+  }
+}
+}  // namespace
+
+// The tree addressed node by node over generated change lists: every node that holds lines
+// leads back to its place, and the count of lines that decides how much of the window's
+// tree opens agrees with the lines of the text, up to any limit.
+TEST(ChangeOutline, NodesLeadBackAndLinesAreCountedToALimit) {
+  const TextTable& en = built_in_english_texts();
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const image::ImageChanges c = test::generated_changes(seed, 40 * static_cast<int>(seed), 6);
+    for (bool showSecrets : {false, true}) {
+      const std::string text = image::changes_text(en, c, showSecrets);
+      // The tree's lines follow the summary and an empty line.
+      const std::size_t all = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 2;
+      const image::ChangeOutline tree(en, c, showSecrets);
+      std::size_t nodes = 0;
+      check_parents(tree, image::ChangeOutline::kRoot, nodes);
+      EXPECT_GT(nodes, c.devices.size());
+      for (std::size_t limit : {std::size_t{0}, std::size_t{1}, all - 1, all, all + 1, std::size_t{200}})
+        EXPECT_EQ(tree.lines(limit), std::min(all, limit + 1)) << "limit " << limit;
+    }
+  }
+  const image::ImageChanges none;
+  EXPECT_EQ(image::ChangeOutline(en, none, false).lines(200), 0u);
 }
 
 // The concentrator text's settings by their path; comments and blanks are no settings.
