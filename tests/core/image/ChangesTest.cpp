@@ -19,6 +19,7 @@
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
+#include "support/ExampleProject.hpp"
 #include "support/GeneratedChanges.hpp"
 #include "support/TempDir.hpp"
 
@@ -51,15 +52,13 @@ void apply(const fs::path& project, const Edit& e) {
   test::write_file(f, text);
 }
 
-// The example project in a temporary folder and the images it compiles to: what was
-// "sent" before the edits of a case.
+// The example project (its Modbus slaves on loopback) in a temporary folder and the
+// images it compiles to: what was "sent" before the edits of a case.
 class Changes : public ::testing::Test {
  protected:
   void SetUp() override {
     project = tmp.path() / "Plant";
-    fs::create_directories(project);
-    for (const auto& e : fs::directory_iterator(kExample))
-      fs::copy_file(e.path(), project / e.path().filename());
+    test::copy_example_project(project);
     const image::CompileResult r = image::Compile_Banks(project);
     ASSERT_TRUE(r.ok) << r.error;
     sent = r.banks;
@@ -159,12 +158,12 @@ TEST_F(Changes, EachKindOfChangeInWords) {
        {{kModbus, "PollTime=\"1000\" MaxError=\"0\" Position=\"200\"",
          "PollTime=\"1500\" MaxError=\"0\" Position=\"200\""}},
        "1 Modbus request changed\n\nModbus requests\n"
-       "  Modbus request 192.168.10.50, slave 1, read holding registers, address 0: changed\n"
+       "  Modbus request 127.0.0.50, slave 1, read holding registers, address 0: changed\n"
        "    poll_time_ms: 1000 \u2192 1500\n"},
       {"a Modbus request's register address",
        {{kModbus, "Address=\"100\"", "Address=\"101\""}},
        "1 Modbus request changed\n\nModbus requests\n"
-       "  Modbus request 192.168.10.51, slave 2, read coil status, address 101: changed\n"
+       "  Modbus request 127.0.0.51, slave 2, read coil status, address 101: changed\n"
        "    address: 100 \u2192 101\n"},
       {"a Modbus request inserted before the others",
        {{kModbus, "<Modbus_Read>",
@@ -189,10 +188,7 @@ TEST_F(Changes, EachKindOfChangeInWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(project / kLoRaWAN);
-    fs::remove(project / kModbus);
-    fs::remove(project / kParGen);
-    for (const char* f : {kLoRaWAN, kModbus, kParGen}) fs::copy_file(kExample / f, project / f);
+    test::copy_example_project(project);
     for (const Edit& e : c.edits) apply(project, e);
     EXPECT_EQ(text(), c.text);
   }
@@ -427,7 +423,7 @@ TEST_F(Changes, EnabledAndDisabledBetweenTwoProjects) {
 // what the comparison of the whole reports finds.
 TEST(ChangesInBrief, FindWhatTheWholeReportsFind) {
   const std::string copiedRequest =
-      "<Modbus_Read><row Enable=\"Y\" IP_Address=\"192.168.10.50\" Port=\"502\" Slave_ID=\"1\" "
+      "<Modbus_Read><row Enable=\"Y\" IP_Address=\"127.0.0.50\" Port=\"502\" Slave_ID=\"1\" "
       "Type=\"Holding Register\" Address=\"0\" NPoint=\"10\" PollTime=\"1000\" MaxError=\"0\" "
       "Position=\"300\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"copy\" />";
   struct Case {
@@ -464,9 +460,7 @@ TEST(ChangesInBrief, FindWhatTheWholeReportsFind) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     const fs::path project = tmp.path() / std::to_string(i);
-    fs::create_directories(project);
-    for (const auto& e : fs::directory_iterator(kExample))
-      fs::copy_file(e.path(), project / e.path().filename());
+    test::copy_example_project(project);
     for (const Edit& e : c.sent) apply(project, e);
     const image::CompileResult sent = image::Compile_Banks(project);
     ASSERT_TRUE(sent.ok) << sent.error;
