@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ExampleProject.hpp"
 #include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
@@ -53,7 +54,7 @@ class CsvCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     project = tmp.path() / "p";
-    fs::copy(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant", project);
+    tq520::test::copy_example_project(project);
   }
   tq520::test::TempDir tmp;
   fs::path project;
@@ -138,7 +139,7 @@ TEST_F(CsvCommand, ImportWritesOnlyWhenEveryRowPasses) {
             tmp.path());
   EXPECT_EQ(r.code, 0) << r.out;
   r = tool("export " + project.string() + " --table modbus-read", tmp.path());
-  EXPECT_NE(r.out.find("192.168.10.53"), std::string::npos);
+  EXPECT_NE(r.out.find("127.0.0.53"), std::string::npos);
   EXPECT_NE(r.out.find("\r\nY,10.0.0.9,502,9,Holding Register,0,1,1000,0,1000,,,,\r\n"), std::string::npos) << r.out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/util/Json.hpp"
+#include "support/ExampleProject.hpp"
 #include "support/Programs.hpp"
 #include "support/TempDir.hpp"
 
@@ -28,15 +29,13 @@ void edit(const fs::path& file, const std::string& from, const std::string& to) 
   tq520::test::write_file(file, text);
 }
 
-// The example project, compiled, and its images kept as sent (as a successful update
+// The example project (its Modbus slaves on loopback), compiled, and its images kept as sent (as a successful update
 // leaves them).
 class DiffCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     project = tmp.path() / "Plant";
-    fs::create_directories(project);
-    for (const auto& e : fs::directory_iterator(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant"))
-      fs::copy_file(e.path(), project / e.path().filename());
+    tq520::test::copy_example_project(project);
     const ProgramRun compiled = tq520_run({"compile", project.string()});
     ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
     sent = project / "bin" / "sent";
@@ -91,7 +90,7 @@ TEST_F(DiffCommand, AKeyAndARequestChangedAreExactlyTwoChanges) {
             "  Device 70B3D57ED0041A02 \"Valve-Ctrl-02\": changed\n"
             "    application_key: changed\n"
             "Modbus requests\n"
-            "  Modbus request 192.168.10.51, slave 2, read coil status, address 100: changed\n"
+            "  Modbus request 127.0.0.51, slave 2, read coil status, address 100: changed\n"
             "    points: 20 \u2192 24\n");
   const ProgramRun json = tq520_run({"diff", "sent", project.string(), "--format", "json"});
   EXPECT_EQ(json.exitCode, 1);

@@ -1,5 +1,6 @@
 #include "core/image/ChangesText.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/text/Message.hpp"
@@ -69,33 +70,44 @@ std::string short_name(const ParameterChange& p) {
   return std::string(dot == std::string_view::npos ? n : n.substr(dot + 1));
 }
 
-// One field as a line of the tree, or nothing for a secret that cannot be shown.
-// In an item that is itself added or removed (plain), its fields are listed as values.
-std::optional<std::string> field_line(const TextTable& t, const FieldChange& f, bool showSecrets,
-                                      bool plain) {
-  const bool hide = f.secret && !showSecrets;
+// Whether a field is a line of the tree: a secret whose values cannot be shown is named
+// only when it changed; in an item that is itself added or removed (plain), an empty field
+// holds nothing and is left out.
+bool field_shown(const FieldChange& f, bool showSecrets, bool plain) {
+  if (f.before && f.after) return true;
+  if (!f.before && !f.after) return false;
+  if (f.secret && !showSecrets) return false;
+  return !plain || !(f.after ? *f.after : *f.before).empty();
+}
+
+// The line of a shown field. In a plain item its fields are listed as values.
+std::string field_text(const TextTable& t, const FieldChange& f, bool showSecrets, bool plain) {
   if (f.before && f.after) {
-    if (hide) return f.name + ": " + kind_text(t, ChangeKind::Changed);
+    if (f.secret && !showSecrets) return f.name + ": " + kind_text(t, ChangeKind::Changed);
     return f.name + ": " + shown(*f.before) + " \u2192 " + shown(*f.after);
   }
-  if (hide) return std::nullopt;
   const std::string& v = f.after ? *f.after : *f.before;
-  if (plain) {
-    // An added or removed item lists what it holds; an empty field holds nothing.
-    if (v.empty()) return std::nullopt;
-    return f.name + ": " + shown(v);
-  }
+  if (plain) return f.name + ": " + shown(v);
   return f.name + ": " + shown(v) + " (" +
          kind_text(t, f.after ? ChangeKind::Added : ChangeKind::Removed) + ")";
 }
 
-void add_fields(const TextTable& t, const std::vector<FieldChange>& fields, bool showSecrets,
-                bool plain, std::vector<ChangeNode>& into) {
+std::size_t shown_fields(const std::vector<FieldChange>& fields, bool showSecrets, bool plain) {
+  std::size_t n = 0;
+  for (const FieldChange& f : fields) n += field_shown(f, showSecrets, plain) ? 1 : 0;
+  return n;
+}
+
+// The row'th shown field (row < shown_fields).
+const FieldChange& shown_field(const std::vector<FieldChange>& fields, std::size_t row,
+                               bool showSecrets, bool plain) {
   for (const FieldChange& f : fields)
-    if (auto line = field_line(t, f, showSecrets, plain)) into.push_back({std::move(*line), {}});
+    if (field_shown(f, showSecrets, plain) && row-- == 0) return f;
+  return fields.back();  // not reached while row < shown_fields
 }
 
 bool plain_kind(ChangeKind k) { return k == ChangeKind::Added || k == ChangeKind::Removed; }
+bool plain_device(const DeviceChange& d) { return d.kind && plain_kind(*d.kind); }
 
 void append_count(std::vector<std::string>& parts, const TextTable& t, int index, std::size_t n) {
   if (n == 0) return;
@@ -151,66 +163,185 @@ std::string changes_summary(const TextTable& t, const ImageChanges& changes) {
   return line;
 }
 
-std::vector<ChangeNode> changes_tree(const TextTable& t, const ImageChanges& changes,
-                                     bool showSecrets) {
-  std::vector<ChangeNode> tree;
+// A node: what it is in the top four bits, then two indexes (a device and its rule).
+namespace {
+enum class NodeKind : std::uint64_t { Root, Top, Device, Rule, Request };
+constexpr int kKindShift = 60;
+constexpr int kFirstShift = 28;
+constexpr std::uint64_t kSecondMask = (std::uint64_t{1} << kFirstShift) - 1;
+constexpr std::uint64_t kFirstMask = (std::uint64_t{1} << (kKindShift - kFirstShift)) - 1;
+
+ChangeOutline::Node make_node(NodeKind k, std::size_t first, std::size_t second = 0) {
+  return static_cast<std::uint64_t>(k) << kKindShift |
+         (static_cast<std::uint64_t>(first) & kFirstMask) << kFirstShift |
+         (static_cast<std::uint64_t>(second) & kSecondMask);
+}
+NodeKind kind_of(ChangeOutline::Node n) { return static_cast<NodeKind>(n >> kKindShift); }
+std::size_t first_of(ChangeOutline::Node n) { return (n >> kFirstShift) & kFirstMask; }
+std::size_t second_of(ChangeOutline::Node n) { return n & kSecondMask; }
+}  // namespace
+
+ChangeOutline::ChangeOutline(const TextTable& texts, const ImageChanges& changes, bool showSecrets)
+    : texts_(texts), changes_(changes), showSecrets_(showSecrets) {
   for (ParameterGroup g : {ParameterGroup::Network, ParameterGroup::Modbus, ParameterGroup::WiFi,
                            ParameterGroup::LoRaWAN}) {
-    ChangeNode node{t.text(kTextGroupNetwork + static_cast<int>(g)), {}};
-    for (const ParameterChange& p : changes.parameters)
-      if (p.group == g)
-        if (auto line = field_line(t, p.field, showSecrets, false))
-          node.children.push_back({std::move(*line), {}});
-    if (!node.children.empty()) tree.push_back(std::move(node));
+    Top top{Section::Parameters, kTextGroupNetwork + static_cast<int>(g), {}};
+    for (std::size_t i = 0; i < changes.parameters.size(); ++i)
+      if (changes.parameters[i].group == g && field_shown(changes.parameters[i].field, showSecrets, false))
+        top.parameters.push_back(i);
+    if (!top.parameters.empty()) top_.push_back(std::move(top));
   }
   if (!changes.devices.empty()) {
-    ChangeNode node{t.text(kTextDevices), {}};
-    for (const DeviceChange& d : changes.devices) {
-      const std::string state = d.kind ? kind_text(t, *d.kind) : t.text(kTextRulesOnly);
-      ChangeNode dev{fill_text(t.text(kTextDevice), {d.devEui, shown(d.name), state}), {}};
-      add_fields(t, d.fields, showSecrets, d.kind && plain_kind(*d.kind), dev.children);
-      for (const RuleChange& r : d.rules) {
-        ChangeNode rule{fill_text(t.text(r.downlink ? kTextDownlinkRule : kTextUplinkRule),
-                                  {std::to_string(r.position), kind_text(t, r.kind)}),
-                        {}};
-        add_fields(t, r.fields, showSecrets, plain_kind(r.kind), rule.children);
-        dev.children.push_back(std::move(rule));
-      }
-      node.children.push_back(std::move(dev));
-    }
-    tree.push_back(std::move(node));
+    devicesRow_ = top_.size();
+    top_.push_back({Section::Devices, kTextDevices, {}});
   }
   if (!changes.requests.empty()) {
-    ChangeNode node{t.text(kTextRequests), {}};
-    for (const RequestChange& r : changes.requests) {
-      ChangeNode q{fill_text(t.text(kTextRequest),
-                             {r.slave, r.slaveId, r.function, r.address, kind_text(t, r.kind)}),
-                   {}};
-      add_fields(t, r.fields, showSecrets, plain_kind(r.kind), q.children);
-      node.children.push_back(std::move(q));
-    }
-    tree.push_back(std::move(node));
+    requestsRow_ = top_.size();
+    top_.push_back({Section::Requests, kTextRequests, {}});
   }
-  return tree;
+}
+
+std::size_t ChangeOutline::rows(Node node) const {
+  switch (kind_of(node)) {
+    case NodeKind::Root: return top_.size();
+    case NodeKind::Top: {
+      const Top& top = top_[first_of(node)];
+      switch (top.section) {
+        case Section::Parameters: return top.parameters.size();
+        case Section::Devices: return changes_.devices.size();
+        case Section::Requests: return changes_.requests.size();
+      }
+      return 0;
+    }
+    case NodeKind::Device: {
+      const DeviceChange& d = changes_.devices[first_of(node)];
+      return shown_fields(d.fields, showSecrets_, plain_device(d)) + d.rules.size();
+    }
+    case NodeKind::Rule: {
+      const RuleChange& r = changes_.devices[first_of(node)].rules[second_of(node)];
+      return shown_fields(r.fields, showSecrets_, plain_kind(r.kind));
+    }
+    case NodeKind::Request: {
+      const RequestChange& r = changes_.requests[first_of(node)];
+      return shown_fields(r.fields, showSecrets_, plain_kind(r.kind));
+    }
+  }
+  return 0;
+}
+
+std::optional<ChangeOutline::Node> ChangeOutline::child(Node node, std::size_t row) const {
+  switch (kind_of(node)) {
+    case NodeKind::Root: return make_node(NodeKind::Top, row);
+    case NodeKind::Top:
+      switch (top_[first_of(node)].section) {
+        case Section::Parameters: return std::nullopt;
+        case Section::Devices: return make_node(NodeKind::Device, row);
+        case Section::Requests: return make_node(NodeKind::Request, row);
+      }
+      return std::nullopt;
+    case NodeKind::Device: {
+      const DeviceChange& d = changes_.devices[first_of(node)];
+      const std::size_t fields = shown_fields(d.fields, showSecrets_, plain_device(d));
+      if (row < fields) return std::nullopt;
+      return make_node(NodeKind::Rule, first_of(node), row - fields);
+    }
+    case NodeKind::Rule:
+    case NodeKind::Request: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::pair<ChangeOutline::Node, std::size_t> ChangeOutline::parent(Node node) const {
+  switch (kind_of(node)) {
+    case NodeKind::Root: break;
+    case NodeKind::Top: return {kRoot, first_of(node)};
+    case NodeKind::Device: return {make_node(NodeKind::Top, devicesRow_), first_of(node)};
+    case NodeKind::Request: return {make_node(NodeKind::Top, requestsRow_), first_of(node)};
+    case NodeKind::Rule: {
+      const DeviceChange& d = changes_.devices[first_of(node)];
+      return {make_node(NodeKind::Device, first_of(node)),
+              shown_fields(d.fields, showSecrets_, plain_device(d)) + second_of(node)};
+    }
+  }
+  return {kRoot, 0};
+}
+
+std::string ChangeOutline::text(Node node, std::size_t row) const {
+  const TextTable& t = texts_;
+  switch (kind_of(node)) {
+    case NodeKind::Root: return t.text(top_[row].title);
+    case NodeKind::Top: {
+      const Top& top = top_[first_of(node)];
+      switch (top.section) {
+        case Section::Parameters:
+          return field_text(t, changes_.parameters[top.parameters[row]].field, showSecrets_, false);
+        case Section::Devices: {
+          const DeviceChange& d = changes_.devices[row];
+          const std::string state = d.kind ? kind_text(t, *d.kind) : t.text(kTextRulesOnly);
+          return fill_text(t.text(kTextDevice), {d.devEui, shown(d.name), state});
+        }
+        case Section::Requests: {
+          const RequestChange& r = changes_.requests[row];
+          return fill_text(t.text(kTextRequest),
+                           {r.slave, r.slaveId, r.function, r.address, kind_text(t, r.kind)});
+        }
+      }
+      return {};
+    }
+    case NodeKind::Device: {
+      const DeviceChange& d = changes_.devices[first_of(node)];
+      const bool plain = plain_device(d);
+      const std::size_t fields = shown_fields(d.fields, showSecrets_, plain);
+      if (row < fields) return field_text(t, shown_field(d.fields, row, showSecrets_, plain), showSecrets_, plain);
+      const RuleChange& r = d.rules[row - fields];
+      return fill_text(t.text(r.downlink ? kTextDownlinkRule : kTextUplinkRule),
+                       {std::to_string(r.position), kind_text(t, r.kind)});
+    }
+    case NodeKind::Rule: {
+      const RuleChange& r = changes_.devices[first_of(node)].rules[second_of(node)];
+      const bool plain = plain_kind(r.kind);
+      return field_text(t, shown_field(r.fields, row, showSecrets_, plain), showSecrets_, plain);
+    }
+    case NodeKind::Request: {
+      const RequestChange& r = changes_.requests[first_of(node)];
+      const bool plain = plain_kind(r.kind);
+      return field_text(t, shown_field(r.fields, row, showSecrets_, plain), showSecrets_, plain);
+    }
+  }
+  return {};
+}
+
+std::size_t ChangeOutline::count_lines(Node node, std::size_t limit, std::size_t counted) const {
+  const std::size_t n = rows(node);
+  for (std::size_t row = 0; row < n && counted <= limit; ++row) {
+    ++counted;
+    if (const std::optional<Node> c = child(node, row)) counted = count_lines(*c, limit, counted);
+  }
+  return counted;
+}
+
+std::size_t ChangeOutline::lines(std::size_t limit) const {
+  return std::min(count_lines(kRoot, limit, 0), limit + 1);
 }
 
 namespace {
-void tree_lines(const std::vector<ChangeNode>& nodes, int depth, std::string& out) {
-  for (const ChangeNode& n : nodes) {
+void tree_lines(const ChangeOutline& tree, ChangeOutline::Node node, int depth, std::string& out) {
+  const std::size_t n = tree.rows(node);
+  for (std::size_t row = 0; row < n; ++row) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    out += n.text;
+    out += tree.text(node, row);
     out += '\n';
-    tree_lines(n.children, depth + 1, out);
+    if (const std::optional<ChangeOutline::Node> c = tree.child(node, row)) tree_lines(tree, *c, depth + 1, out);
   }
 }
 }  // namespace
 
 std::string changes_text(const TextTable& t, const ImageChanges& changes, bool showSecrets) {
   std::string out = changes_summary(t, changes) + "\n";
-  const std::vector<ChangeNode> tree = changes_tree(t, changes, showSecrets);
-  if (!tree.empty()) {
+  const ChangeOutline tree(t, changes, showSecrets);
+  if (tree.rows(ChangeOutline::kRoot) > 0) {
     out += '\n';
-    tree_lines(tree, 0, out);
+    tree_lines(tree, ChangeOutline::kRoot, 0, out);
   }
   return out;
 }

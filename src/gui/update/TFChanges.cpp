@@ -5,13 +5,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "core/text/Message.hpp"
 #include "core/image/ChangesText.hpp"
 #include "core/util/FileUtil.hpp"
+#include "gui/update/ChangeTreeModel.hpp"
 #include "gui/widgets/AppLook.hpp"
 #include "gui/widgets/QtText.hpp"
 #include "gui/widgets/DialogPlacement.hpp"
@@ -25,25 +25,20 @@ using State = update::SinceLastUpdate::State;
 
 constexpr int kLinesOpen = 200;
 
-int lines_of(const QStandardItem* item) {
-  int n = item->rowCount();
-  for (int r = 0; r < item->rowCount(); ++r) n += lines_of(item->child(r));
-  return n;
-}
-
-void add_nodes(QStandardItem* parent, const std::vector<image::ChangeNode>& nodes) {
-  for (const image::ChangeNode& n : nodes) {
-    auto* item = new QStandardItem(qs(n.text));
-    item->setEditable(false);
-    add_nodes(item, n.children);
-    parent->appendRow(item);
-  }
-}
-
 }  // namespace
 
 TFChanges::TFChanges(AppState& app, update::SinceLastUpdate changes, QWidget* parent)
-    : QDialog(parent), app_(app), changes_(std::move(changes)) {
+    : QDialog(parent), app_(app), owned_(std::move(changes)), changes_(*owned_) {
+  build();
+}
+
+TFChanges::TFChanges(AppState& app, std::reference_wrapper<const update::SinceLastUpdate> changes,
+                     QWidget* parent)
+    : QDialog(parent), app_(app), changes_(changes.get()) {
+  build();
+}
+
+void TFChanges::build() {
   setObjectName("TFChanges");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   applyWindowLook(this);
@@ -57,7 +52,10 @@ TFChanges::TFChanges(AppState& app, update::SinceLastUpdate changes, QWidget* pa
   bold.setBold(true);
   L_Summary->setFont(bold);
 
-  model_ = new QStandardItemModel(this);
+  // The tree lists compared changes only.
+  static const image::ImageChanges none;
+  model_ = new ChangeTreeModel(app_.texts, changes_.state == State::Compared ? changes_.changes : none,
+                               this);
   TV_Changes = new QTreeView(this);
   TV_Changes->setObjectName("TV_Changes");
   TV_Changes->setModel(model_);
@@ -111,12 +109,10 @@ void TFChanges::Set_Lang() {
       L_Summary->setText(qs(image::changes_summary(app_.texts, changes_.changes)));
       break;
   }
-  model_->clear();
-  if (changes_.state == State::Compared)
-    add_nodes(model_->invisibleRootItem(), image::changes_tree(app_.texts, changes_.changes, false));
+  model_->textsChanged();
   // Everything open when it fits a few screens; otherwise the groups open and the items
   // within them closed, so that a long list stays readable.
-  if (lines_of(model_->invisibleRootItem()) <= kLinesOpen) {
+  if (model_->outline().lines(kLinesOpen) <= kLinesOpen) {
     TV_Changes->expandAll();
   } else {
     for (int r = 0; r < model_->rowCount(); ++r) TV_Changes->expand(model_->index(r, 0));
@@ -145,7 +141,7 @@ namespace {
 class WindowReview : public ChangeReview {
  public:
   bool review(AppState& app, const update::SinceLastUpdate& changes, QWidget* parent) override {
-    TFChanges window(app, changes, parent);
+    TFChanges window(app, std::cref(changes), parent);
     return window.exec() == QDialog::Accepted;
   }
 };

@@ -6,6 +6,8 @@
 // images it says that this is the first update from the project.
 #include <QDialog>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/app/AppState.hpp"
@@ -14,15 +16,20 @@
 
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
 class QTreeView;
 
 namespace tq520 {
+
+class ChangeTreeModel;
 
 class TFChanges : public QDialog, public LangWindow {
   Q_OBJECT
  public:
   TFChanges(AppState& app, update::SinceLastUpdate changes, QWidget* parent = nullptr);
+  // Shows changes that the caller keeps for the window's lifetime, without copying them:
+  // a list of thousands of changes costs more to copy than to show.
+  TFChanges(AppState& app, std::reference_wrapper<const update::SinceLastUpdate> changes,
+            QWidget* parent = nullptr);
   void Set_Lang() override;
 
   // What "Save as Text..." writes: the summary line and the tree, in the window's language.
@@ -31,16 +38,18 @@ class TFChanges : public QDialog, public LangWindow {
   bool saveText(const std::filesystem::path& file, std::string* error);
 
   QTreeView* tree() const { return TV_Changes; }
-  QStandardItemModel* model() const { return model_; }
+  ChangeTreeModel* model() const { return model_; }
 
  private:
+  void build();
   void saveClicked();
 
   AppState& app_;
-  update::SinceLastUpdate changes_;
+  std::optional<update::SinceLastUpdate> owned_;  // when the window keeps its own copy
+  const update::SinceLastUpdate& changes_;
   QLabel* L_Summary = nullptr;
   QTreeView* TV_Changes = nullptr;
-  QStandardItemModel* model_ = nullptr;
+  ChangeTreeModel* model_ = nullptr;
   QPushButton* Btn_Save = nullptr;
   QPushButton* Btn_Cancel = nullptr;
   QPushButton* Btn_Continue = nullptr;

@@ -19,6 +19,8 @@
 #include "core/rules/LoRaWANFile.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
+#include "support/ExampleProject.hpp"
+#include "support/GeneratedChanges.hpp"
 #include "support/TempDir.hpp"
 
 namespace fs = std::filesystem;
@@ -50,15 +52,13 @@ void apply(const fs::path& project, const Edit& e) {
   test::write_file(f, text);
 }
 
-// The example project in a temporary folder and the images it compiles to: what was
-// "sent" before the edits of a case.
+// The example project (its Modbus slaves on loopback) in a temporary folder and the
+// images it compiles to: what was "sent" before the edits of a case.
 class Changes : public ::testing::Test {
  protected:
   void SetUp() override {
     project = tmp.path() / "Plant";
-    fs::create_directories(project);
-    for (const auto& e : fs::directory_iterator(kExample))
-      fs::copy_file(e.path(), project / e.path().filename());
+    test::copy_example_project(project);
     const image::CompileResult r = image::Compile_Banks(project);
     ASSERT_TRUE(r.ok) << r.error;
     sent = r.banks;
@@ -158,12 +158,12 @@ TEST_F(Changes, EachKindOfChangeInWords) {
        {{kModbus, "PollTime=\"1000\" MaxError=\"0\" Position=\"200\"",
          "PollTime=\"1500\" MaxError=\"0\" Position=\"200\""}},
        "1 Modbus request changed\n\nModbus requests\n"
-       "  Modbus request 192.168.10.50, slave 1, read holding registers, address 0: changed\n"
+       "  Modbus request 127.0.0.50, slave 1, read holding registers, address 0: changed\n"
        "    poll_time_ms: 1000 \u2192 1500\n"},
       {"a Modbus request's register address",
        {{kModbus, "Address=\"100\"", "Address=\"101\""}},
        "1 Modbus request changed\n\nModbus requests\n"
-       "  Modbus request 192.168.10.51, slave 2, read coil status, address 101: changed\n"
+       "  Modbus request 127.0.0.51, slave 2, read coil status, address 101: changed\n"
        "    address: 100 \u2192 101\n"},
       {"a Modbus request inserted before the others",
        {{kModbus, "<Modbus_Read>",
@@ -188,10 +188,7 @@ TEST_F(Changes, EachKindOfChangeInWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(project / kLoRaWAN);
-    fs::remove(project / kModbus);
-    fs::remove(project / kParGen);
-    for (const char* f : {kLoRaWAN, kModbus, kParGen}) fs::copy_file(kExample / f, project / f);
+    test::copy_example_project(project);
     for (const Edit& e : c.edits) apply(project, e);
     EXPECT_EQ(text(), c.text);
   }
@@ -275,6 +272,44 @@ TEST_F(Changes, JsonParsesAndCarriesTheChanges) {
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.values[0].find("changed")->boolean);
   EXPECT_TRUE(none.values[0].find("devices")->items.empty());
+}
+
+namespace {
+void check_parents(const image::ChangeOutline& tree, image::ChangeOutline::Node node, std::size_t& nodes) {
+  for (std::size_t row = 0; row < tree.rows(node); ++row) {
+    const std::optional<image::ChangeOutline::Node> c = tree.child(node, row);
+    if (!c) continue;
+    ++nodes;
+    const std::pair<image::ChangeOutline::Node, std::size_t> up = tree.parent(*c);
+    ASSERT_EQ(up.first, node) << "row " << row;
+    ASSERT_EQ(up.second, row);
+    check_parents(tree, *c, nodes);
+  }
+}
+}  // namespace
+
+// The tree addressed node by node over generated change lists: every node that holds lines
+// leads back to its place, and the count of lines that decides how much of the window's
+// tree opens agrees with the lines of the text, up to any limit.
+TEST(ChangeOutline, NodesLeadBackAndLinesAreCountedToALimit) {
+  const TextTable& en = built_in_english_texts();
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const image::ImageChanges c = test::generated_changes(seed, 40 * static_cast<int>(seed), 6);
+    for (bool showSecrets : {false, true}) {
+      const std::string text = image::changes_text(en, c, showSecrets);
+      // The tree's lines follow the summary and an empty line.
+      const std::size_t all = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 2;
+      const image::ChangeOutline tree(en, c, showSecrets);
+      std::size_t nodes = 0;
+      check_parents(tree, image::ChangeOutline::kRoot, nodes);
+      EXPECT_GT(nodes, c.devices.size());
+      for (std::size_t limit : {std::size_t{0}, std::size_t{1}, all - 1, all, all + 1, std::size_t{200}})
+        EXPECT_EQ(tree.lines(limit), std::min(all, limit + 1)) << "limit " << limit;
+    }
+  }
+  const image::ImageChanges none;
+  EXPECT_EQ(image::ChangeOutline(en, none, false).lines(200), 0u);
 }
 
 // The concentrator text's settings by their path; comments and blanks are no settings.
@@ -388,7 +423,7 @@ TEST_F(Changes, EnabledAndDisabledBetweenTwoProjects) {
 // what the comparison of the whole reports finds.
 TEST(ChangesInBrief, FindWhatTheWholeReportsFind) {
   const std::string copiedRequest =
-      "<Modbus_Read><row Enable=\"Y\" IP_Address=\"192.168.10.50\" Port=\"502\" Slave_ID=\"1\" "
+      "<Modbus_Read><row Enable=\"Y\" IP_Address=\"127.0.0.50\" Port=\"502\" Slave_ID=\"1\" "
       "Type=\"Holding Register\" Address=\"0\" NPoint=\"10\" PollTime=\"1000\" MaxError=\"0\" "
       "Position=\"300\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"-1\" Mnemonic=\"copy\" />";
   struct Case {
@@ -425,9 +460,7 @@ TEST(ChangesInBrief, FindWhatTheWholeReportsFind) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     const fs::path project = tmp.path() / std::to_string(i);
-    fs::create_directories(project);
-    for (const auto& e : fs::directory_iterator(kExample))
-      fs::copy_file(e.path(), project / e.path().filename());
+    test::copy_example_project(project);
     for (const Edit& e : c.sent) apply(project, e);
     const image::CompileResult sent = image::Compile_Banks(project);
     ASSERT_TRUE(sent.ok) << sent.error;

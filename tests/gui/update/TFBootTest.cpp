@@ -28,6 +28,7 @@
 #include "core/update/SentImages.hpp"
 #include "core/update/UpdaterFile.hpp"
 #include "gui/widgets/MessageBoxes.hpp"
+#include "support/ExampleProject.hpp"
 #include "support/FakeEcho.hpp"
 #include "support/GuiApp.hpp"
 #include "gui/widgets/QtText.hpp"
@@ -631,8 +632,7 @@ void replace_in(const fs::path& file, const std::string& from, const std::string
 TEST_F(TFBootTest, UpdateDeviceShowsTheChangesSinceTheLastUpdate) {
   if (executable_file_name("x") != "x")
     GTEST_SKIP() << "the stand-in updater of this test is a shell script, which Windows does not run";
-  for (const auto& e : fs::directory_iterator(fs::path(TQ520_SOURCE_DIR) / "examples" / "Demo_Plant"))
-    if (e.path().extension() == ".xml") fs::copy_file(e.path(), app.projectDir / e.path().filename());
+  test::copy_example_project(app.projectDir);
   install_updater("exit 0");
   app.settings.updateOptionIndex = update::kConfigurationOnly;
 
@@ -684,7 +684,7 @@ TEST_F(TFBootTest, UpdateDeviceShowsTheChangesSinceTheLastUpdate) {
             "  Device 70B3D57ED0041A04 \"Level-04\": changed\n"
             "    network_session_key: changed\n"
             "Modbus requests\n"
-            "  Modbus request 192.168.10.53, slave 4, read input registers, address 30: changed\n"
+            "  Modbus request 127.0.0.53, slave 4, read input registers, address 30: changed\n"
             "    poll_time_ms: 2000 \u2192 2500\n");
 
   // Continue: the update goes on and the new images become the sent ones.

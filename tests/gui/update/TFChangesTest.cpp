@@ -2,9 +2,9 @@
 // Continue as the default, Cancel, the saved change record, and the language.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -17,7 +17,9 @@
 #include "core/image/ImageSides.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/widgets/QtText.hpp"
+#include "gui/update/ChangeTreeModel.hpp"
 #include "gui/update/TFChanges.hpp"
+#include "support/GeneratedChanges.hpp"
 #include "support/GuiApp.hpp"
 #include "support/TempDir.hpp"
 
@@ -64,6 +66,26 @@ class TFChangesTest : public ::testing::Test {
   fs::path project;
 };
 
+// The tree of a model as indented lines, as the change record writes it; every line's
+// index must lead back to the line it belongs to.
+void tree_text(const QAbstractItemModel& model, const QModelIndex& parent, int depth, std::string& out) {
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex line = model.index(row, 0, parent);
+    ASSERT_TRUE(line.isValid()) << out;
+    ASSERT_EQ(model.parent(line), parent) << out;
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += ss(line.data().toString()) + "\n";
+    tree_text(model, line, depth + 1, out);
+  }
+}
+
+// Warnings of Qt's model tester, which reports a broken model rule as one.
+std::vector<std::string> modelTestFailures;
+void noteModelTestFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtDebugMsg && context.category && std::string_view(context.category) == "qt.modeltest")
+    modelTestFailures.push_back(ss(message));
+}
+
 }  // namespace
 
 TEST_F(TFChangesTest, ShowsTheSummaryAndTheTree) {
@@ -71,19 +93,19 @@ TEST_F(TFChangesTest, ShowsTheSummaryAndTheTree) {
   window.show();
   EXPECT_EQ(ss(window.windowTitle()), "Changes since the last update");
   EXPECT_EQ(ss(child<QLabel>(window, "L_Summary")->text()), "1 device changed");
-  QStandardItemModel* model = window.model();
+  const QAbstractItemModel* model = window.model();
   ASSERT_EQ(model->rowCount(), 1);
-  const QStandardItem* devices = model->item(0);
-  EXPECT_EQ(ss(devices->text()), "Devices");
-  ASSERT_EQ(devices->rowCount(), 1);
-  const QStandardItem* device = devices->child(0);
-  EXPECT_EQ(ss(device->text()), "Device 70B3D57ED0041A04 \"Level-4b\": changed");
-  ASSERT_EQ(device->rowCount(), 2);
-  EXPECT_EQ(ss(device->child(0)->text()), "name: Level-04 \u2192 Level-4b");
-  EXPECT_EQ(ss(device->child(1)->text()), "network_session_key: changed");
+  const QModelIndex devices = model->index(0, 0);
+  EXPECT_EQ(ss(devices.data().toString()), "Devices");
+  ASSERT_EQ(model->rowCount(devices), 1);
+  const QModelIndex device = model->index(0, 0, devices);
+  EXPECT_EQ(ss(device.data().toString()), "Device 70B3D57ED0041A04 \"Level-4b\": changed");
+  ASSERT_EQ(model->rowCount(device), 2);
+  EXPECT_EQ(ss(model->index(0, 0, device).data().toString()), "name: Level-04 \u2192 Level-4b");
+  EXPECT_EQ(ss(model->index(1, 0, device).data().toString()), "network_session_key: changed");
   // A short list is open to its last line.
   EXPECT_TRUE(window.tree()->isExpanded(model->index(0, 0)));
-  EXPECT_TRUE(window.tree()->isExpanded(model->indexFromItem(device)));
+  EXPECT_TRUE(window.tree()->isExpanded(device));
   EXPECT_TRUE(window.tree()->isVisible());
   EXPECT_TRUE(child<QPushButton>(window, "Btn_Save")->isVisible());
   EXPECT_TRUE(child<QPushButton>(window, "Btn_Continue")->isDefault());
@@ -161,10 +183,48 @@ TEST_F(TFChangesTest, FollowsTheLanguage) {
   window.Set_Lang();
   EXPECT_EQ(ss(window.windowTitle()), "Änderungen seit dem letzten Update");
   EXPECT_EQ(ss(child<QLabel>(window, "L_Summary")->text()), "1 Gerät geändert");
-  EXPECT_EQ(ss(window.model()->item(0)->text()), "Geräte");
-  EXPECT_EQ(ss(window.model()->item(0)->child(0)->text()), "Gerät 70B3D57ED0041A04 \"Level-4b\": geändert");
+  const QModelIndex devices = window.model()->index(0, 0);
+  EXPECT_EQ(ss(devices.data().toString()), "Geräte");
+  EXPECT_EQ(ss(window.model()->index(0, 0, devices).data().toString()),
+            "Gerät 70B3D57ED0041A04 \"Level-4b\": geändert");
   EXPECT_EQ(ss(child<QPushButton>(window, "Btn_Continue")->text()), "Weiter");
   ASSERT_TRUE(Load_Language_File(app.texts, fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" / "Italiano.lng"));
   window.Set_Lang();
   EXPECT_EQ(ss(child<QLabel>(window, "L_Summary")->text()), "1 dispositivo modificato");
+}
+
+// A long list (generated: every kind of change, secrets, empty values) in the tree model:
+// every line at every level is the line of the change record, in either language; Qt's
+// model tester finds index, parent and row counts consistent, also over a language switch;
+// only the groups open.
+TEST_F(TFChangesTest, LongListTreeSaysWhatTheChangeRecordSays) {
+  update::SinceLastUpdate long_list;
+  long_list.state = State::Compared;
+  long_list.changes = test::generated_changes(7, 600, 80);
+  TFChanges window(app, long_list);
+  modelTestFailures.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(noteModelTestFailure);
+  {
+    QAbstractItemModelTester tester(window.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    for (const char* language : {"", "Deutsch.lng"}) {
+      SCOPED_TRACE(language);
+      if (*language) {
+        ASSERT_TRUE(Load_Language_File(app.texts, fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" / language));
+        window.Set_Lang();
+      }
+      const std::string record = window.recordText();
+      std::string tree;
+      tree_text(*window.model(), {}, 0, tree);
+      ASSERT_GT(tree.size(), 10000u);
+      EXPECT_EQ(record.substr(record.find("\n\n") + 2), tree);
+      for (int row = 0; row < window.model()->rowCount(); ++row)
+        EXPECT_TRUE(window.tree()->isExpanded(window.model()->index(row, 0))) << row;
+      const QModelIndex devices = window.model()->index(window.model()->rowCount() - 2, 0);
+      EXPECT_EQ(window.model()->rowCount(devices), 600);
+      for (int row = 0; row < 600; ++row)
+        ASSERT_FALSE(window.tree()->isExpanded(window.model()->index(row, 0, devices))) << row;
+    }
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(modelTestFailures.empty()) << modelTestFailures.front();
 }
