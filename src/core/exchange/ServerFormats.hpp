@@ -21,13 +21,12 @@ namespace tq520::rules::servers {
 
 // The texts of the reports.
 inline constexpr int kLineColumnMessage = 3050, kLineMessage = 3051;
-inline constexpr int kColumnMissing = 3075, kTooManyDevices = 3065, kEUIOnLine = 3079, kEUIInTable = 3080;
-inline constexpr int kNoDeviceEUI = 3066;
+inline constexpr int kColumnMissing = 3075, kTooManyDevices = 3065;
 inline constexpr int kObjectFieldMessage = 3500, kObjectMessage = 3501, kUnknownContent = 3502,
               kNoDevice = 3503, kJsonBadCharacter = 3504, kJsonEnd = 3505, kJsonBadString = 3506,
               kJsonBadNumber = 3507, kJsonTooDeep = 3508, kNotUtf8 = 3509, kNotAnObject = 3510,
               kNotABool = 3511, kNotAnIndex = 3512, kIndexNotInBand = 3513, kClassB = 3514,
-              kAddressGiven = 3515, kNoFreeAddress = 3516, kEUIOnObject = 3519;
+              kAddressGiven = 3515, kNoFreeAddress = 3516;
 inline constexpr int kDeviceRowMessage = 3650, kDeviceRowColumnMessage = 3651, kExportDigits = 3652,
               kOneMethodPerCsv = 3653, kRx2NotCarried = 3656, kRx2NotInBand = 3657, kMnemonicNotCarried = 3658,
               kNothingToExport = 3659, kSessionOfOneOne = 3662, kListWithoutKeys = 3663,
