@@ -24,6 +24,7 @@
 #include "core/frames/FrameText.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
+#include "core/util/Json.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -34,10 +35,6 @@ using namespace tq520::frames;
 namespace {
 
 constexpr int kNotText = 3672, kNoFrames = 3673;
-
-std::string json_string(const std::string& v) {
-  return "\"" + escape_text(v, Escaping::JsonString) + "\"";
-}
 
 bool read_file(const std::string& name, std::string& out) {
   auto bytes = read_whole_file(utf8_path(name));
@@ -97,50 +94,50 @@ class Printer {
     const bool frame = is_frame(r);
     const bool data = frame && is_data(r.frame.mtype);
     std::cout << (count_ ? ",\n  " : "\n  ") << "{\"line\": " << r.line
-              << ", \"frame\": " << json_string(r.text)
-              << ", \"type\": " << (frame ? json_string(mtype_name(r.frame.mtype)) : "null")
-              << ", \"verdict\": " << json_string(frame ? verdict_name(r.verdict) : "not-a-frame")
-              << ", \"text\": " << json_string(verdict_text(en, project, r))
+              << ", \"frame\": " << json_quote(r.text)
+              << ", \"type\": " << (frame ? json_quote(mtype_name(r.frame.mtype)) : "null")
+              << ", \"verdict\": " << json_quote(frame ? verdict_name(r.verdict) : "not-a-frame")
+              << ", \"text\": " << json_quote(verdict_text(en, project, r))
               << ", \"mic_ok\": " << (r.good() ? "true" : "false")
               << ", \"device\": " << (r.device ? std::to_string(r.device) : "null")
-              << ", \"dev_eui\": " << json_string(dev_eui_of(project, r))
+              << ", \"dev_eui\": " << json_quote(dev_eui_of(project, r))
               << ", \"dev_addr\": "
-              << json_string(data || (r.accept && r.good()) ? number_text(r.frame.devAddr, 4) : "")
+              << json_quote(data || (r.accept && r.good()) ? number_text(r.frame.devAddr, 4) : "")
               << ", \"tried\": [";
     for (std::size_t k = 0; k < r.tried.size(); ++k) std::cout << (k ? ", " : "") << r.tried[k];
     std::cout << "]";
     if (data) {
       std::cout << ", \"fcnt\": " << r.fcnt << ", \"fport\": "
                 << (r.frame.fport ? std::to_string(*r.frame.fport) : "null")
-                << ", \"fopts\": " << json_string(hex_text(r.frame.fopts))
-                << ", \"mac_commands\": " << json_string(mac_commands_text(r.fopts.empty() ? r.portZeroCommands : r.fopts));
+                << ", \"fopts\": " << json_quote(hex_text(r.frame.fopts))
+                << ", \"mac_commands\": " << json_quote(mac_commands_text(r.fopts.empty() ? r.portZeroCommands : r.fopts));
     } else {
       std::cout << ", \"fcnt\": null, \"fport\": null";
     }
-    std::cout << ", \"payload\": " << json_string(r.good() ? hex_text(r.payload) : "");
+    std::cout << ", \"payload\": " << json_quote(r.good() ? hex_text(r.payload) : "");
     if (r.session) {
-      std::cout << ", \"nwk_s_key\": " << json_string(hex_text(r.session->nwkSKey))
-                << ", \"app_s_key\": " << json_string(hex_text(r.session->appSKey));
+      std::cout << ", \"nwk_s_key\": " << json_quote(hex_text(r.session->nwkSKey))
+                << ", \"app_s_key\": " << json_quote(hex_text(r.session->appSKey));
     }
     std::cout << ", \"rules\": [";
     for (std::size_t k = 0; k < r.rules.size(); ++k) {
       const RuleResult& rule = r.rules[k];
       std::cout << (k ? ", " : "") << "{\"row\": " << rule.row
                 << ", \"applies\": " << (rule.applies() ? "true" : "false")
-                << ", \"reason\": " << json_string(reason_text(en, rule))
-                << ", \"code\": " << json_string(reason_name(rule.reason)) << "}";
+                << ", \"reason\": " << json_quote(reason_text(en, rule))
+                << ", \"code\": " << json_quote(reason_name(rule.reason)) << "}";
     }
     std::cout << "], \"writes\": [";
     for (std::size_t k = 0; k < r.writes.size(); ++k)
       std::cout << (k ? ", " : "") << "{\"row\": " << r.writes[k].row
                 << ", \"position\": " << r.writes[k].position
-                << ", \"bytes\": " << json_string(hex_text(r.writes[k].bytes)) << "}";
+                << ", \"bytes\": " << json_quote(hex_text(r.writes[k].bytes)) << "}";
     std::cout << "], \"downlinks\": [";
     for (std::size_t k = 0; k < r.downlinks.size(); ++k) {
       const DownlinkResult& d = r.downlinks[k];
       std::cout << (k ? ", " : "") << "{\"row\": " << d.row << ", \"fport\": " << d.port
                 << ", \"start_byte\": " << d.startByte << ", \"position\": " << d.position
-                << ", \"bytes\": " << json_string(hex_text(d.bytes))
+                << ", \"bytes\": " << json_quote(hex_text(d.bytes))
                 << ", \"known\": " << (d.known ? "true" : "false") << "}";
     }
     std::cout << "]}";
