@@ -37,28 +37,12 @@ std::string hex8(std::uint32_t v) { return hex_number(v, 8); }
 // item of an array at its top, found without reading the rest; the whole text when it
 // holds no such object to its end.
 std::string_view first_json_object(std::string_view t) {
-  int depth = 0;
-  bool inString = false, topArray = false;
-  std::size_t start = std::string_view::npos;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (depth == 0 && c == '[') topArray = true;
-      if (c == '{' && start == std::string_view::npos && (depth == 0 || (depth == 1 && topArray))) start = i;
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth < 0) break;
-      if (start != std::string_view::npos && depth == (topArray ? 1 : 0)) return t.substr(start, i + 1 - start);
-    }
-  }
-  return t;
+  std::string_view first = t;
+  for_each_top_object(t, [&](std::size_t begin, std::size_t end) {
+    if (end != std::string_view::npos) first = t.substr(begin, end - begin);
+    return false;
+  });
+  return first;
 }
 
 std::string field_of_failure(const ServerDevice& d, const LoRaWANCheckFailure& f) {

@@ -71,6 +71,12 @@ bool list_without_keys(const JsonValue& v);
 // The device objects of a JSON text (values of a stream, or items of arrays in it); a
 // fault of the text is a problem with its line.
 std::vector<const JsonValue*> json_devices(const JsonStream& s, ServerList& out, const TextTable& texts);
+// The objects at the top of a JSON text (the values of a stream, or the items of an
+// array at its top), found by their brackets without reading the text: each gets the
+// offset of an object's '{' and the offset after its '}' (npos when the text ends
+// inside it) and returns whether to go on. False when a bracket closes one that was
+// never opened (the reader says where).
+bool for_each_top_object(std::string_view text, const std::function<bool(std::size_t begin, std::size_t end)>& each);
 // A list longer than the table, refused from the count of its objects before it is read.
 bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& texts);
 // The walk of both JSON formats: a list too long for the table refused from its count,
