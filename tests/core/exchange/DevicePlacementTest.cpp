@@ -22,15 +22,6 @@ constexpr const char* kA = "70B3D57ED0041A01";
 constexpr const char* kB = "70B3D57ED0041A02";
 constexpr const char* kC = "70B3D57ED0041A03";
 
-TRuleLoRa uplink(const char* port) {
-  TRuleLoRa rule;
-  rule.setText(RuleText::Port, port);
-  rule.setText(RuleText::StartBit, "0");
-  rule.setText(RuleText::NumBits, "1");
-  rule.setText(RuleText::PosBit, "0");
-  return rule;
-}
-
 void put_device(DeviceList& d, int row, const std::string& eui, const char* port = nullptr) {
   d[row].setText(DeviceText::DeviceEUI, eui);
   d[row].setText(DeviceText::JoinEUI, "0000000000000000");
@@ -38,7 +29,11 @@ void put_device(DeviceList& d, int row, const std::string& eui, const char* port
   d[row].setText(DeviceText::AppKey, kAppKey);
   d[row].setText(DeviceText::DevAdd, "26011BDA");
   d[row].setText(DeviceText::DiagTimeOut, "0");
-  if (port) d[row].UpLinkRules().push_back(uplink(port));
+  if (port) {
+    TRuleLoRa rule;  // rules move with their device unchecked: a port tells them apart
+    rule.setText(RuleText::Port, port);
+    d[row].UpLinkRules().push_back(rule);
+  }
 }
 
 // The list as the table's CSV and as The Things Stack's CSV: one device per EUI, in order.
