@@ -25,6 +25,7 @@
 #include "core/frames/FrameText.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
+#include "core/util/Json.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -91,11 +92,7 @@ class Printer {
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     out_.append(buf, end);
   }
-  void string(std::string_view v) {
-    out_ += '"';
-    out_ += escape_text(v, Escaping::JsonString);
-    out_ += '"';
-  }
+  void string(std::string_view v) { out_ += json_quote(v); }
   void boolean(bool v) { out_ += v ? "true" : "false"; }
 
   void text(const FrameResult& r) {

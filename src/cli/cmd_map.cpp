@@ -18,6 +18,7 @@
 #include "core/flow/MapText.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
+#include "core/util/Json.hpp"
 #include "core/util/TextUtil.hpp"
 
 namespace tq520::cli {
@@ -58,30 +59,26 @@ void print_csv(const DataMap& map) {
               << "," << csv_field(f.mnemonic) << "\n";
 }
 
-std::string json_string(const std::string& v) {
-  return "\"" + escape_text(v, Escaping::JsonString) + "\"";
-}
-
 void print_json(const DataMap& map) {
   std::cout << "{\n  \"footprints\": [";
   for (std::size_t i = 0; i < map.footprints.size(); ++i) {
     const Footprint& f = map.footprints[i];
-    std::cout << (i ? ",\n    " : "\n    ") << "{\"source\": " << json_string(source_name(f.kind))
-              << ", \"device\": " << json_string(f.deviceEUI)
+    std::cout << (i ? ",\n    " : "\n    ") << "{\"source\": " << json_quote(source_name(f.kind))
+              << ", \"device\": " << json_quote(f.deviceEUI)
               << ", \"device_row\": " << f.device << ", \"row\": " << f.row
-              << ", \"access\": " << json_string(writes(f.kind) ? "write" : "read")
+              << ", \"access\": " << json_quote(writes(f.kind) ? "write" : "read")
               << ", \"first_bit\": " << f.firstBit << ", \"last_bit\": " << f.lastBit
-              << ", \"mnemonic\": " << json_string(f.mnemonic) << "}";
+              << ", \"mnemonic\": " << json_quote(f.mnemonic) << "}";
   }
   std::cout << (map.footprints.empty() ? "],\n" : "\n  ],\n") << "  \"findings\": [";
   for (std::size_t i = 0; i < map.findings.size(); ++i) {
     const Finding& f = map.findings[i];
-    std::cout << (i ? ",\n    " : "\n    ") << "{\"kind\": " << json_string(finding_name(f.kind));
+    std::cout << (i ? ",\n    " : "\n    ") << "{\"kind\": " << json_quote(finding_name(f.kind));
     if (f.kind == FindingKind::DuplicateEUI) {
-      std::cout << ", \"device\": " << json_string(f.deviceEUI) << ", \"device_row\": " << f.device
+      std::cout << ", \"device\": " << json_quote(f.deviceEUI) << ", \"device_row\": " << f.device
                 << ", \"earlier_device_row\": " << f.earlierDevice;
     } else if (f.kind == FindingKind::DuplicateDevAddr) {
-      std::cout << ", \"dev_addr\": " << json_string(f.devAddr) << ", \"device_row\": " << f.device
+      std::cout << ", \"dev_addr\": " << json_quote(f.devAddr) << ", \"device_row\": " << f.device
                 << ", \"earlier_device_row\": " << f.earlierDevice;
     } else {
       std::cout << ", \"first_bit\": " << f.firstBit << ", \"last_bit\": " << f.lastBit
@@ -90,7 +87,7 @@ void print_json(const DataMap& map) {
         std::cout << (k ? ", " : "") << f.sources[k];
       std::cout << "]";
     }
-    std::cout << ", \"text\": " << json_string(finding_text(english(), map, f)) << "}";
+    std::cout << ", \"text\": " << json_quote(finding_text(english(), map, f)) << "}";
   }
   std::cout << (map.findings.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <map>
 #include <set>
 #include <utility>
 
 #include "core/text/Message.hpp"
 #include "core/exchange/Delimited.hpp"
+#include "core/exchange/DevicePlacement.hpp"
 #include "core/exchange/ServerFormats.hpp"
 #include "core/util/Json.hpp"
 #include "core/params/Region.hpp"
@@ -37,28 +37,12 @@ std::string hex8(std::uint32_t v) { return hex_number(v, 8); }
 // item of an array at its top, found without reading the rest; the whole text when it
 // holds no such object to its end.
 std::string_view first_json_object(std::string_view t) {
-  int depth = 0;
-  bool inString = false, topArray = false;
-  std::size_t start = std::string_view::npos;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (depth == 0 && c == '[') topArray = true;
-      if (c == '{' && start == std::string_view::npos && (depth == 0 || (depth == 1 && topArray))) start = i;
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth < 0) break;
-      if (start != std::string_view::npos && depth == (topArray ? 1 : 0)) return t.substr(start, i + 1 - start);
-    }
-  }
-  return t;
+  std::string_view first = t;
+  for_each_top_object(t, [&](std::size_t begin, std::size_t end) {
+    if (end != std::string_view::npos) first = t.substr(begin, end - begin);
+    return false;
+  });
+  return first;
 }
 
 std::string field_of_failure(const ServerDevice& d, const LoRaWANCheckFailure& f) {
@@ -154,70 +138,25 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
     if (result.problems.empty()) result.problems.push_back({0, "", say(texts, kNoDevice)});
     return result;
   }
-  const DeviceList& current = devices;  // read only: reading makes no record
-  std::map<std::string, std::vector<int>> byEui;
-  // Rows past those in use hold no device and no data: they are passed over unread.
-  const int inUse = devices_in_use(current);
-  for (int r = 1; r <= inUse; ++r)
-    if (current[r].isDevice()) byEui[to_upper_ascii(trim_view(current[r].DeviceEUI()))].push_back(r);
-  DeviceList work;
-  int row = 1;
-  if (options.append) {
-    work = devices;
-    for (int r = 1; r <= inUse; ++r)
-      if (device_content(current[r]) != RowContent::Empty) row = r + 1;
-  }
-  const int eui = static_cast<int>(DeviceText::DeviceEUI);
-  std::map<std::string, int> placeOfEui;
-  struct Placed {
-    const ServerDevice* source;
-    int row;
-  };
-  std::vector<Placed> placed;
-  for (std::size_t i = 0; i < list.devices.size(); ++i) {
+  const auto read = [&](std::size_t i, std::vector<ImportProblem>& problems) -> std::optional<ImportedDevice> {
     const ServerDevice& s = list.devices[i];
-    const std::string euiField(s.field[eui]);
-    if (row > DeviceList::size()) {
-      result.problems.push_back({s.place, "", say(texts, kTooManyDevices,
-                                                  {std::to_string(DeviceList::size()),
-                                                   std::to_string(list.devices.size() - i - 1 + list.unread)})});
-      break;
-    }
-    TDeviceLoRa device;
+    ImportedDevice entry{{}, s.place, std::string(s.field[static_cast<std::size_t>(DeviceText::DeviceEUI)])};
     for (std::size_t t = 0; t < kDeviceTextCount; ++t) {
       const std::string& text = s.text[t];
       if (const auto bad = cell_text_problem(text)) {
-        result.problems.push_back({s.place, std::string(s.field[t]), format_message(texts, *bad)});
+        problems.push_back({s.place, std::string(s.field[t]), format_message(texts, *bad)});
         continue;
       }
-      device.setText(static_cast<DeviceText>(t), text);
+      entry.device.setText(static_cast<DeviceText>(t), text);
     }
-    if (!device.isDevice()) {
-      result.problems.push_back({s.place, euiField, say(texts, kNoDeviceEUI)});
-      continue;
-    }
-    const std::string key = to_upper_ascii(trim_view(device.DeviceEUI()));
-    if (const auto seen = placeOfEui.find(key); seen != placeOfEui.end()) {
-      result.problems.push_back({s.place, euiField, say(texts, converter.objects ? kEUIOnObject : kEUIOnLine,
-                                                         {key, std::to_string(seen->second)})});
-      continue;
-    }
-    placeOfEui[key] = s.place;
-    const TDeviceLoRa* old = nullptr;
-    if (const auto same = byEui.find(key); same != byEui.end()) {
-      if (options.append) {
-        result.problems.push_back({s.place, euiField,
-                                   say(texts, kEUIInTable, {key, std::to_string(same->second.front())})});
-        continue;
-      }
-      if (same->second.size() == 1) old = &current[same->second.front()];
-    }
+    return entry;
+  };
+  // What the list does not say stays as the table has it.
+  const auto settle = [&](TDeviceLoRa& device, const TDeviceLoRa* old, const PlacedDevice& at) {
+    const ServerDevice& s = list.devices[at.entry];
     if (s.enable) device.setEnable(*s.enable);
-    // What the list does not say stays as the table has it.
     if (old) {
       device.setEnable(s.enable.value_or(old->Enable()));
-      device.UpLinkRules() = old->UpLinkRules();
-      device.DownLinkRules() = old->DownLinkRules();
       // The compiler takes exactly "C" as class C and any other text as class A: the
       // table keeps its own text when the list says the same class.
       if (!s.carriesClass || (device.ClassLoRa() == "C") == (old->ClassLoRa() == "C"))
@@ -239,10 +178,14 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
                                                              std::string(rx2_region(band).name)})});
     }
     if (s.classB) result.notes.push_back({s.place, "supports_class_b", say(texts, kClassB)});
-    work[row] = std::move(device);
-    placed.push_back({&s, row});
-    ++row;
-  }
+  };
+  PlacementOptions placing;
+  placing.append = options.append;
+  placing.objects = converter.objects;
+  placing.unread = list.unread;
+  DevicePlacement placement =
+      place_devices(devices, placing, list.devices.size(), read, settle, result.problems, texts);
+  DeviceList& work = placement.table;
   // Addresses for the devices that have not joined yet: the next one no device of the
   // table uses, counting up from the first.
   std::set<std::string> used;
@@ -252,13 +195,13 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
   }
   std::uint64_t next = options.firstDevAddr;
   std::set<int> withoutAddress;  // rows already reported: the device checks would say it again
-  for (const Placed& p : placed) {
+  const std::size_t addressField = static_cast<std::size_t>(DeviceText::DevAdd);
+  for (const PlacedDevice& p : placement.placed) {
     TDeviceLoRa& d = work[p.row];
     if (!is_otaa(d.ActMethod()) || !trim_view(d.DevAdd()).empty()) continue;
     while (next <= 0xFFFFFFFFu && used.count(hex8(static_cast<std::uint32_t>(next)))) ++next;
-    const int addrField = static_cast<int>(DeviceText::DevAdd);
     if (next > 0xFFFFFFFFu) {
-      result.problems.push_back({p.source->place, std::string(p.source->field[addrField]),
+      result.problems.push_back({p.place, std::string(list.devices[p.entry].field[addressField]),
                                  say(texts, kNoFreeAddress, {hex8(options.firstDevAddr)})});
       withoutAddress.insert(p.row);
       continue;
@@ -266,13 +209,13 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
     const std::string address = hex8(static_cast<std::uint32_t>(next++));
     d.setText(DeviceText::DevAdd, address);
     used.insert(address);
-    result.notes.push_back({p.source->place, "", say(texts, kAddressGiven, {address})});
+    result.notes.push_back({p.place, "", say(texts, kAddressGiven, {address})});
   }
-  for (const Placed& p : placed) {
+  for (const PlacedDevice& p : placement.placed) {
     const DeviceList& w = work;
     if (withoutAddress.count(p.row)) continue;
     if (const auto failure = check_device(w[p.row], p.row)) {
-      std::string field = field_of_failure(*p.source, *failure);
+      std::string field = field_of_failure(list.devices[p.entry], *failure);
       std::string message = format_message(texts, failure->message);
       // A value the file has no column for: the message names the columns it has.
       if (list.columns && !field.empty() &&
@@ -283,14 +226,14 @@ ServerImportResult import_server_devices(std::string_view bytes, ServerFormat fo
         message += " " + say(texts, kNoSuchColumn, {field, names});
         field.clear();
       }
-      result.problems.push_back({p.source->place, std::move(field), std::move(message)});
+      result.problems.push_back({p.place, std::move(field), std::move(message)});
     }
   }
   std::stable_sort(result.problems.begin(), result.problems.end(),
                    [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
   std::stable_sort(result.notes.begin(), result.notes.end(),
                    [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
-  result.imported = static_cast<int>(placed.size());
+  result.imported = static_cast<int>(placement.placed.size());
   devices = std::move(work);
   return result;
 }

@@ -7,12 +7,12 @@
 // Each format has one converter behind a small interface: a reader that turns the
 // file into devices in the table's terms, each with the field of the file every value
 // came from, and (for the formats a server imports) a writer. The import around them
-// is shared: it places the devices as the CSV import of the table does (replace or
-// append, one device per Device EUI, at most the table's capacity, rules staying with
-// their device), fills what the servers do not carry (Diag. TimeOut, a Device Address
-// for devices that have not joined yet), runs the device checks and reports every
-// problem with its line or object number and field. The caller keeps the result only
-// when there is no problem.
+// is shared: it places the devices by the same routine as the CSV import of the table
+// (DevicePlacement.hpp: replace or append, one device per Device EUI, at most the
+// table's capacity, rules staying with their device), fills what the servers do not
+// carry (Diag. TimeOut, a Device Address for devices that have not joined yet), runs
+// the device checks and reports every problem with its line or object number and
+// field. The caller keeps the result only when there is no problem.
 #include <cstdint>
 #include <optional>
 #include <set>

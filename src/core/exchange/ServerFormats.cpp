@@ -196,15 +196,12 @@ std::vector<const JsonValue*> json_devices(const JsonStream& s, ServerList& out,
   return devices;
 }
 
-// The device objects of a JSON text counted without reading them (the objects of a
-// stream, or of an array at its top): a list longer than the table is refused before
-// it is read into memory, at its first object too many.
-bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& texts) {
-  std::size_t objects = 0;
+bool for_each_top_object(std::string_view text, const std::function<bool(std::size_t begin, std::size_t end)>& each) {
   int depth = 0;
   bool inString = false, topArray = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
+  std::size_t start = std::string_view::npos;  // of the top object the scan is in
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (inString) {
       if (c == '\\') ++i;
       else if (c == '"') inString = false;
@@ -213,7 +210,7 @@ bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& 
     switch (c) {
       case '"': inString = true; break;
       case '{':
-        if (depth == 0 || (depth == 1 && topArray)) ++objects;
+        if (depth == 0 || (depth == 1 && topArray)) start = i;
         ++depth;
         break;
       case '[':
@@ -222,12 +219,29 @@ bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& 
         break;
       case '}':
       case ']':
-        if (--depth == 0) topArray = false;
-        if (depth < 0) return false;  // malformed: the reader says where
+        if (--depth < 0) return false;
+        if (start != std::string_view::npos && depth == (topArray ? 1 : 0)) {
+          if (!each(start, i + 1)) return true;
+          start = std::string_view::npos;
+        }
+        if (depth == 0) topArray = false;
         break;
       default: break;
     }
   }
+  if (start != std::string_view::npos) each(start, std::string_view::npos);
+  return true;
+}
+
+// The device objects of a JSON text counted without reading them: a list longer than
+// the table is refused before it is read into memory, at its first object too many.
+bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& texts) {
+  std::size_t objects = 0;
+  if (!for_each_top_object(bytes, [&](std::size_t, std::size_t) {
+        ++objects;
+        return true;
+      }))
+    return false;  // malformed: the reader says where
   const auto capacity = static_cast<std::size_t>(DeviceList::size());
   if (objects <= capacity) return false;
   out.problems.push_back({static_cast<int>(capacity) + 1, "",

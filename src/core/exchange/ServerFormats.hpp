@@ -21,13 +21,12 @@ namespace tq520::rules::servers {
 
 // The texts of the reports.
 inline constexpr int kLineColumnMessage = 3050, kLineMessage = 3051;
-inline constexpr int kColumnMissing = 3075, kTooManyDevices = 3065, kEUIOnLine = 3079, kEUIInTable = 3080;
-inline constexpr int kNoDeviceEUI = 3066;
+inline constexpr int kColumnMissing = 3075, kTooManyDevices = 3065;
 inline constexpr int kObjectFieldMessage = 3500, kObjectMessage = 3501, kUnknownContent = 3502,
               kNoDevice = 3503, kJsonBadCharacter = 3504, kJsonEnd = 3505, kJsonBadString = 3506,
               kJsonBadNumber = 3507, kJsonTooDeep = 3508, kNotUtf8 = 3509, kNotAnObject = 3510,
               kNotABool = 3511, kNotAnIndex = 3512, kIndexNotInBand = 3513, kClassB = 3514,
-              kAddressGiven = 3515, kNoFreeAddress = 3516, kEUIOnObject = 3519;
+              kAddressGiven = 3515, kNoFreeAddress = 3516;
 inline constexpr int kDeviceRowMessage = 3650, kDeviceRowColumnMessage = 3651, kExportDigits = 3652,
               kOneMethodPerCsv = 3653, kRx2NotCarried = 3656, kRx2NotInBand = 3657, kMnemonicNotCarried = 3658,
               kNothingToExport = 3659, kSessionOfOneOne = 3662, kListWithoutKeys = 3663,
@@ -72,6 +71,12 @@ bool list_without_keys(const JsonValue& v);
 // The device objects of a JSON text (values of a stream, or items of arrays in it); a
 // fault of the text is a problem with its line.
 std::vector<const JsonValue*> json_devices(const JsonStream& s, ServerList& out, const TextTable& texts);
+// The objects at the top of a JSON text (the values of a stream, or the items of an
+// array at its top), found by their brackets without reading the text: each gets the
+// offset of an object's '{' and the offset after its '}' (npos when the text ends
+// inside it) and returns whether to go on. False when a bracket closes one that was
+// never opened (the reader says where).
+bool for_each_top_object(std::string_view text, const std::function<bool(std::size_t begin, std::size_t end)>& each);
 // A list longer than the table, refused from the count of its objects before it is read.
 bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& texts);
 // The walk of both JSON formats: a list too long for the table refused from its count,

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "core/exchange/DevicePlacement.hpp"
 #include "core/text/Message.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/rules/MessageLine.hpp"
@@ -31,13 +32,11 @@ constexpr TableName kTableNames[] = {{CsvTable::Devices, "devices"},
 constexpr int kLineColumnMessage = 3050, kLineMessage = 3051, kColumnMessage = 3052;
 constexpr int kNotAnItemValue = 3059, kNotACheckValue = 3060;
 constexpr int kNoHeader = 3061, kUnknownColumn = 3062, kColumnTwice = 3063, kExtraFields = 3064;
-constexpr int kTooManyDevices = 3065, kNoDeviceEUI = 3066, kUnknownEUI = 3067,
-              kAmbiguousEUI = 3068;
+constexpr int kUnknownEUI = 3067, kAmbiguousEUI = 3068;
 constexpr int kNoPortNorStart = 3069, kNoPort = 3070, kTooManyUplinks = 3071,
               kTooManyDownlinks = 3072;
 constexpr int kNotLoRaWAN = 3073, kNoDevicesInEndNode = 3074, kColumnMissing = 3075;
 constexpr int kNotModbus = 3076, kTooManyRequests = 3077, kNoSlaveAddress = 3078;
-constexpr int kEUIOnLine = 3079, kEUIInTable = 3080;
 // The texts of the reasons of cell_value_for that an import words with the value.
 constexpr int kNotAnItem = 3053, kNotACheck = 3054;
 
@@ -220,54 +219,25 @@ std::string rule_failure_column(RuleKind kind, const LoRaWANCheckFailure& f) {
              : "";
 }
 
-// The row after the last device row that holds anything: where appended rows go.
-int append_row(const DeviceList& devices) {
-  int last = 0;
-  for (int r = 1, end = devices_in_use(devices); r <= end; ++r)
-    if (device_content(devices[r]) != RowContent::Empty) last = r;
-  return last + 1;
-}
-
-
 ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool append,
                             DeviceList& devices, const TextTable& texts, ImportResult result) {
   const auto& columns = lorawan_csv_columns(CsvTable::Devices);
-  const DeviceList& current = devices;  // read only: reading makes no record
-  // Rules stay with their device when a replaced list names it again.
-  std::map<std::string, std::vector<int>> byEui;
-  for (int r = 1, end = devices_in_use(current); r <= end; ++r)
-    if (current[r].isDevice()) byEui[key_of(current[r].DeviceEUI())].push_back(r);
-  DeviceList work;
-  int row = 1;
-  if (append) {
-    work = devices;
-    row = append_row(devices);
-  }
-  // Where each Device EUI already stands: a line of the file, or (appending) a device
-  // row of the table. A second device of the same EUI would receive the same rules.
-  std::map<std::string, int> lineOfEui;
   const ColumnDef methodDef = list_def(Act_Meth_SL());
   const ColumnDef classDef = list_def(Class_SL());
   const ColumnDef enableDef = check_def();
-  for (std::size_t i = 0; i < body.rows.size(); ++i) {
+  const auto read = [&](std::size_t i, std::vector<ImportProblem>& problems) -> std::optional<ImportedDevice> {
     const TextRecord& rec = body.rows[i];
-    if (empty_row(rec, map.fieldColumn, [](int k) { return k == 0; })) continue;
-    if (row > DeviceList::size()) {
-      result.problems.push_back({rec.line, "", say(texts, kTooManyDevices,
-                                                   {number(DeviceList::size()),
-                                                    number(body.rows.size() - i - 1)})});
-      break;
-    }
-    check_extra_fields(rec, map.fieldColumn.size(), result.problems, texts);
-    TDeviceLoRa device;
+    if (empty_row(rec, map.fieldColumn, [](int k) { return k == 0; })) return std::nullopt;
+    check_extra_fields(rec, map.fieldColumn.size(), problems, texts);
+    ImportedDevice entry{{}, rec.line, kDeviceEUIColumn};
+    TDeviceLoRa& device = entry.device;
     for (std::size_t f = 0; f < rec.fields.size() && f < map.fieldColumn.size(); ++f) {
       const int k = map.fieldColumn[f];
       if (k < 0) continue;
       const std::string& text = rec.fields[f];
       const std::string& attr = columns[static_cast<std::size_t>(k)].attribute;
       if (k == 0) {
-        if (auto v = field_value(enableDef, text, rec.line, attr, result.problems, texts))
-          device.setEnable(v->checked);
+        if (auto v = field_value(enableDef, text, rec.line, attr, problems, texts)) device.setEnable(v->checked);
         continue;
       }
       // The method and the class take the list's items: the compiler reads any other
@@ -276,44 +246,26 @@ ImportResult import_devices(const CsvBody& body, const HeaderMap& map, bool appe
       // hold and the compiler uses it.
       const auto field = static_cast<DeviceText>(k - 1);
       const ColumnDef* def = field == DeviceText::ActMethod   ? &methodDef
-                               : field == DeviceText::ClassLoRa ? &classDef
-                                                                : nullptr;
+                             : field == DeviceText::ClassLoRa ? &classDef
+                                                              : nullptr;
       if (!def) {
-        if (text_fits(text, rec.line, attr, result.problems, texts)) device.setText(field, text);
-      } else if (auto v = field_value(*def, text, rec.line, attr, result.problems, texts)) {
+        if (text_fits(text, rec.line, attr, problems, texts)) device.setText(field, text);
+      } else if (auto v = field_value(*def, text, rec.line, attr, problems, texts)) {
         device.setText(field, v->text);
       }
     }
-    if (!device.isDevice()) {
-      result.problems.push_back({rec.line, kDeviceEUIColumn, say(texts, kNoDeviceEUI)});
-      continue;
-    }
-    const std::string key = key_of(device.DeviceEUI());
-    if (const auto seen = lineOfEui.find(key); seen != lineOfEui.end()) {
-      result.problems.push_back({rec.line, kDeviceEUIColumn,
-                                 say(texts, kEUIOnLine, {key, std::to_string(seen->second)})});
-      continue;
-    }
-    lineOfEui[key] = rec.line;
-    if (append) {
-      if (const auto same = byEui.find(key); same != byEui.end()) {
-        result.problems.push_back({rec.line, kDeviceEUIColumn,
-                                   say(texts, kEUIInTable, {key, std::to_string(same->second.front())})});
-        continue;
-      }
-    } else if (const auto same = byEui.find(key); same != byEui.end() && same->second.size() == 1) {
-      const TDeviceLoRa& old = current[same->second.front()];
-      device.UpLinkRules() = old.UpLinkRules();
-      device.DownLinkRules() = old.DownLinkRules();
-    }
-    if (const auto failure = check_device(device, row))
-      result.problems.push_back({rec.line, device_failure_column(*failure),
-                                 format_message(texts, failure->message)});
-    work[row] = std::move(device);
-    ++row;
-    ++result.imported;
-  }
-  devices = std::move(work);
+    return entry;
+  };
+  // Each device is checked as it is placed, its first failure told with its column.
+  const auto check = [&](TDeviceLoRa& device, const TDeviceLoRa*, const PlacedDevice& at) {
+    if (const auto failure = check_device(device, at.row))
+      result.problems.push_back({at.place, device_failure_column(*failure), format_message(texts, failure->message)});
+  };
+  PlacementOptions options;
+  options.append = append;
+  DevicePlacement placement = place_devices(devices, options, body.rows.size(), read, check, result.problems, texts);
+  result.imported = static_cast<int>(placement.placed.size());
+  devices = std::move(placement.table);
   return result;
 }
 

@@ -1,5 +1,6 @@
 target_sources(tq520_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Delimited.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DevicePlacement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkServers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServerFormats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TtsCsv.cpp

@@ -1,6 +1,6 @@
 #include "core/image/Report.hpp"
 
-#include "core/util/TextUtil.hpp"
+#include "core/util/Json.hpp"
 
 namespace tq520::image {
 
@@ -18,10 +18,6 @@ const Report* Report::find(std::string_view name) const {
   for (const auto& m : members_)
     if (m.first == name) return &m.second;
   return nullptr;
-}
-
-std::string json_quote(std::string_view s) {
-  return '"' + escape_text(s, Escaping::JsonStringForTerminal) + '"';
 }
 
 void Report::json(std::string& out, int indent) const {

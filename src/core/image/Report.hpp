@@ -69,7 +69,4 @@ class Report {
   std::vector<Report> items_;
 };
 
-// A JSON string literal (quotes included) of UTF-8 text.
-std::string json_quote(std::string_view utf8);
-
 }  // namespace tq520::image

@@ -28,8 +28,6 @@ std::string hex4(std::uint16_t v) {
   return b;
 }
 
-std::string json_string(const std::string& s) { return json_quote(s); }
-
 }  // namespace
 
 const char* read_type_name(ReadFunction f) {
@@ -182,29 +180,29 @@ std::string report_json(const TextTable& texts, const ProbePlan& plan,
   std::string s = "{\n  \"plan\": {\"requests\": " + n(static_cast<std::int64_t>(plan.requests.size())) +
                   ", \"slaves\": " + n(plan.slaveCount()) +
                   ", \"timeout_ms\": " + n(options.timeout.count()) + ", \"redirect\": " +
-                  (options.redirect ? json_string(endpoint_text(*options.redirect)) : std::string("null")) +
+                  (options.redirect ? json_quote(endpoint_text(*options.redirect)) : std::string("null")) +
                   "},\n  \"requests\": [";
   for (std::size_t i = 0; i < plan.requests.size(); ++i) {
     const ProbeRequest& r = plan.requests[i];
     const ProbeResult none;
     const ProbeResult& result = i < results.size() ? results[i] : none;
     s += i ? ",\n    " : "\n    ";
-    s += "{\"list\": " + json_string(r.write ? "write" : "read") + ", \"row\": " + n(r.row) +
-         ", \"mnemonic\": " + json_string(r.mnemonic) + ", \"slave\": " + json_string(endpoint_text(r.slave)) +
+    s += "{\"list\": " + json_quote(r.write ? "write" : "read") + ", \"row\": " + n(r.row) +
+         ", \"mnemonic\": " + json_quote(r.mnemonic) + ", \"slave\": " + json_quote(endpoint_text(r.slave)) +
          ", \"slave_id\": " + n(r.slaveId) + ", \"function\": " + n(r.function) +
          ", \"sent_function\": " + (r.read ? n(static_cast<int>(*r.read)) : std::string("null")) +
          ", \"address\": " + n(r.address) + ", \"points\": " + n(r.points) +
          ", \"position\": " + n(r.position) + ", \"start_bit\": " + n(r.bit) +
          ", \"first_bit\": " + n(r.firstBit) + ", \"last_bit\": " + n(r.lastBit) +
          ", \"swap\": " + (r.swap ? "true" : "false") + ", \"swap_word\": " + (r.swapWord ? "true" : "false") +
-         ", \"verdict\": " + json_string(verdict_name(result.verdict));
+         ", \"verdict\": " + json_quote(verdict_name(result.verdict));
     if (result.verdict == Verdict::Exception) s += ", \"exception\": " + n(result.exception);
     if (result.verdict != Verdict::NotRun && result.verdict != Verdict::NotSent &&
         result.verdict != Verdict::Cancelled)
-      s += ", \"sent_to\": " + json_string(endpoint_text(result.sentTo));
+      s += ", \"sent_to\": " + json_quote(endpoint_text(result.sentTo));
     s += ", \"values\": [";
     for (std::size_t k = 0; k < result.values.size(); ++k) s += (k ? ", " : "") + n(result.values[k]);
-    s += "], \"text\": " + json_string(result_text(texts, r, result, options)) + "}";
+    s += "], \"text\": " + json_quote(result_text(texts, r, result, options)) + "}";
   }
   const ProbeCounts c = count_results(results);
   s += plan.requests.empty() ? "]" : "\n  ]";

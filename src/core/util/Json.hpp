@@ -54,8 +54,9 @@ struct JsonStream {
 // first fault reading stops, keeping the values read before it.
 JsonStream parse_json_stream(std::string_view text);
 
-// A JSON string literal of a UTF-8 text: quotes, backslashes and control characters
-// escaped.
+// A JSON string literal of a UTF-8 text: the quote, the backslash and the control
+// characters escaped, DEL too, as the product's JSON is often read on a terminal.
+// Every JSON the product writes quotes its strings here.
 std::string json_quote(std::string_view text);
 
 }  // namespace tq520

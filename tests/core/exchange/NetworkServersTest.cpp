@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/exchange/NetworkServers.hpp"
+#include "core/exchange/ServerFormats.hpp"
 #include "core/text/TextTable.hpp"
 #include "core/util/FileUtil.hpp"
 #include "core/util/TextUtil.hpp"
@@ -445,6 +446,37 @@ TEST(NetworkServers, KeysInHexOrBase64AndFormatNames) {
 }
 
 // Booleans as the servers read them, and a device the list says is disabled.
+// The bracket scan that finds the first device for the format's detection and counts
+// the devices of a list too long for the table, both without reading the text.
+TEST(NetworkServers, TopObjectsAreFoundByTheirBrackets) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> objects;  // "…" when the text ends inside the object
+    bool matched;
+  } cases[] = {
+      {R"({"a": {"b": 1}} {"c": [{}]})", {R"({"a": {"b": 1}})", R"({"c": [{}]})"}, true},
+      {R"([{"a": 1}, 2, {"b": "}{[\"]"}])", {R"({"a": 1})", R"({"b": "}{[\"]"})"}, true},
+      {R"([[{"nested": 1}]])", {}, true},
+      {R"([1] {"after": "an array"})", {R"({"after": "an array"})"}, true},
+      {R"([{"a": 1}, {"open": )", {R"({"a": 1})", "…"}, true},
+      {R"({"a": 1}} {"b": 2})", {R"({"a": 1})"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found;
+    const std::string_view text = c.text;
+    const bool matched = servers::for_each_top_object(text, [&](std::size_t begin, std::size_t end) {
+      found.push_back(end == std::string_view::npos ? "…" : std::string(text.substr(begin, end - begin)));
+      return true;
+    });
+    EXPECT_EQ(found, c.objects) << c.text;
+    EXPECT_EQ(matched, c.matched) << c.text;
+  }
+  // A scan told to stop sees no further object.
+  int seen = 0;
+  servers::for_each_top_object("{} {} {}", [&](std::size_t, std::size_t) { return ++seen < 2; });
+  EXPECT_EQ(seen, 2);
+}
+
 TEST(NetworkServers, FlagsAsTheServersWriteThem) {
   const std::string key = "8A4F1C2D3E5B6A7980A1B2C3D4E5F607";
   std::string list = "dev_eui;app_key;supports_class_c\n";

@@ -69,10 +69,13 @@ TEST(Json, DeepNestingIsAFaultNotACrash) {
 }
 
 TEST(Json, QuotedTextReadsBackAsItWas) {
-  const std::string text = "say \"hi\"\\ \n\r\t\x01 \xC3\xA8";
+  const std::string text = "say \"hi\"\\ \n\r\t\b\f\x01\x7f \xC3\xA8";
   const JsonStream s = parse_json_stream(json_quote(text));
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.values[0].text, text);
+  // Every character below 32 and DEL stands escaped, so no output holds a raw control
+  // character a terminal would act on; other bytes (UTF-8) stay as they are.
+  EXPECT_EQ(json_quote(text), "\"say \\\"hi\\\"\\\\ \\n\\r\\t\\b\\f\\u0001\\u007f \xC3\xA8\"");
   EXPECT_EQ(json_quote("\x1f"), "\"\\u001f\"");
 }
 
