@@ -172,4 +172,20 @@ bool DataMapView::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+DataMapArea::DataMapArea(DataMapView* view, QWidget* parent) : QScrollArea(parent), view_(view) {
+  setObjectName(QStringLiteral("SA_Memory"));
+  setFrameShape(QFrame::NoFrame);
+  setWidget(view_);
+}
+
+QSize DataMapArea::sizeHint() const {
+  const int frame = 2 * frameWidth();
+  return view_->sizeHint() + QSize(frame, frame);
+}
+
+void DataMapArea::showByte(int position) {
+  const QRect cell = view_->cellRect(position);
+  ensureVisible(cell.center().x(), cell.center().y(), cell.width() * 4, cell.height() * 4);
+}
+
 }  // namespace tq520

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include "core/flow/DataMap.hpp"
@@ -48,6 +49,22 @@ class DataMapView : public QWidget {
   const TextTable* texts_ = nullptr;
   std::vector<flow::ByteUse> uses_;
   std::vector<bool> selected_ = std::vector<bool>(flow::kMemoryBytes);  // outlined bytes
+};
+
+// The picture of the data memory in an area that asks for the whole picture and scrolls
+// it where the screen has less room (a small laptop at a large scale), so that the tool
+// windows fit the screen as the other dialogs do.
+class DataMapArea final : public QScrollArea {
+ public:
+  // Holds view, frameless, with the object name "SA_Memory".
+  DataMapArea(DataMapView* view, QWidget* parent);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {160, 120}; }
+  // Scrolls the first of the bytes at position into view, with some room around it.
+  void showByte(int position);
+
+ private:
+  DataMapView* view_;
 };
 
 }  // namespace tq520

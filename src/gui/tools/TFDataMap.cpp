@@ -84,7 +84,10 @@ TFDataMap::TFDataMap(AppState& app, QWidget* parent) : QDialog(parent), app_(app
   right->addWidget(L_Findings);
   right->addWidget(LB_Findings, 1);
   auto* middle = new QHBoxLayout;
-  middle->addWidget(view_, 0, Qt::AlignTop);
+  memoryArea_ = new DataMapArea(view_, this);
+  // As wide as the picture; the findings take what is left.
+  memoryArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  middle->addWidget(memoryArea_, 0);
   middle->addLayout(right, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(L_Source, 1);
@@ -203,6 +206,8 @@ void TFDataMap::findingChosen(int row) {
   const flow::Finding& f = map_.findings[static_cast<std::size_t>(index)];
   if (f.duplicate()) return view_->clearSelection();
   view_->select(f.firstBit, f.lastBit);
+  // The finding's first byte is brought into view when the picture scrolls.
+  if (f.firstBit >= 0) memoryArea_->showByte(static_cast<int>(f.firstBit / 8));
 }
 
 bool TFDataMap::savePicture(const QString& file, std::string* error) {

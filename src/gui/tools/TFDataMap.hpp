@@ -14,6 +14,7 @@ class QPushButton;
 namespace tq520 {
 
 struct AppState;
+class DataMapArea;
 class DataMapView;
 
 class TFDataMap : public QDialog, public LangWindow {
@@ -40,6 +41,7 @@ class TFDataMap : public QDialog, public LangWindow {
   flow::DataMap map_;
   QString error_;
   DataMapView* view_ = nullptr;
+  DataMapArea* memoryArea_ = nullptr;  // holds view_
   QLabel* L_Summary = nullptr;
   QLabel* L_Findings = nullptr;
   QListWidget* LB_Findings = nullptr;

@@ -16,7 +16,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -50,19 +49,6 @@ constexpr int kTitle = 3400, kSubtitle = 3401, kPaste = 3442, kOpenLog = 3443, k
 constexpr std::uint64_t kShownLogBytes = 1 << 20;
 
 constexpr int kResultRole = Qt::UserRole;
-
-// The picture of the data memory in an area that asks for the whole picture and scrolls
-// it where the screen has less room (a small laptop at a large scale), so that the window
-// fits the screen as the other dialogs do.
-class MemoryArea final : public QScrollArea {
- public:
-  using QScrollArea::QScrollArea;
-  QSize sizeHint() const override {
-    const int frame = 2 * frameWidth();
-    return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
-  }
-  QSize minimumSizeHint() const override { return {160, 120}; }
-};
 
 QColor verdict_colour(const frames::FrameResult& r) {
   return r.good() ? QColor(0, 110, 40) : QColor(190, 20, 20);
@@ -122,10 +108,7 @@ TFFrameTester::TFFrameTester(AppState& app, QWidget* parent) : QDialog(parent), 
   left->addWidget(L_Summary);
   left->addWidget(LB_Frames, 1);
   left->addWidget(E_Details, 2);
-  memoryArea_ = new MemoryArea(this);
-  memoryArea_->setObjectName(QStringLiteral("SA_Memory"));
-  memoryArea_->setFrameShape(QFrame::NoFrame);
-  memoryArea_->setWidget(view_);
+  memoryArea_ = new DataMapArea(view_, this);
   auto* right = new QVBoxLayout;
   right->addWidget(L_Memory);
   right->addWidget(memoryArea_, 1);
@@ -304,10 +287,7 @@ void TFFrameTester::frameChosen(int row) {
     ranges.emplace_back(w.position, w.position + static_cast<int>(w.bytes.size()) - 1);
   view_->selectBytes(ranges);
   // The first bytes written are brought into view when the picture scrolls.
-  if (!ranges.empty()) {
-    const QRect first = view_->cellRect(ranges.front().first);
-    memoryArea_->ensureVisible(first.center().x(), first.center().y(), first.width() * 4, first.height() * 4);
-  }
+  if (!ranges.empty()) memoryArea_->showByte(ranges.front().first);
 }
 
 bool TFFrameTester::openLog(const QString& file) {

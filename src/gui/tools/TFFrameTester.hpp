@@ -18,12 +18,12 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QSpinBox;
 
 namespace tq520 {
 
 struct AppState;
+class DataMapArea;
 class DataMapView;
 
 class TFFrameTester : public QDialog, public LangWindow {
@@ -87,7 +87,7 @@ class TFFrameTester : public QDialog, public LangWindow {
   QPlainTextEdit* E_Details = nullptr;
   QLabel* L_Memory = nullptr;
   DataMapView* view_ = nullptr;
-  QScrollArea* memoryArea_ = nullptr;  // holds view_
+  DataMapArea* memoryArea_ = nullptr;  // holds view_
   QLabel* L_Source = nullptr;
   QPushButton* Btn_Close = nullptr;
 };

@@ -65,6 +65,7 @@ TFModbusProbe::TFModbusProbe(AppState& app, QWidget* parent)
   E_Timeout->setValue(static_cast<int>(probe::kDefaultTimeout.count()));
   L_Redirect = new QLabel(this);
   L_Redirect->setObjectName(QStringLiteral("L_Redirect"));
+  L_Redirect->setWordWrap(true);  // a long caption takes two lines on a small screen
   E_Redirect = new QLineEdit(this);
   E_Redirect->setObjectName(QStringLiteral("E_Redirect"));
   E_Redirect->setPlaceholderText(QStringLiteral("127.0.0.1:1502"));
@@ -109,8 +110,8 @@ TFModbusProbe::TFModbusProbe(AppState& app, QWidget* parent)
   left->addWidget(E_Details, 1);
   auto* right = new QVBoxLayout;
   right->addWidget(L_Memory);
-  right->addWidget(view_, 0, Qt::AlignTop);
-  right->addStretch(1);
+  memoryArea_ = new DataMapArea(view_, this);
+  right->addWidget(memoryArea_, 1);
   auto* middle = new QHBoxLayout;
   middle->addLayout(left, 1);
   middle->addLayout(right, 0);
@@ -303,6 +304,7 @@ void TFModbusProbe::requestChosen(int row) {
   const probe::ProbeResult& result = results_[static_cast<std::size_t>(row)];
   E_Details->setPlainText(qs(probe::request_details(app_.texts, r, result, runOptions_)));
   view_->select(r.firstBit, r.lastBit);
+  if (r.firstBit >= 0) memoryArea_->showByte(static_cast<int>(r.firstBit / 8));
 }
 
 bool TFModbusProbe::saveReport(const QString& file, std::string* error) const {

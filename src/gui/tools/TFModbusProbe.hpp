@@ -25,6 +25,7 @@ class QSpinBox;
 namespace tq520 {
 
 struct AppState;
+class DataMapArea;
 class DataMapView;
 
 class TFModbusProbe : public QDialog, public LangWindow {
@@ -99,6 +100,7 @@ class TFModbusProbe : public QDialog, public LangWindow {
   QPlainTextEdit* E_Details = nullptr;
   QLabel* L_Memory = nullptr;
   DataMapView* view_ = nullptr;
+  DataMapArea* memoryArea_ = nullptr;  // holds view_
   QLabel* L_Source = nullptr;
   QPushButton* Btn_Save = nullptr;
   QPushButton* Btn_Close = nullptr;

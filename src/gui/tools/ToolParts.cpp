@@ -40,6 +40,8 @@ QLabel* makeMemoryCaption(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QStringLiteral("L_Memory"));
   label->setFont(appFont(11, true));
+  // Wrapped where the picture beside it is scrolled narrow (a small screen).
+  label->setWordWrap(true);
   return label;
 }
 

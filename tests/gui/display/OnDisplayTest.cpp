@@ -41,6 +41,7 @@
 #include "gui/rules/TFModbus_TCP_Master_Set_Access.hpp"
 #include "gui/tools/TFDataMap.hpp"
 #include "gui/tools/TFFrameTester.hpp"
+#include "gui/tools/TFModbusProbe.hpp"
 #include "gui/update/TFBoot.hpp"
 #include "gui/update/UpdateDevice.hpp"
 #include "support/FakeEcho.hpp"
@@ -437,6 +438,44 @@ TEST_F(OnDisplayTest, AClickOnACheckBoxChangesExactlyThatCellInTheModelAndOnTheS
   const std::size_t start = saved.rfind("<row ", at);
   const std::string line = saved.substr(start, at - start);
   EXPECT_NE(line.find(column + "=\"Y\""), std::string::npos) << line;
+}
+
+// On the system's own platform and fonts (offscreen measures with others, and under Wine
+// with wider substitutes): a 1366 x 768 laptop at 125 % leaves 1093 x 582 logical pixels,
+// frame included. Every window that can be resized takes that size, and its buttons stay
+// inside it.
+TEST_F(OnDisplayTest, EveryResizableWindowFitsASmallLaptopScreen) {
+  if (!onDisplay()) GTEST_SKIP() << "measured on a display with the system's own fonts";
+  ASSERT_TRUE(w->app().projectOpen());
+  const QSize laptop = QSize(1093, 582).shrunkBy(QMargins(8, 31, 8, 8));
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"main window", w.get()},
+      {"TFParGen", &w->parGen()},
+      {"TFLoRaWAN_Gateway", &w->loRaWAN()},
+      {"TFModbus_TCP_Master_Set_Access", &w->modbusSetAccess()},
+      {"TFDataMap", &w->dataMap()},
+      {"TFFrameTester", &w->frameTester()},
+      {"TFModbusProbe", &w->modbusProbe()},
+  };
+  for (const auto& [name, window] : windows) {
+    SCOPED_TRACE(name);
+    bringUp(*window);
+    window->resize(laptop);
+    QTest::qWait(50);
+    EXPECT_LE(window->width(), laptop.width());
+    EXPECT_LE(window->height(), laptop.height());
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+      if (!b->isVisibleTo(window) || b->window() != window) continue;
+      // A button inside a scrolled area may lie beyond its viewport: the area scrolls.
+      bool scrolled = false;
+      for (QWidget* p = b->parentWidget(); p && p != window; p = p->parentWidget())
+        scrolled = scrolled || p->inherits("QAbstractScrollArea");
+      if (scrolled) continue;
+      EXPECT_TRUE(window->rect().contains(QRect(b->mapTo(window, QPoint(0, 0)), b->size())))
+          << b->objectName().toStdString() << " \"" << ss(b->text()) << "\"";
+    }
+    if (window != w.get()) window->hide();
+  }
 }
 
 // Step 5 as the user meets it: the example compiled, 127.0.0.1 typed, the stand-in
