@@ -330,25 +330,28 @@ class OnDisplayTest : public GuiTest {
     QCursor::setPos(0, 0);  // no box under the mouse
   }
   ~OnDisplayTest() override { w.reset(); }
+
+  // Every window of the program, by name.
+  std::vector<std::pair<const char*, QWidget*>> windows() {
+    return {{"main window", w.get()},
+            {"TFNew_Project", &w->newProject()},
+            {"TFOpenConf", &w->openConf()},
+            {"TFSoftOptions", &w->softOptions()},
+            {"TFAbout", &w->about()},
+            {"TFParGen", &w->parGen()},
+            {"TFLoRaWAN_Gateway", &w->loRaWAN()},
+            {"TFModbus_TCP_Master_Set_Access", &w->modbusSetAccess()},
+            {"TFBoot", &w->boot()},
+            {"TFDataMap", &w->dataMap()},
+            {"TFFrameTester", &w->frameTester()},
+            {"TFModbusProbe", &w->modbusProbe()}};
+  }
 };
 
 TEST_F(OnDisplayTest, EveryWindowOpensAndDrawsOnTheScreen) {
   ASSERT_TRUE(w->app().projectOpen());
   bringUp(*w);
-  const std::pair<const char*, QWidget*> windows[] = {
-      {"main window", w.get()},
-      {"TFNew_Project", &w->newProject()},
-      {"TFOpenConf", &w->openConf()},
-      {"TFSoftOptions", &w->softOptions()},
-      {"TFAbout", &w->about()},
-      {"TFParGen", &w->parGen()},
-      {"TFLoRaWAN_Gateway", &w->loRaWAN()},
-      {"TFModbus_TCP_Master_Set_Access", &w->modbusSetAccess()},
-      {"TFBoot", &w->boot()},
-      {"TFDataMap", &w->dataMap()},
-      {"TFFrameTester", &w->frameTester()},
-  };
-  for (const auto& [name, window] : windows) {
+  for (const auto& [name, window] : windows()) {
     SCOPED_TRACE(name);
     bringUp(*window);
     EXPECT_TRUE(window->isVisible());
@@ -443,23 +446,18 @@ TEST_F(OnDisplayTest, AClickOnACheckBoxChangesExactlyThatCellInTheModelAndOnTheS
 // On the system's own platform and fonts (offscreen measures with others, and under Wine
 // with wider substitutes): a 1366 x 768 laptop at 125 % leaves 1093 x 582 logical pixels,
 // frame included. Every window that can be resized takes that size, and its buttons stay
-// inside it.
+// inside it; the others are made small enough by design.
 TEST_F(OnDisplayTest, EveryResizableWindowFitsASmallLaptopScreen) {
   if (!onDisplay()) GTEST_SKIP() << "measured on a display with the system's own fonts";
   ASSERT_TRUE(w->app().projectOpen());
   const QSize laptop = QSize(1093, 582).shrunkBy(QMargins(8, 31, 8, 8));
-  const std::pair<const char*, QWidget*> windows[] = {
-      {"main window", w.get()},
-      {"TFParGen", &w->parGen()},
-      {"TFLoRaWAN_Gateway", &w->loRaWAN()},
-      {"TFModbus_TCP_Master_Set_Access", &w->modbusSetAccess()},
-      {"TFDataMap", &w->dataMap()},
-      {"TFFrameTester", &w->frameTester()},
-      {"TFModbusProbe", &w->modbusProbe()},
-  };
-  for (const auto& [name, window] : windows) {
+  for (const auto& [name, window] : windows()) {
     SCOPED_TRACE(name);
     bringUp(*window);
+    if (window->minimumSize() == window->maximumSize()) {  // a fixed size: fits by design
+      if (window != w.get()) window->hide();
+      continue;
+    }
     window->resize(laptop);
     QTest::qWait(50);
     EXPECT_LE(window->width(), laptop.width());
