@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/frames/Crypto.hpp"
 #include "core/frames/Frame.hpp"
 #include "core/frames/FrameInput.hpp"
@@ -33,6 +38,28 @@ TEST(FrameCrypto, AesAndCmacMatchPublishedExamples) {
        "DFA66747DE9AE63030CA32611497C827"},
   };
   for (const Case& c : cases) EXPECT_EQ(hex_text(aes_cmac(k, bytes(c.message))), c.mac) << c.message;
+}
+
+// Prepared keys are kept for reuse: with more keys in turn than are kept, each call still
+// uses its own key (the published example's key among others gives the published MACs).
+TEST(FrameCrypto, ManyKeysInTurnEachGiveTheirOwnResult) {
+  const Key published = key("2B7E151628AED2A6ABF7158809CF4F3C");
+  const Bytes message = bytes("6BC1BEE22E409F96E93D7E117393172A");
+  std::vector<std::pair<Key, std::string>> first;
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < 20; ++k) {
+      Key other = published;
+      other[15] = static_cast<std::uint8_t>(other[15] ^ (k + 1));
+      const std::string mac = hex_text(aes_cmac(other, message));
+      if (round == 0) first.emplace_back(other, mac);
+      else EXPECT_EQ(mac, first[static_cast<std::size_t>(k)].second) << "key " << k << ", round " << round;
+      EXPECT_EQ(hex_text(aes_cmac(published, message)), "070A16B46B4D4144F79BDD9DD04A287C");
+    }
+  }
+  // Twenty keys give twenty different MACs: no call reused another key's schedule.
+  std::set<std::string> macs;
+  for (const auto& [k, mac] : first) macs.insert(mac);
+  EXPECT_EQ(macs.size(), first.size());
 }
 
 // Every data frame of the independent implementation: fields, MIC and payload agree.
