@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "BenchApp.hpp"
 #include "core/rules/BlockEdit.hpp"
 #include "core/text/TextTable.hpp"
 #include "gui/rules/GridModel.hpp"
@@ -13,16 +14,7 @@ using namespace tq520;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_bulk_gui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return bench::application("bench_bulk_gui"); }
 
 rules::Table device_like() {
   std::vector<rules::ColumnDef> c(14);

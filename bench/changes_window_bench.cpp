@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BenchApp.hpp"
 #include "core/app/AppState.hpp"
 #include "core/image/Changes.hpp"
 #include "core/text/TextTable.hpp"
@@ -30,16 +31,7 @@ using namespace tq520;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_changes_window";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return bench::application("bench_changes_window"); }
 
 image::FieldChange added(const std::string& name, const std::string& value, bool secret = false) {
   return {name, std::nullopt, value, secret};

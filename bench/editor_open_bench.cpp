@@ -20,6 +20,7 @@
 
 #include <filesystem>
 
+#include "BenchApp.hpp"
 #include "MaximalProject.hpp"
 #include "core/app/Project.hpp"
 #include "gui/app/TFVantoreFirmWare.hpp"
@@ -33,16 +34,7 @@ using namespace tq520;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_editor_open";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return bench::application("bench_editor_open"); }
 
 // No box may wait for a person: every question is answered "no", every note dropped.
 class SilentBoxes final : public MessageBoxes {

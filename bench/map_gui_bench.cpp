@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "BenchApp.hpp"
 #include "MaximalProject.hpp"
 #include "core/app/AppState.hpp"
 #include "core/text/TextTable.hpp"
@@ -15,16 +16,7 @@ using namespace tq520;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_map_gui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return bench::application("bench_map_gui"); }
 
 void BM_OpenDataMap(benchmark::State& state) {
   app();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "BenchApp.hpp"
 #include "core/app/AppState.hpp"
 #include "core/rules/Modbus.hpp"
 #include "core/text/TextTable.hpp"
@@ -18,16 +19,7 @@ using namespace tq520;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_rules";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return bench::application("bench_rules"); }
 
 struct Project {
   fs::path dir;
