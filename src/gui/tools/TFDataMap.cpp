@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <QVBoxLayout>
 #include <optional>
+#include <vector>
 
 #include "core/app/AppState.hpp"
 #include "core/text/Message.hpp"
@@ -166,9 +168,58 @@ void TFDataMap::Load_Map() {
                         style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, LB_Findings) -
                         2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LB_Findings) + 1) - 8;
   const QFontMetrics fm = LB_Findings->fontMetrics();
+  // The lines a text takes, from the widths of its characters, each distinct character
+  // measured once: laying out every finding with the text engine cost 0.13 ms a finding.
+  // Wrapped at blanks only, into a line 3 % and 4 px narrower than the list's (a margin
+  // for the kerning a sum of single characters leaves out), a text takes at least as many
+  // lines as the list's own wrapping gives it (which may break at more places), so every
+  // finding is shown whole; at worst a row has a line to spare.
+  std::vector<int> latinWidths(0x250, -1);  // the Latin scripts of the languages shipped
+  QHash<char16_t, int> otherWidths;
+  const auto widthOf = [&](QChar c) {
+    const char16_t u = c.unicode();
+    if (u < latinWidths.size()) {
+      int& w = latinWidths[u];
+      if (w < 0) w = fm.horizontalAdvance(c);
+      return w;
+    }
+    auto known = otherWidths.constFind(u);
+    if (known == otherWidths.cend()) known = otherWidths.insert(u, fm.horizontalAdvance(c));
+    return *known;
+  };
+  const int blank = widthOf(QLatin1Char(' '));
+  const int room = std::max(1, textWidth * 97 / 100 - 4);
+  const auto lineCount = [&](const QString& text) {
+    int lines = 1;
+    int used = -1;  // nothing on the line yet
+    int word = 0;
+    const auto place = [&] {
+      if (used >= 0 && used + blank + word <= room) {
+        used += blank + word;
+      } else {
+        if (used >= 0) ++lines;
+        // A word wider than a line takes the lines it needs.
+        lines += word / room;
+        used = word % room;
+      }
+      word = 0;
+    };
+    for (const QChar c : text) {
+      if (c == QLatin1Char(' ')) {
+        place();
+      } else if (c == QLatin1Char('\n')) {
+        place();
+        ++lines;
+        used = -1;
+      } else {
+        word += widthOf(c);
+      }
+    }
+    place();
+    return lines;
+  };
   const auto rowSize = [&](const QString& text) {
-    const QRect r = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
-    return QSize(0, std::max(2 * fm.lineSpacing(), r.height()) + 6);
+    return QSize(0, std::max(2, lineCount(text)) * fm.lineSpacing() + 6);
   };
   for (std::size_t i = 0; i < map_.findings.size(); ++i) {
     const flow::Finding& f = map_.findings[i];
