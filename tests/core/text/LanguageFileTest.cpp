@@ -290,6 +290,34 @@ TEST_P(ShippedLanguage, LoadsTranslatesTheMainWindowAndKeepsPlaceholdersAndBlank
   }
 }
 
+// The file is read line by line and a later line of an index replaces an earlier one, so
+// an index named twice silently shows whichever text comes last: each index is named once,
+// and only indices the program has.
+TEST_P(ShippedLanguage, NamesEachIndexOnceAndOnlyTheProgramsIndices) {
+  std::ifstream in(fs::path(TQ520_SOURCE_DIR) / "LANGUAGE" / (std::string(GetParam()) + ".lng"));
+  ASSERT_TRUE(in);
+  const TextTable en = english();
+  std::vector<int> lineOf(static_cast<std::size_t>(en.size()), 0);
+  std::string line;
+  int number = 0, entries = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const auto eq = line.find(" =");
+    if (line.rfind("STR", 0) != 0 || eq == std::string::npos) continue;
+    const int index = std::stoi(line.substr(3, eq - 3));
+    ++entries;
+    ASSERT_GE(index, 0) << GetParam() << " line " << number;
+    ASSERT_LT(index, en.size()) << GetParam() << " line " << number;
+    EXPECT_FALSE(en[index].empty()) << GetParam() << " line " << number << ": STR" << index
+                                    << " is no text of the program";
+    EXPECT_EQ(lineOf[static_cast<std::size_t>(index)], 0)
+        << GetParam() << ": STR" << index << " on line " << number << " and on line "
+        << lineOf[static_cast<std::size_t>(index)];
+    lineOf[static_cast<std::size_t>(index)] = number;
+  }
+  EXPECT_GT(entries, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(LanguageFolder, ShippedLanguage, ::testing::Values("Italiano", "Deutsch"));
 
 }  // namespace
