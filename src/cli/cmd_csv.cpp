@@ -258,7 +258,8 @@ int run_server_import(const CsvOptions& o, const fs::path& dir, const std::strin
     std::cerr << "error: " << error << "\n";
     return 2;
   }
-  std::cout << kLoRaWANFileName << ": " << r.imported << " devices imported from "
+  std::cout << kLoRaWANFileName << ": " << r.imported
+            << (r.imported == 1 ? " device imported from " : " devices imported from ")
             << rules::server_format_name(format) << "\n";
   for (const rules::ImportProblem& p : r.notes)
     std::cout << o.file << ": " << rules::format_server_problem(p, r.objects, texts) << "\n";
@@ -304,7 +305,8 @@ int run_import(const CsvOptions& o) {
       std::cerr << "error: " << error << "\n";
       return 2;
     }
-    std::cout << kLoRaWANFileName << ": " << r.imported << " rows imported into " << o.table << "\n";
+    std::cout << kLoRaWANFileName << ": " << r.imported
+              << (r.imported == 1 ? " row imported into " : " rows imported into ") << o.table << "\n";
     return 0;
   }
   ModbusTables tables;
@@ -316,7 +318,8 @@ int run_import(const CsvOptions& o) {
     std::cerr << "error: " << error << "\n";
     return 2;
   }
-  std::cout << kModbusFileName << ": " << r.imported << " rows imported into " << o.table << "\n";
+  std::cout << kModbusFileName << ": " << r.imported
+            << (r.imported == 1 ? " row imported into " : " rows imported into ") << o.table << "\n";
   return 0;
 }
 

@@ -12,7 +12,9 @@ namespace tq520::rules {
 
 namespace {
 
-constexpr int kTooManyDevices = 3065, kNoDeviceEUI = 3066, kEUIOnLine = 3079, kEUIInTable = 3080,
+// "…holds at most N devices: this row and the M rows after it are left out", by M.
+constexpr CountForms kTooManyDevices{3720, 3721, 3065};
+constexpr int kNoDeviceEUI = 3066, kEUIOnLine = 3079, kEUIInTable = 3080,
               kEUIOnObject = 3519;
 
 std::string eui_key(std::string_view eui) { return to_upper_ascii(trim_view(eui)); }
@@ -42,9 +44,10 @@ DevicePlacement place_devices(const DeviceList& table, const PlacementOptions& o
     std::optional<ImportedDevice> entry = read(i, own);
     if (!entry) continue;
     if (row > DeviceList::size()) {
+      const std::size_t after = count - i - 1 + options.unread;
       problems.push_back({entry->place, "",
-                          fill_text(texts.text(kTooManyDevices), {std::to_string(DeviceList::size()),
-                                                                  std::to_string(count - i - 1 + options.unread)})});
+                          fill_text(texts.text(kTooManyDevices.of(after)),
+                                    {std::to_string(DeviceList::size()), std::to_string(after)})});
       break;
     }
     problems.insert(problems.end(), own.begin(), own.end());

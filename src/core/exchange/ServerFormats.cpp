@@ -245,7 +245,8 @@ bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& 
   const auto capacity = static_cast<std::size_t>(DeviceList::size());
   if (objects <= capacity) return false;
   out.problems.push_back({static_cast<int>(capacity) + 1, "",
-                          say(texts, kTooManyDevices, {std::to_string(capacity), std::to_string(objects - capacity - 1)})});
+                          say(texts, kTooManyDevices.of(objects - capacity - 1),
+                              {std::to_string(capacity), std::to_string(objects - capacity - 1)})});
   return true;
 }
 

@@ -36,7 +36,9 @@ constexpr int kUnknownEUI = 3067, kAmbiguousEUI = 3068;
 constexpr int kNoPortNorStart = 3069, kNoPort = 3070, kTooManyUplinks = 3071,
               kTooManyDownlinks = 3072;
 constexpr int kNotLoRaWAN = 3073, kNoDevicesInEndNode = 3074, kColumnMissing = 3075;
-constexpr int kNotModbus = 3076, kTooManyRequests = 3077, kNoSlaveAddress = 3078;
+constexpr int kNotModbus = 3076, kNoSlaveAddress = 3078;
+// "…holds at most N requests: this row and the M rows after it are left out", by M.
+constexpr CountForms kTooManyRequests{3722, 3723, 3077};
 // The texts of the reasons of cell_value_for that an import words with the value.
 constexpr int kNotAnItem = 3053, kNotACheck = 3054;
 
@@ -531,9 +533,9 @@ ImportResult import_modbus_csv(std::string_view bytes, CsvTable table, bool appe
     const auto isCheck = [&](int k) { return t.isCheck(tableCols[static_cast<std::size_t>(k)]); };
     if (empty_row(rec, map.fieldColumn, isCheck)) continue;
     if (row > t.rows()) {
-      result.problems.push_back({rec.line, "", say(texts, kTooManyRequests,
-                                                   {std::to_string(t.rows()),
-                                                    number(body.rows.size() - i - 1)})});
+      const std::size_t after = body.rows.size() - i - 1;
+      result.problems.push_back({rec.line, "", say(texts, kTooManyRequests.of(after),
+                                                   {std::to_string(t.rows()), number(after)})});
       break;
     }
     check_extra_fields(rec, map.fieldColumn.size(), result.problems, texts);

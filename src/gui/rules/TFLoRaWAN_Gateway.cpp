@@ -773,7 +773,7 @@ bool TFLoRaWAN_Gateway::importServer(const QString& file, const rules::ServerImp
   // A list with problems changes nothing, as on the command line.
   if (r.ok()) showImported(after);
   else r.imported = 0;
-  show_server_report(this, qs(app_.text(3539)).arg(r.imported).arg(file), r, app_.texts);
+  show_server_report(this, qs(app_.text(r.imported == 1 ? 3724 : 3539)).arg(r.imported).arg(file), r, app_.texts);
   return r.ok();
 }
 

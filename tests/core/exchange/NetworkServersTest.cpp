@@ -227,7 +227,7 @@ TEST(NetworkServers, MoreThanTheTableHoldsIsReported) {
   const ServerImportResult r = import(list, ServerFormat::TtsCsv, d);
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(format_server_problem(r.problems[0], false, english()),
-            "line 1002: the device table holds at most 1000 devices: this row and the 0 rows after it are left out");
+            "line 1002: the device table holds at most 1000 devices: this row is left out");
   // The thousand that fit got distinct addresses.
   EXPECT_EQ(d[1000].DevAdd(), "000003E8");
 

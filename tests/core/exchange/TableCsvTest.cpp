@@ -307,7 +307,7 @@ TEST(TableCsv, EnforcesCapacities) {
   ImportResult r = import_lorawan_csv(csv, CsvTable::Devices, false, devices, true, "", english());
   EXPECT_EQ(problems_of(r), (std::vector<std::string>{
                                 "line 1002: the device table holds at most 1000 devices: this row "
-                                "and the 1 rows after it are left out"}));
+                                "and the row after it are left out"}));
   EXPECT_EQ(r.imported, 1000);
 
   std::string rules = "DeviceEUI,Port,StartBit,NumberBits,PositionBit\n";

@@ -154,6 +154,16 @@ TEST_F(ServerMenu, ProblemsAndUnknownFilesAreReported) {
   EXPECT_FALSE(dlg_->importServer(QString::fromStdString(mixed.string()), {}));
   EXPECT_EQ(rows_of(dlg_->devices()), example);
 
+  // The sound device alone imports, and a count of one is said in the singular.
+  const fs::path one = dir_.write("one.csv", "dev_eui;app_key\n70B3D57ED0041A08;8A4F1C2D3E5B6A7980A1B2C3D4E5F607\n");
+  boxes.shown.clear();
+  EXPECT_TRUE(dlg_->importServer(QString::fromStdString(one.string()), {}));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text.rfind("1 device imported from " + one.string() + ".\n", 0), 0u)
+      << boxes.shown[0].text;
+  QTest::keyClick(dlg_->view(TFLoRaWAN_Gateway::kDevices), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(rows_of(dlg_->devices()), example);
+
   const std::vector<std::string> before = rows_of(dlg_->devices());
   const fs::path own = dir_.write("own.csv", "DeviceEUI;JoinEUI\n70B3D57ED0041A09;0000000000000000\n");
   EXPECT_FALSE(dlg_->importServer(QString::fromStdString(own.string()), {}));
