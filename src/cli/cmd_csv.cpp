@@ -146,7 +146,7 @@ int run_server_export(const CsvOptions& o, const fs::path& dir) {
     return 1;
   }
   const int code = write_output(o, r.text, static_cast<std::size_t>(r.exported),
-                                (std::string("devices exported for ") + o.to).c_str());
+                                (std::string(r.exported == 1 ? "device exported for " : "devices exported for ") + o.to).c_str());
   // What the file cannot carry; on the error stream, so that a file written to the
   // standard output holds the devices alone.
   for (const rules::ImportProblem& p : r.notes)
@@ -198,7 +198,8 @@ int run_export(const CsvOptions& o) {
     std::cerr << "error: " << error << "\n";
     return 2;
   }
-  std::cout << o.file << ": " << rows.size() - 1 << " rows exported from " << o.table << "\n";
+  std::cout << o.file << ": " << rows.size() - 1
+            << (rows.size() == 2 ? " row exported from " : " rows exported from ") << o.table << "\n";
   return 0;
 }
 

@@ -138,6 +138,7 @@ TEST_F(CsvCommand, ImportWritesOnlyWhenEveryRowPasses) {
                 " --append",
             tmp.path());
   EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "ModbusTCPM_SetAccess.xml: 1 row imported into modbus-read\n");
   r = tool("export " + project.string() + " --table modbus-read", tmp.path());
   EXPECT_NE(r.out.find("127.0.0.53"), std::string::npos);
   EXPECT_NE(r.out.find("\r\nY,10.0.0.9,502,9,Holding Register,0,1,1000,0,1000,,,,\r\n"), std::string::npos) << r.out;
