@@ -126,16 +126,7 @@ void open_window(benchmark::State& state, const update::SinceLastUpdate& changes
     QCoreApplication::processEvents();  // what the closing left to do, outside the timing
     return probe.nanoseconds;
   };
-  const qint64 first = once();
-  if (first < 0) {
-    state.SkipWithError("the tree was never painted");
-    return;
-  }
-  state.counters["first_showing_ms"] = static_cast<double>(first) * 1e-6;
-  for (auto _ : state) {
-    const qint64 ns = once();
-    state.SetIterationTime(static_cast<double>(ns) * 1e-9);
-  }
+  bench::time_showings(state, once, "the tree was never painted");
 }
 
 void BM_OpenChanges_10Devices(benchmark::State& state) {

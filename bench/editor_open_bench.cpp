@@ -131,19 +131,10 @@ void open_editor(benchmark::State& state, const char* project, const char* butto
     FirstPaint probe(&dialog, clock);
     clock.start();
     button->click();  // returns when the dialog has closed
+    QCoreApplication::processEvents();  // what the closing left to do, outside the timing
     return probe.nanoseconds;
   };
-  const qint64 first = once();
-  if (first < 0) {
-    state.SkipWithError("the editor was never painted");
-    return;
-  }
-  state.counters["first_showing_ms"] = static_cast<double>(first) * 1e-6;
-  for (auto _ : state) {
-    const qint64 ns = once();
-    state.SetIterationTime(static_cast<double>(ns) * 1e-9);
-    QCoreApplication::processEvents();  // what the closing left to do, outside the timing
-  }
+  bench::time_showings(state, once, "the editor was never painted");
 }
 
 void BM_OpenLoRaWAN_Example(benchmark::State& state) {

@@ -12,7 +12,6 @@ namespace tq520::rules {
 
 namespace {
 
-// "…holds at most N devices: this row and the M rows after it are left out", by M.
 constexpr CountForms kTooManyDevices{3720, 3721, 3065};
 constexpr int kNoDeviceEUI = 3066, kEUIOnLine = 3079, kEUIInTable = 3080,
               kEUIOnObject = 3519;
@@ -20,6 +19,10 @@ constexpr int kNoDeviceEUI = 3066, kEUIOnLine = 3079, kEUIInTable = 3080,
 std::string eui_key(std::string_view eui) { return to_upper_ascii(trim_view(eui)); }
 
 }  // namespace
+
+std::string too_many_devices_text(const TextTable& texts, std::size_t after) {
+  return fill_text(texts.text(kTooManyDevices.of(after)), {std::to_string(DeviceList::size()), std::to_string(after)});
+}
 
 DevicePlacement place_devices(const DeviceList& table, const PlacementOptions& options, std::size_t count,
                               const ReadImportedDevice& read, const SettleImportedDevice& settle,
@@ -44,10 +47,7 @@ DevicePlacement place_devices(const DeviceList& table, const PlacementOptions& o
     std::optional<ImportedDevice> entry = read(i, own);
     if (!entry) continue;
     if (row > DeviceList::size()) {
-      const std::size_t after = count - i - 1 + options.unread;
-      problems.push_back({entry->place, "",
-                          fill_text(texts.text(kTooManyDevices.of(after)),
-                                    {std::to_string(DeviceList::size()), std::to_string(after)})});
+      problems.push_back({entry->place, "", too_many_devices_text(texts, count - i - 1 + options.unread)});
       break;
     }
     problems.insert(problems.end(), own.begin(), own.end());

@@ -49,6 +49,11 @@ struct PlacementOptions {
   std::size_t unread = 0;
 };
 
+// The problem of the first entry beyond the device table's capacity, with after entries
+// behind it: "…holds at most N devices: this row and the M rows after it are left out",
+// in its form for M (none, one, more).
+std::string too_many_devices_text(const TextTable& texts, std::size_t after);
+
 // Reads entry i, adding its own problems (of its fields) to problems; nothing for an
 // entry that holds no data, which is passed over without a word.
 using ReadImportedDevice =

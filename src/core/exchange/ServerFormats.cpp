@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exchange/DevicePlacement.hpp"
 #include "core/text/Message.hpp"
 #include "core/rules/ListEnd.hpp"
 #include "core/text/TextTable.hpp"
@@ -245,8 +246,7 @@ bool too_many_objects(std::string_view bytes, ServerList& out, const TextTable& 
   const auto capacity = static_cast<std::size_t>(DeviceList::size());
   if (objects <= capacity) return false;
   out.problems.push_back({static_cast<int>(capacity) + 1, "",
-                          say(texts, kTooManyDevices.of(objects - capacity - 1),
-                              {std::to_string(capacity), std::to_string(objects - capacity - 1)})});
+                          too_many_devices_text(texts, objects - capacity - 1)});
   return true;
 }
 

@@ -15,7 +15,6 @@
 
 #include "core/exchange/NetworkServers.hpp"
 #include "core/params/Region.hpp"
-#include "core/text/Message.hpp"
 #include "core/util/Json.hpp"
 
 namespace tq520::rules::servers {
@@ -23,8 +22,6 @@ namespace tq520::rules::servers {
 // The texts of the reports.
 inline constexpr int kLineColumnMessage = 3050, kLineMessage = 3051;
 inline constexpr int kColumnMissing = 3075;
-// "…holds at most N devices: this row and the M rows after it are left out", by M.
-inline constexpr CountForms kTooManyDevices{3720, 3721, 3065};
 inline constexpr int kObjectFieldMessage = 3500, kObjectMessage = 3501, kUnknownContent = 3502,
               kNoDevice = 3503, kJsonBadCharacter = 3504, kJsonEnd = 3505, kJsonBadString = 3506,
               kJsonBadNumber = 3507, kJsonTooDeep = 3508, kNotUtf8 = 3509, kNotAnObject = 3510,
